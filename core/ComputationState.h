@@ -1,0 +1,95 @@
+#pragma once
+// The one record every computing command reads and writes. Field names are the
+// program's own; series-indexed arrays hold n + 1 elements (observation i at
+// index i), arrays a method does not use have length 0.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace karvo {
+
+enum class Editor { data, results };
+
+struct ComputationState {
+    // Command bookkeeping.
+    std::string errorText;
+    double startTime = 0;          // days since the epoch, fraction = time of day
+    bool resultsValid = false;
+    std::int32_t runCount = 0;
+    Editor activeEditor = Editor::data;
+    std::uint8_t resultDigits = 6;
+    std::string programDir;
+
+    // Series (readdata).
+    std::int32_t obsCount = 0;
+    std::vector<double> times;        // [0] = t[1] - meanSpacing
+    std::vector<double> values;       // [0] = 0
+    std::vector<double> transValues;  // Transform(values[i])
+    bool allPositive = false;
+    double valueMean = 0;
+    double valueVariance = 0;       // divisor n
+    double meanIncrement = 0;
+    double incrementVariance = 0;   // divisor n - 1
+    double meanSpacing = 0;
+
+    // Method specification (MetOptChange, readmethod, forepar).
+    std::uint8_t methodCode = 0;
+    std::int32_t initCount = 0;
+    std::int32_t seasonCount = 0;
+    double periodLength = 0;
+    std::vector<double> harmPeriods;
+    std::vector<double> harmShifts;
+    double horizon = 0;
+    double forecastStep = 0;
+    double intervalQuantile = 0;
+
+    // Smoothing constants and their search.
+    double alpha = 0;
+    double gamma = 0;
+    double delta = 0;   // delta of code 4, damping constant of codes 0, 2, 3
+    bool optimizeAlpha = false;
+    bool optimizeGamma = false;
+    bool optimizeDelta = false;
+    double alphaSlope = 0, alphaOffset = 0;
+    double gammaSlope = 0, gammaOffset = 0;
+    double deltaSlope = 0, deltaOffset = 0;
+    double searchTolerance = 0;
+    double criterionValue = 0;
+
+    // Engine state (written only by run).
+    std::vector<double> levels;
+    std::vector<double> trends;
+    std::vector<double> quadTerms;
+    std::vector<double> levelWeights;
+    std::vector<double> trendWeights;
+    std::vector<double> arimaVariances;
+    std::vector<std::vector<double>> seasonStates;  // seasonCount arrays of n + 1
+    std::vector<double> seasonSquareSums;
+    std::vector<double> harmValues;
+    double stepWeight = 0;
+    double smooth1 = 0, smooth2 = 0, smooth3 = 0;
+    double smoothAge1 = 0, smoothAge2 = 0, smoothAge3 = 0;
+    double smoothAgeSq1 = 0, smoothAgeSq2 = 0, smoothAgeSq3 = 0;
+    double dlsValueSum0 = 0, dlsValueSum1 = 0, dlsValueSum2 = 0;
+    double dlsAgeSum0 = 0, dlsAgeSum1 = 0, dlsAgeSum2 = 0, dlsAgeSum3 = 0, dlsAgeSum4 = 0;
+
+    // Report outputs, reused by the plot.
+    std::vector<double> normErrors;   // [0] = 0
+    double meanSqNormError = 0;
+    double meanNormError = 0;
+    double mse = 0;
+    double mae = 0;
+
+    // Plot view.
+    double plotLeft = 0, plotRight = 1;
+    double plotTop = 1, plotBottom = 0;
+    double plotScaleX = 1, plotOffsetX = 0;
+    double plotScaleY = 1, plotOffsetY = 0;
+    std::int32_t selAnchorX = 0, selAnchorY = 0;
+    bool selecting = false;
+    int resizeMode = 0;               // 0 none, 1..3 the handle being dragged
+    std::int16_t resizeDX = 0, resizeDY = 0;
+};
+
+}  // namespace karvo

@@ -1,0 +1,26 @@
+#pragma once
+// The smoothing engine: run computes states 0..n of the method given by
+// methodCode; the queries work on the transformed scale and check every
+// index against the array sizes (a method changed after the last run finds
+// an empty array and stops the command).
+
+#include "core/ComputationState.h"
+#include "core/Controls.h"
+
+namespace karvo {
+
+/// power(b, e) with b^0 = 1, 0^e = 0 for e > 0, integral exponents exact.
+double power(double base, double exponent);
+
+/// Adds 1 to runCount and recomputes every state of the current method.
+/// Ends with checkFp(): a floating-point fault inside raises FloatingPointFault.
+void run(ComputationState& state, const Controls& controls);
+
+double forecast(const ComputationState& state, const Controls& controls, int i, double x);
+double SmoothVal(const ComputationState& state, const Controls& controls, int i);
+double vare(const ComputationState& state, const Controls& controls, int i, double x);
+
+/// Damped-trend multiplier: x when delta = 1, else delta (delta^x - 1) / (delta - 1).
+double geomsum(const ComputationState& state, double x);
+
+}  // namespace karvo

@@ -1,0 +1,46 @@
+#pragma once
+// The three computing commands on one computation state: "Run Computation",
+// "Write out Results" and "Plot Data". Front ends own one Computation, fill
+// Controls from their widgets (or a settings file) and call these.
+
+#include <string_view>
+
+#include "core/CommandFrame.h"
+#include "core/ComputationState.h"
+#include "core/Controls.h"
+#include "plot/Canvas.h"
+#include "report/ReportDocument.h"
+
+namespace karvo {
+
+/// What the commands need from the window beyond the frame's hooks.
+struct PipelineHost : CommandHost {
+    /// The plot page is the active page (obrinfo then refreshes the plot-size panels).
+    virtual bool plotPageActive() { return false; }
+    virtual void obrinfo() {}
+    /// The report document changed (also after a stop inside the report writer).
+    virtual void reportChanged(const ReportDocument&) {}
+};
+
+class Computation {
+public:
+    ComputationState state;
+    /// The last report written (the window renders it into its editor).
+    ReportDocument results;
+
+    /// "Run Computation" (F9). `plot` may be null (no plot image).
+    /// Returns true when every step completed.
+    bool Execute(const Controls& controls, std::string_view dataText, PipelineHost& host,
+                 Canvas* plot);
+
+    /// "Write out Results": nothing happens while resultsValid is false.
+    bool AResultsExecute(const Controls& controls, PipelineHost& host);
+
+    /// "Plot Data": nothing happens while resultsValid is false.
+    bool APlotExecute(const Controls& controls, PipelineHost& host, Canvas* plot);
+
+private:
+    void writeReport(const Controls& controls, PipelineHost& host);
+};
+
+}  // namespace karvo

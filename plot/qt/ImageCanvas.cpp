@@ -1,0 +1,1 @@
+// QImage canvas and image files land here.
