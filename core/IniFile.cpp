@@ -1,0 +1,145 @@
+#include "core/IniFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace karvo {
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    return text;
+}
+
+// Section and key names compare without regard to letter case, as INI files do.
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+IniFile IniFile::parse(std::string_view text) {
+    IniFile ini;
+    Section* current = nullptr;
+    while (!text.empty()) {
+        auto end = text.find('\n');
+        std::string_view line = trim(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        if (line.front() == '[') {
+            auto close = line.find(']');
+            std::string_view name = trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+            current = ini.find(name);
+            if (!current) {
+                ini.sections_.push_back({std::string(name), {}});
+                current = &ini.sections_.back();
+            }
+            continue;
+        }
+        auto equals = line.find('=');
+        if (equals == std::string_view::npos || !current) continue;
+        std::string_view key = trim(line.substr(0, equals));
+        std::string_view value = trim(line.substr(equals + 1));
+        bool known = false;
+        for (auto& entry : current->entries)
+            if (sameName(entry.first, key)) known = true;  // the first one counts
+        if (!known) current->entries.emplace_back(std::string(key), std::string(value));
+    }
+    return ini;
+}
+
+IniFile IniFile::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse(text.str());
+}
+
+IniFile::Section* IniFile::find(std::string_view name) {
+    for (auto& section : sections_)
+        if (sameName(section.name, name)) return &section;
+    return nullptr;
+}
+
+const IniFile::Section* IniFile::find(std::string_view name) const {
+    for (auto& section : sections_)
+        if (sameName(section.name, name)) return &section;
+    return nullptr;
+}
+
+std::optional<std::string> IniFile::read(std::string_view section, std::string_view key) const {
+    const Section* s = find(section);
+    if (!s) return std::nullopt;
+    for (auto& entry : s->entries)
+        if (sameName(entry.first, key)) return entry.second;
+    return std::nullopt;
+}
+
+void IniFile::write(std::string_view section, std::string_view key, std::string value) {
+    Section* s = find(section);
+    if (!s) {
+        sections_.push_back({std::string(section), {}});
+        s = &sections_.back();
+    }
+    for (auto& entry : s->entries)
+        if (sameName(entry.first, key)) {
+            entry.second = std::move(value);
+            return;
+        }
+    s->entries.emplace_back(std::string(key), std::move(value));
+}
+
+std::string IniFile::serialize() const {
+    std::string text;
+    for (auto& section : sections_) {
+        if (!text.empty()) text += '\n';
+        text += '[' + section.name + "]\n";
+        for (auto& [key, value] : section.entries) text += key + '=' + value + '\n';
+    }
+    return text;
+}
+
+bool IniFile::save(const std::string& path, std::string& reason) const {
+    return writeFileAtomically(path, serialize(), reason);
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& reason) {
+    std::string temporary = path + ".tmp~";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    bool written = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+    int writeError = errno;
+    written = std::fflush(file) == 0 && written;
+    if (written && fsync(fileno(file)) != 0) written = false, writeError = errno;
+    if (std::fclose(file) != 0 && written) written = false, writeError = errno;
+    if (!written) {
+        reason = std::strerror(writeError ? writeError : EIO);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        reason = std::strerror(errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace karvo

@@ -1,0 +1,41 @@
+#pragma once
+// The settings file: "[section]" lines and "key=value" lines, values stored
+// exactly as given (no quoting or escaping). Sections and keys keep the order
+// in which they were first seen or written.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace karvo {
+
+class IniFile {
+public:
+    static IniFile parse(std::string_view text);
+    /// Missing file: an empty IniFile (every key then takes its default).
+    static IniFile load(const std::string& path);
+
+    std::optional<std::string> read(std::string_view section, std::string_view key) const;
+    void write(std::string_view section, std::string_view key, std::string value);
+    std::string serialize() const;
+
+    /// Writes through a temporary file in the same directory and a rename, so
+    /// a failed write leaves the old file intact. False with a reason on failure.
+    bool save(const std::string& path, std::string& reason) const;
+
+private:
+    struct Section {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> entries;
+    };
+    std::vector<Section> sections_;
+    Section* find(std::string_view name);
+    const Section* find(std::string_view name) const;
+};
+
+/// Writes `contents` to `path` through a temporary file and a rename.
+bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& reason);
+
+}  // namespace karvo

@@ -1,0 +1,47 @@
+#pragma once
+// Everything settings.ini holds, and the one key table that reads and writes
+// it for both the desktop program and the batch tool.
+
+#include <cstdint>
+#include <string>
+
+#include "core/Controls.h"
+#include "core/IniFile.h"
+
+namespace karvo {
+
+struct FontSetting {
+    std::string name;
+    int size = 10;
+    std::uint32_t color = 0;   // 00BBGGRR
+    bool bold = false;
+    bool italic = false;
+};
+
+struct WindowSettings {
+    int left = 120, top = 50, width = 520, height = 470;
+    bool maximized = false;
+    bool mainToolbar = true, plotToolbar = true, statusBar = true;
+};
+
+struct Settings {
+    Controls controls;      // data page and settings dialog (results font included)
+    WindowSettings window;
+    FontSetting dataFont{"Courier New", 10, 0x800000, false, false};
+    std::string dataDirectory, resultsDirectory, plotDirectory;
+    int plotWidth = 250, plotHeight = 200;
+};
+
+/// Reads every key in the order start reads them; missing or non-numeric
+/// values take their defaults, out-of-range ones are brought into range.
+/// Texts marked for it pass through des() with the current decimalSeparator.
+/// `programDir` ends with a separator (base of the default directories).
+Settings readSettings(const IniFile& ini, const std::string& programDir);
+
+/// Writes every key in the order FormClose writes them.
+void writeSettings(const Settings& settings, IniFile& ini);
+
+/// Applies "SECTION.KEY=VALUE" (the batch tool's --set) to the file; false when malformed.
+bool applyOverride(IniFile& ini, std::string_view assignment);
+
+}  // namespace karvo
