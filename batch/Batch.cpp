@@ -1,1 +1,157 @@
-// batch
+#include "batch/Batch.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "batch/BatchOptions.h"
+#include "core/NumberText.h"
+#include "core/Settings.h"
+#include "input/MethodSpec.h"
+#include "pipeline/Computation.h"
+#include "report/ReportDocument.h"
+
+#if KARVO_WITH_IMAGES && __has_include("plot/qt/ImageFile.h")
+#define KARVO_BATCH_IMAGES 1
+#include "plot/qt/ImageCanvas.h"
+#include "plot/qt/ImageFile.h"
+#endif
+
+namespace karvo::batch {
+
+namespace {
+
+/// Collects what the window would show in message boxes.
+struct BatchHost : PipelineHost {
+    std::vector<std::string> messages;
+    std::string stopMessage;
+    void showPlainMessage(const std::string& text) override { messages.push_back(text); }
+    void showStopMessage(const std::string& text) override { stopMessage = text; }
+};
+
+bool endsWith(const std::string& text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool readAll(std::istream& in, std::string& text) {
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = std::move(buffer).str();
+    return !in.bad();
+}
+
+bool readDataFile(const BatchOptions& options, std::istream& stdinStream, std::string& text,
+                  std::string& reason) {
+    if (options.dataFile == "-") {
+        if (readAll(stdinStream, text)) return true;
+        reason = "cannot read standard input";
+        return false;
+    }
+    std::ifstream file(options.dataFile, std::ios::binary);
+    if (!file) {
+        reason = "cannot read data file \"" + options.dataFile + "\": " + std::strerror(errno);
+        return false;
+    }
+    if (readAll(file, text)) return true;
+    reason = "cannot read data file \"" + options.dataFile + "\"";
+    return false;
+}
+
+/// Controls as the window would hold them after start: settings applied and
+/// the method controls' enabled states set.
+Controls controlsFrom(const Settings& settings) {
+    Controls controls = settings.controls;
+    applyMethodControlStates(controls, methodControlStates(controls, 0));
+    return controls;
+}
+
+}  // namespace
+
+int runBatch(const std::vector<std::string>& arguments, const std::string& programDir,
+             BatchStreams streams) {
+    std::string problem;
+    auto options = parseArguments(arguments, problem);
+    if (!options) {
+        streams.err << "karvo-batch: " << problem << '\n' << usageLine;
+        return exit_code::usage;
+    }
+    if (options->help) {
+        streams.out << usageLine << '\n' << helpText;
+        return exit_code::ok;
+    }
+
+    decimalSeparator = systemDecimalSeparator();
+    IniFile ini = IniFile::load(options->settingsFile.value_or(programDir + "settings.ini"));
+    if (options->settingsFile && !std::ifstream(*options->settingsFile)) {
+        streams.err << "karvo-batch: cannot read settings file \"" << *options->settingsFile
+                    << "\": " << std::strerror(errno) << '\n';
+        return exit_code::stopped;
+    }
+    for (const std::string& assignment : options->overrides)
+        if (!applyOverride(ini, assignment)) {
+            streams.err << "karvo-batch: --set wants SECTION.KEY=VALUE, not \"" << assignment
+                        << "\"\n" << usageLine;
+            return exit_code::usage;
+        }
+    Settings settings = readSettings(ini, programDir);
+    Controls controls = controlsFrom(settings);
+
+    std::string data;
+    std::string reason;
+    if (!readDataFile(*options, streams.in, data, reason)) {
+        streams.err << "karvo-batch: " << reason << '\n';
+        return exit_code::stopped;
+    }
+
+    Computation computation;
+    computation.state.methodCode = methodControlStates(controls, 0).methodCode;
+    computation.state.resultDigits = static_cast<std::uint8_t>(controls.digits);
+    BatchHost host;
+
+    std::unique_ptr<Canvas> canvas;
+#if KARVO_BATCH_IMAGES
+    if (options->plotFile) {
+        auto [width, height] = options->plotSize.value_or(std::pair{settings.plotWidth, settings.plotHeight});
+        canvas = std::make_unique<ImageCanvas>(width, height);
+    }
+#else
+    if (options->plotFile) {
+        streams.err << "karvo-batch: this build cannot write plot images\n";
+        return exit_code::usage;
+    }
+#endif
+
+    bool completed = computation.Execute(controls, data, host, canvas.get());
+    for (const std::string& message : host.messages) streams.err << message << '\n';
+    if (!completed) {
+        streams.err << host.stopMessage << '\n';
+        return exit_code::stopped;
+    }
+
+    if (options->reportFile) {
+        bool rich = endsWith(*options->reportFile, ".rtf");
+        std::string contents = rich ? toRtf(computation.results) : toPlainText(computation.results);
+        if (!writeFileAtomically(*options->reportFile, contents, reason)) {
+            streams.err << "karvo-batch: cannot write report \"" << *options->reportFile << "\": " << reason << '\n';
+            return exit_code::stopped;
+        }
+    } else {
+        streams.out << toPlainText(computation.results) << '\n';
+    }
+
+#if KARVO_BATCH_IMAGES
+    if (options->plotFile) {
+        auto& image = static_cast<ImageCanvas&>(*canvas).image();
+        if (!savePlotImage(image, *options->plotFile, options->jpegQuality, reason)) {
+            streams.err << "karvo-batch: cannot write plot \"" << *options->plotFile << "\": " << reason << '\n';
+            return exit_code::stopped;
+        }
+    }
+#endif
+    return exit_code::ok;
+}
+
+}  // namespace karvo::batch

@@ -1,1 +1,26 @@
-int main() { return 0; }
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "batch/Batch.h"
+
+namespace {
+
+/// Directory of the executable with a trailing separator.
+std::string programDirectory(const char* argv0) {
+    std::error_code failed;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (failed) self = std::filesystem::absolute(argv0, failed);
+    std::string dir = self.parent_path().string();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    return karvo::batch::runBatch(arguments, programDirectory(argv[0]), {std::cin, std::cout, std::cerr});
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Command line of karvo-batch.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace karvo::batch {
+
+namespace exit_code {
+inline constexpr int ok = 0;
+inline constexpr int stopped = 1;   // the computation stopped, or a file could not be read or written
+inline constexpr int usage = 2;
+}  // namespace exit_code
+
+struct BatchOptions {
+    std::optional<std::string> settingsFile;
+    std::vector<std::string> overrides;       // SECTION.KEY=VALUE, applied in order
+    std::optional<std::string> reportFile;    // standard output when absent
+    std::string dataFile;                     // "-" is standard input
+    std::optional<std::string> plotFile;
+    std::optional<std::pair<int, int>> plotSize;
+    int jpegQuality = 100;
+    bool help = false;
+};
+
+/// Parses argv[1..]; on a usage error returns nothing and sets `problem`.
+std::optional<BatchOptions> parseArguments(const std::vector<std::string>& arguments,
+                                           std::string& problem);
+
+extern const char* const usageLine;
+extern const char* const helpText;
+
+}  // namespace karvo::batch
