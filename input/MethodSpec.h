@@ -23,10 +23,13 @@ struct MethodControlStates {
     bool initcount = true;
 };
 
-/// `previousCode` is kept when no method item is chosen.
+/// `previousCode` is kept when no method item is chosen. HarmNum is enabled
+/// for the Holt-Winters method with harmonics selected (the state the window
+/// shows once MetOptChange and UseHarmClick have both run).
 MethodControlStates methodControlStates(const Controls& controls, std::uint8_t previousCode);
 
-/// Copies the enabled states into the controls (what the widgets would show).
+/// Copies the enabled states into the controls (what the widgets would show):
+/// the four edits, the four "optimize" boxes and the criterion list.
 void applyMethodControlStates(Controls& controls, const MethodControlStates& states);
 
 /// Seasonality and initialisation settings. Needs obsCount and meanSpacing.

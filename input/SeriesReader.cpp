@@ -1,2 +1,202 @@
 #include "input/SeriesReader.h"
-namespace karvo { void readdata(ComputationState&, const Controls&, std::string_view, Notifier&) {} }
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "core/FpGuard.h"
+#include "core/Lists.h"
+#include "core/NumberText.h"
+#include "input/Transform.h"
+
+namespace karvo {
+
+namespace {
+
+bool isControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string_view trimControls(std::string_view line) {
+    std::size_t first = 0;
+    while (first < line.size() && isControl(line[first])) ++first;
+    std::size_t last = line.size();
+    while (last > first && isControl(line[last - 1])) --last;
+    return line.substr(first, last - first);
+}
+
+/// The line without its inner blanks. Lines without blanks are returned as
+/// they are; the others are copied into `buffer`, which is reused so a long
+/// series costs no allocation per line.
+std::string_view removeBlanks(std::string_view line, std::string& buffer) {
+    if (line.find(' ') == std::string_view::npos) return line;
+    buffer.clear();
+    for (char c : line)
+        if (c != ' ') buffer += c;
+    return buffer;
+}
+
+std::string quoted(std::string_view text, const char* rest) {
+    std::string message;
+    message.reserve(text.size() + 40);
+    message += '"';
+    message += text;
+    message += rest;
+    return message;
+}
+
+/// Reads the observation lines into times[1..n] and values[1..n] (both sized
+/// for every line of the text) and returns n.
+std::int32_t readLines(ComputationState& state, std::string_view text, char separator,
+                       Notifier& notifier) {
+    std::vector<double>& t = state.times;
+    std::vector<double>& y = state.values;
+    std::string buffer;
+    std::int32_t n = 0;
+    double runningTime = 0;
+    std::size_t start = 0;
+    for (bool more = true; more;) {
+        std::size_t end = text.find('\n', start);
+        more = end != std::string_view::npos;
+        std::string_view line = text.substr(start, more ? end - start : std::string_view::npos);
+        start = end + 1;
+
+        line = removeBlanks(trimControls(line), buffer);
+        if (line.empty() || line.front() == '/') continue;
+        if (line.front() == ';') break;
+        if (line.front() == '*') {
+            runningTime += 1;
+            continue;
+        }
+
+        // Time before the first tab, value after it (the whole line without a tab).
+        std::size_t tab = line.find('\t');
+        std::string_view timeText = tab == std::string_view::npos ? std::string_view{}
+                                                                   : line.substr(0, tab);
+        std::string_view valueText = tab == std::string_view::npos ? line : line.substr(tab + 1);
+
+        ++n;
+        auto value = parseReal(valueText, separator);
+        if (!value) error(state, quoted(valueText, "\" is not a valid observation value"));
+        y[n] = *value;
+
+        if (timeText.empty()) {
+            t[n] = runningTime + 1;
+        } else {
+            auto time = parseReal(timeText, separator);
+            if (!time) error(state, quoted(timeText, "\" is not a valid time value"));
+            t[n] = *time;
+        }
+        runningTime = t[n];
+
+        if (n >= 2 && !(t[n] > t[n - 1])) {
+            notifier.showPlainMessage(formatShort(t[n], separator) + "  " +
+                                      formatShort(t[n - 1], separator));
+            error(state, "Times must form an increasing sequence");
+        }
+    }
+    return n;
+}
+
+void checkAgainstMethod(ComputationState& state, const Controls& controls, double maxValue) {
+    const int transformation = transformationCode(controls);
+    if (controls.criterionEnabled && controls.criterion == 2 && !state.allPositive)
+        error(state, "Observations must be positive when using MAPE as criterion");
+    if ((transformation == 3 || transformation == 4) && (maxValue >= 1 || !state.allPositive))
+        error(state, "Observations must be from (0, 1) when using this type of transformation");
+    if ((transformation == 1 || transformation == 2) && !state.allPositive)
+        error(state, "Observations must be positive when using this type of transformation");
+    if (state.methodCode == 4 && transformation != 0 && controls.UseMult)
+        error(state, "Multiplicative seasonality can not be used together with transformation");
+    if (state.methodCode == 4 && !state.allPositive && controls.UseMult)
+        error(state, "Observations must be positive when using multiplicative seasonality");
+}
+
+/// Mean, variance, increments and spacing, summed in extended precision.
+void computeStatistics(ComputationState& state) {
+    const std::int32_t n = state.obsCount;
+    const std::vector<double>& t = state.times;
+    const std::vector<double>& y = state.values;
+
+    long double sum = 0, squares = 0;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        long double v = y[i];
+        sum += v;
+        squares += v * v;
+    }
+    state.valueMean = static_cast<double>(sum / n);
+    long double mean = state.valueMean;
+    state.valueVariance = static_cast<double>(squares / n - mean * mean);
+
+    state.meanIncrement = static_cast<double>((static_cast<long double>(y[n]) - y[1]) / (n - 1));
+    long double increments = 0;
+    for (std::int32_t i = 1; i <= n - 1; ++i) {
+        long double e = static_cast<long double>(y[i + 1]) - y[i] - state.meanIncrement;
+        increments += e * e;
+    }
+    state.incrementVariance = static_cast<double>(increments / (n - 1));
+    state.meanSpacing = static_cast<double>((static_cast<long double>(t[n]) - t[1]) / (n - 1));
+}
+
+bool usesTrend(std::uint8_t code) { return code != 1; }
+bool usesWeights(std::uint8_t code) { return code <= 4 && code != 1; }
+bool usesArimaVariance(std::uint8_t code) { return code == 1; }
+bool usesQuadratic(std::uint8_t code) { return code == 6 || code == 8; }
+
+void sizeTo(std::vector<double>& array, bool used, std::size_t length) {
+    array.clear();
+    if (used) array.resize(length);
+}
+
+}  // namespace
+
+void sizeEngineArrays(ComputationState& state) {
+    const std::size_t length = static_cast<std::size_t>(state.obsCount) + 1;
+    const std::uint8_t code = state.methodCode;
+    state.levels.resize(length);
+    sizeTo(state.trends, usesTrend(code), length);
+    sizeTo(state.levelWeights, usesWeights(code), length);
+    sizeTo(state.trendWeights, usesWeights(code), length);
+    sizeTo(state.arimaVariances, usesArimaVariance(code), length);
+    sizeTo(state.quadTerms, usesQuadratic(code), length);
+}
+
+void readdata(ComputationState& state, const Controls& controls, std::string_view text,
+              Notifier& notifier) {
+    const char separator = separatorOf(controls.DataDecSep);
+    decimalSeparator = separator;
+
+    // Sized once for every line of the text, cut to n + 1 afterwards.
+    const std::size_t lineCount =
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    require(lineCount < static_cast<std::size_t>(INT32_MAX));  // n is a 32-bit count
+    state.times.assign(lineCount + 1, 0.0);
+    state.values.assign(lineCount + 1, 0.0);
+
+    const std::int32_t n = readLines(state, text, separator, notifier);
+    state.obsCount = n;
+    if (n < 2) error(state, "Number of observations must be at least 2");
+
+    const std::size_t length = static_cast<std::size_t>(n) + 1;
+    state.times.resize(length);
+    state.values.resize(length);
+    state.times.shrink_to_fit();
+    state.values.shrink_to_fit();
+    state.transValues.resize(length);
+    state.normErrors.resize(length);
+    sizeEngineArrays(state);
+
+    const auto [minValue, maxValue] =
+        std::minmax_element(state.values.begin() + 1, state.values.end());
+    state.allPositive = *minValue > 0;
+    checkAgainstMethod(state, controls, *maxValue);
+
+    state.values[0] = 0;
+    computeStatistics(state);
+    state.times[0] = state.times[1] - state.meanSpacing;
+    state.normErrors[0] = 0;
+    for (std::int32_t i = 1; i <= n; ++i) state.transValues[i] = Transform(controls, state.values[i]);
+
+    // An overflow of a statistic (values near the limits of a double) stops here.
+    checkFp();
+}
+
+}  // namespace karvo

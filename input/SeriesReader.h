@@ -13,7 +13,15 @@ namespace karvo {
 /// Reads `text` (the editor's logical lines separated by '\n'; a '\r' before
 /// the '\n' is trimmed like any control character). Stops through error().
 /// The order message box goes through `notifier`.
+///
+/// Sets decimalSeparator to the data separator first and leaves it so. Any
+/// bytes are accepted: a byte is a control character only when its code is
+/// at most 32, so non-ASCII text simply fails as a number.
 void readdata(ComputationState& state, const Controls& controls, std::string_view text,
               Notifier& notifier);
+
+/// Gives the engine arrays their lengths for methodCode (n + 1 or 0); levels,
+/// transValues and normErrors keep their old leading elements.
+void sizeEngineArrays(ComputationState& state);
 
 }  // namespace karvo

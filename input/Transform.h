@@ -6,7 +6,17 @@
 
 namespace karvo {
 
+/// The transformation code of the list: its chosen index, or 0 ("None") when
+/// the index is outside 0..4 (only a damaged settings file can give one).
+/// Transform, InvTrans and the reader's domain checks all go by this code.
+int transformationCode(const Controls& controls);
+
+/// The chosen transformation of an observed value; the reader checks the
+/// domain before calling it.
 double Transform(const Controls& controls, double y);
+
+/// Back to the scale of the observations; defined for every real z. An
+/// overflow raises the floating-point overflow flag (a fault of the command).
 double InvTrans(const Controls& controls, double z);
 
 }  // namespace karvo

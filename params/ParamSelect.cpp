@@ -1,7 +1,92 @@
 #include "params/ParamSelect.h"
+
+#include <optional>
+#include <string>
+
+#include "core/CommandFrame.h"
+#include "core/NumberText.h"
+
 namespace karvo {
-void ParamSelect(ComputationState&, const Controls&) {}
-double criterium(ComputationState&, const Controls&, double) { return 0; }
-double argmin(ComputationState&, double x0, const std::function<double(double)>&) { return x0; }
-void searchDirections(ComputationState&, const Controls&) {}
+
+namespace {
+
+/// An edit box holding a fixed constant and its two messages.
+struct ConstantEdit {
+    const std::string& text;
+    bool enabled;
+    bool zeroAllowed;   // [0, 1] rather than (0, 1]
+    const char* invalidMessage;
+    const char* rangeMessage;
+};
+
+/// The edit's value when it is enabled; stops on text that is not a number
+/// or lies outside the constant's range.
+std::optional<double> readConstant(ComputationState& state, const ConstantEdit& edit) {
+    if (!edit.enabled) return std::nullopt;
+    auto value = parseEditReal(des(edit.text));
+    if (!value) error(state, edit.invalidMessage);
+    const bool inRange = (edit.zeroAllowed ? *value >= 0 : *value > 0) && *value <= 1;
+    if (!inRange) error(state, edit.rangeMessage);
+    return value;
 }
+
+void readFixedConstants(ComputationState& state, const Controls& controls) {
+    if (auto v = readConstant(state, {controls.alfat, controls.alfatEnabled, false,
+                                      "Invalid alpha smoothing constant value",
+                                      "Alpha smoothing constant must be a number from (0, 1]"}))
+        state.alpha = *v;
+    if (auto v = readConstant(state, {controls.gamat, controls.gamatEnabled, true,
+                                      "Invalid gamma smoothing constant value",
+                                      "Gamma smoothing constant must be a number from [0, 1]"}))
+        state.gamma = *v;
+    if (auto v = readConstant(state, {controls.deltat, controls.deltatEnabled, true,
+                                      "Invalid delta smoothing constant value",
+                                      "Delta smoothing constant must be a number from [0, 1]"}))
+        state.delta = *v;
+    if (auto v = readConstant(state, {controls.dampt, controls.damptEnabled, false,
+                                      "Invalid damping constant value",
+                                      "Damping constant must be a number from (0, 1]"}))
+        state.delta = *v;
+}
+
+}  // namespace
+
+void ParamSelect(ComputationState& state, const Controls& controls) {
+    ParamSelect(state, controls, [&](double x) { return criterium(state, controls, x); });
+}
+
+void ParamSelect(ComputationState& state, const Controls& controls, const Objective& objective) {
+    readFixedConstants(state, controls);
+
+    state.optimizeAlpha = controls.optalfaEnabled && controls.optalfa;
+    state.optimizeGamma = controls.optgamaEnabled && controls.optgama;
+    state.optimizeDelta = (controls.optdampEnabled && controls.optdamp) ||
+                          (controls.optdeltaEnabled && controls.optdelta);
+
+    // Start values of the optimised constants (their edits are disabled).
+    if (state.optimizeAlpha) state.alpha = 0.4;
+    if (state.optimizeGamma) state.gamma = 0.05;
+    if (state.optimizeDelta) state.delta = 0.1;
+
+    const int flags = state.optimizeAlpha + state.optimizeGamma + state.optimizeDelta;
+    if (flags == 0) return;
+
+    state.searchTolerance = 1e-07;
+    if (flags > 1) {
+        searchDirections(state, objective);
+    } else if (state.optimizeAlpha) {
+        state.alphaSlope = 1;
+        state.alphaOffset = 0;
+        state.alpha = argmin(state, 0.4, objective);
+    } else if (state.optimizeGamma) {
+        state.gammaSlope = 1;
+        state.gammaOffset = 0;
+        state.gamma = argmin(state, 0.05, objective);
+    } else {
+        state.deltaSlope = 1;
+        state.deltaOffset = 0;
+        state.delta = argmin(state, 0.1, objective);
+    }
+}
+
+}  // namespace karvo

@@ -1,6 +1,7 @@
 #pragma once
 // Smoothing constants: fixed values, start values, the criterion and the searches.
 
+#include <array>
 #include <functional>
 
 #include "core/ComputationState.h"
@@ -8,17 +9,38 @@
 
 namespace karvo {
 
+/// The function a search minimises: the search variable x -> criterion value.
+using Objective = std::function<double(double)>;
+
 /// Reads the fixed constants, sets the flags and start values, optimises the others.
 void ParamSelect(ComputationState& state, const Controls& controls);
+
+/// ParamSelect with another objective in place of criterium (the objective
+/// must map x onto the constants itself, e.g. through applySearchVariable).
+void ParamSelect(ComputationState& state, const Controls& controls, const Objective& objective);
 
 /// The objective: maps x onto the optimised constants, runs the engine and
 /// returns the chosen criterion (runCount grows by 1).
 double criterium(ComputationState& state, const Controls& controls, double x);
+
+/// Step 1 of criterium: every optimised constant := x * slope + offset.
+void applySearchVariable(ComputationState& state, double x);
 
 /// One-dimensional search on (0, 1) from x0.
 double argmin(ComputationState& state, double x0, const std::function<double(double)>& f);
 
 /// The several-constant search along the twelve directions.
 void searchDirections(ComputationState& state, const Controls& controls);
+
+/// The same search minimising `objective` instead of criterium.
+void searchDirections(ComputationState& state, const Objective& objective);
+
+/// Search directions, components (alpha, gamma, delta), in the order used.
+inline constexpr std::array<std::array<int, 3>, 12> searchDirectionTable = {{
+    {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
+    {0, 1, 1}, {1, 0, 1}, {1, 1, 0},
+    {-1, 1, 1}, {1, -1, 1}, {1, 1, -1},
+    {0, -1, 1}, {1, 0, -1}, {-1, 1, 0},
+}};
 
 }  // namespace karvo

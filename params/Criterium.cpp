@@ -1,0 +1,101 @@
+#include <cmath>
+
+#include "core/FpGuard.h"
+#include "engine/Engine.h"
+#include "input/Transform.h"
+#include "params/ParamSelect.h"
+
+namespace karvo {
+
+void applySearchVariable(ComputationState& state, double x) {
+    if (state.optimizeAlpha) state.alpha = x * state.alphaSlope + state.alphaOffset;
+    if (state.optimizeGamma) state.gamma = x * state.gammaSlope + state.gammaOffset;
+    if (state.optimizeDelta) state.delta = x * state.deltaSlope + state.deltaOffset;
+}
+
+namespace {
+
+enum Criterion { minimalMse = 0, minimalMae = 1, minimalMape = 2, maximalLikelihood = 3 };
+
+/// The term of observation i, in extended precision. Any fault inside it
+/// (forecast, vare, the back-transformation, a division) is the caller's to catch.
+long double criterionTerm(const ComputationState& state, const Controls& controls, int criterion,
+                          int i) {
+    const double d = state.times.at(i) - state.times.at(i - 1);
+    const double F = forecast(state, controls, i - 1, d);
+    if (criterion == maximalLikelihood) {
+        const long double e = static_cast<long double>(state.transValues.at(i)) - F;
+        return e * e / vare(state, controls, i - 1, d);
+    }
+    const long double G = InvTrans(controls, F);
+    const long double y = state.values.at(i);
+    switch (criterion) {
+    case minimalMse:
+        return (y - G) * (y - G);
+    case minimalMae:
+        return std::fabs(y - G);
+    default:
+        return std::fabs(1 - G / y);
+    }
+}
+
+/// P^(1/n) for P = v_1 * ... * v_n, the product formed by repeated
+/// multiplication in double. The running product is kept as a mantissa and
+/// a binary exponent: scaling by powers of two is exact, so the mantissa
+/// rounds exactly as the plain product would, and a long series cannot
+/// overflow or underflow it. A fault of a vare query is left in the flags.
+double geometricMeanOfVariances(const ComputationState& state, const Controls& controls) {
+    const int n = state.obsCount;
+    double mantissa = 1;
+    long long exponent = 0;
+    for (int i = 1; i <= n; ++i) {
+        const double d = state.times.at(i) - state.times.at(i - 1);
+        mantissa *= vare(state, controls, i - 1, d);
+        if (mantissa != 0 && std::isfinite(mantissa)) {
+            int e = 0;
+            mantissa = std::frexp(mantissa, &e);
+            exponent += e;
+        }
+    }
+    if (mantissa == 0) return 0;
+    // Where the plain product is an ordinary double, take its power as is.
+    if (exponent >= -1021 && exponent <= 1024)
+        return std::pow(std::ldexp(mantissa, static_cast<int>(exponent)), 1.0 / n);
+    const long double log2Mean =
+        (std::log2(static_cast<long double>(mantissa)) + static_cast<long double>(exponent)) / n;
+    return static_cast<double>(std::exp2(log2Mean));
+}
+
+}  // namespace
+
+double criterium(ComputationState& state, const Controls& controls, double x) {
+    applySearchVariable(state, x);
+    run(state, controls);
+    checkFp();   // the engine run is not a recoverable unit
+
+    const int n = state.obsCount;
+    const int criterion = controls.criterion;
+    long double S = 0;
+    if (criterion >= minimalMse && criterion <= maximalLikelihood) {
+        for (int i = 1; i <= n; ++i) {
+            // A term that fails numerically is left out; the divisor stays n.
+            long double term = 0;
+            auto ok = tryFp([&] {
+                term = criterionTerm(state, controls, criterion, i);
+                return 0.0;
+            });
+            if (ok) S += term;
+        }
+    }
+    if (criterion == maximalLikelihood) {
+        const double scale = geometricMeanOfVariances(state, controls);
+        checkFp();   // a failing variance in the product stops the command
+        S *= scale;
+    }
+    const double result = static_cast<double>(S / n);
+    checkFp();
+    state.criterionValue = result;
+    return result;
+}
+
+}  // namespace karvo
