@@ -1,0 +1,47 @@
+#pragma once
+// The branches of run and of the three queries, one group per method family.
+// Every query receives the distance already bounded below by 0.
+
+#include "core/ComputationState.h"
+#include "core/Controls.h"
+
+namespace karvo::engine {
+
+/// geomsum in extended precision: x when phi = 1, else phi (phi^x - 1) / (phi - 1).
+long double geomsumExtended(long double phi, long double x);
+
+// Code 0: simple exponential smoothing with a damped correction term.
+void runSimpleSmoothing(ComputationState& state);
+double forecastSimpleSmoothing(const ComputationState& state, int i, double h);
+double smoothedSimpleSmoothing(const ComputationState& state, int i);
+double vareSimpleSmoothing(const ComputationState& state, int i, double h);
+
+// Code 1: irregularly observed ARIMA(0, 1, 1).
+void runArima(ComputationState& state);
+double forecastArima(const ComputationState& state, int i);
+double vareArima(const ComputationState& state, int i, double h);
+
+// Codes 5 and 7: double exponential smoothing and DLS linear trend.
+void runDoubleSmoothing(ComputationState& state);
+void runDlsLinear(ComputationState& state);
+double forecastLinearTrend(const ComputationState& state, int i, double h);
+double vareLinearTrend(const ComputationState& state, double h);
+
+// Codes 2 and 3: Holt and modified Holt methods.
+void runHolt(ComputationState& state, bool modified);
+double forecastHolt(const ComputationState& state, int i, double h);
+double vareHolt(const ComputationState& state, int i, double h);
+
+// Code 4: Holt-Winters method; the seasonality choices are read at every call.
+void runHoltWinters(ComputationState& state, const Controls& controls);
+double forecastHoltWinters(const ComputationState& state, const Controls& controls, int i, double h);
+double smoothedHoltWinters(const ComputationState& state, const Controls& controls, int i);
+double vareHoltWinters(const ComputationState& state, int i, double h);
+
+// Codes 6 and 8: triple exponential smoothing and DLS quadratic trend.
+void runTripleSmoothing(ComputationState& state);
+void runDlsQuadratic(ComputationState& state);
+double forecastQuadraticTrend(const ComputationState& state, int i, double h);
+double vareQuadraticTrend(const ComputationState& state, double h);
+
+}  // namespace karvo::engine

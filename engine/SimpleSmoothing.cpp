@@ -1,0 +1,114 @@
+// Code 0: a level and a correction term that decays by the damping constant
+// per time unit; separate irregular weights for the two components.
+
+#include <algorithm>
+
+#include "engine/EngineCommon.h"
+#include "engine/Methods.h"
+
+namespace karvo::engine {
+
+namespace {
+
+/// Above this a constant counts as 1 for the start of the correction term.
+constexpr double nearlyOne = 0.9999999;
+/// Below this gamma counts as 0 in the error variance.
+constexpr double gammaNegligible = 1e-07;
+
+}  // namespace
+
+void runSimpleSmoothing(ComputationState& state) {
+    requireRunInputs(state);
+    requireStates(state, state.levels);
+    requireStates(state, state.trends);
+    requireStates(state, state.levelWeights);
+    requireStates(state, state.trendWeights);
+
+    const int n = state.obsCount;
+    const int m = state.initCount;
+    const double alpha = state.alpha, gamma = state.gamma, phi = state.delta;
+    const double q = state.meanSpacing;
+    const double* t = state.times.data();
+    const double* y = state.transValues.data();
+    double* L = state.levels.data();
+    double* T = state.trends.data();
+    double* A = state.levelWeights.data();
+    double* B = state.trendWeights.data();
+
+    TimePower levelDiscount = TimePower::discount(alpha);
+    TimePower trendDiscount = TimePower::discount(gamma);
+    TimePower decay = TimePower::ofBase(phi);
+
+    L[0] = static_cast<double>(weightedInitialMean(state, levelDiscount));
+    if (m == 1 || std::max(alpha, gamma) > nearlyOne) {
+        T[0] = y[1] - L[0];
+    } else {
+        // The correction term starts from the mean weighted by the combined
+        // discount of both components.
+        const long double a = alpha;
+        TimePower combined = TimePower::ofBase(1 - a - (1 - a) * gamma);
+        T[0] = static_cast<double>(weightedInitialMean(state, combined) - L[0]);
+    }
+    A[0] = 1 - levelDiscount(q);
+    B[0] = 1 - trendDiscount(q);
+
+    WeightRecursion levelWeight(A[0]), trendWeight(B[0]);
+    double level = L[0], correction = T[0];
+    for (int i = 1; i <= n; ++i) {
+        const double d = t[i] - t[i - 1];
+        const double a = levelWeight.next(levelDiscount(d));
+        const double b = trendWeight.next(trendDiscount(d));
+        const double damp = decay(d);
+        level = a * (y[i] - damp * correction) + (1 - a) * level;
+        correction = damp * (1 - b) * correction + b * (y[i] - level);
+        A[i] = a;
+        B[i] = b;
+        L[i] = level;
+        T[i] = correction;
+    }
+}
+
+double forecastSimpleSmoothing(const ComputationState& state, int i, double h) {
+    const long double L = stateAt(state.levels, i);
+    const long double T = stateAt(state.trends, i);
+    return static_cast<double>(L + std::pow(state.delta, h) * T);
+}
+
+double smoothedSimpleSmoothing(const ComputationState& state, int i) {
+    const long double L = stateAt(state.levels, i);
+    return static_cast<double>(L + stateAt(state.trends, i));
+}
+
+double vareSimpleSmoothing(const ComputationState& state, int i, double x) {
+    const long double alpha = state.alpha, gamma = state.gamma, phi = state.delta;
+    const long double h = x;
+    const long double A = stateAt(state.levelWeights, i);
+    long double v;
+    if (gamma < gammaNegligible) {
+        v = 1 + alpha * alpha * (h - 1) + (1 - alpha) * std::max(A - alpha, 0.0L);
+    } else {
+        const long double B = stateAt(state.trendWeights, i);
+        const long double c = alpha + (1 - alpha) * gamma;
+        const long double u = (1 - A) * B + A;
+        if (phi > nearlyOne) {
+            v = 1 + c * c * (h - 1) + (1 - c) * std::max(u - c, 0.0L);
+        } else {
+            // Damped case. phi^(h+k) is phi^h times a whole power of phi.
+            const long double k = (alpha / c - 1) * (1 - phi) / phi;
+            const long double ph = powerExtended(phi, h);
+            const long double phi2 = phi * phi, phi3 = phi2 * phi;
+            const long double P = ph * ph * phi2 - 2 * ph * phi3 - 2 * ph * phi2 + 2 * phi3 + phi2;
+            const long double Q = 2 * ph * phi3 - 2 * phi3 + 2 * phi - 2 * ph * phi;
+            const long double kphi = k * phi - phi + 1;
+            const long double R = kphi * kphi * (phi2 - 1) * h + k * k * P + k * Q -
+                                  (phi - 1) * (phi - 1) * (phi - 1) * (phi + 1);
+            const long double core = c * c * R / ((phi - 1) * (phi - 1) * (phi2 - 1)) + 1;
+            const long double g = phi * (ph - 1) / (phi - 1) * c;
+            v = core + (1 + c) * std::max(u - c, 0.0L) +
+                g * g * (1 + k) * std::max((A / u - 1) * (1 - phi) / phi - k, 0.0L);
+        }
+    }
+    return v > 0 ? static_cast<double>(v) : 0.0;
+}
+
+}  // namespace karvo::engine
