@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/CommandFrame.h"
+#include "core/FpGuard.h"
+#include "engine/Engine.h"
+#include "input/MethodSpec.h"
+#include "input/SeriesReader.h"
+#include "params/ParamSelect.h"
+
+using namespace karvo;
+
+namespace {
+
+struct SilentNotifier : Notifier {
+    void showPlainMessage(const std::string&) override {}
+};
+
+/// Simple exponential smoothing read from `text`, initialised from the
+/// first observation; with alpha = 1 and gamma = 0 its one-step forecast of
+/// observation i is observation i - 1 (and y[1] for the first).
+struct SimpleSeries {
+    ComputationState state;
+    Controls controls;
+
+    SimpleSeries(const std::string& text, int criterion, int transformation = 0) {
+        controls.method = 0;
+        controls.transformation = transformation;
+        controls.criterion = criterion;
+        controls.initcount = "1";
+        applyMethodControlStates(controls, methodControlStates(controls, 0));
+        state.methodCode = 0;
+        SilentNotifier notifier;
+        clearFp();
+        readdata(state, controls, text, notifier);
+        readmethod(state, controls);
+        state.gamma = 0;
+        state.delta = 1;
+        // Only alpha is searched: x is alpha itself.
+        state.optimizeAlpha = true;
+        state.alphaSlope = 1;
+        state.alphaOffset = 0;
+    }
+
+    double at(double x) { return criterium(state, controls, x); }
+};
+
+}  // namespace
+
+TEST(criterium, maps_x_onto_the_searched_constant_only_and_runs_once) {
+    SimpleSeries s("1\n3\n2\n5", 0);
+    s.state.gamma = 0.2;
+    s.state.delta = 0.9;
+    s.state.runCount = 7;
+    double value = s.at(0.3);
+    EXPECT_EQ(s.state.alpha, 0.3);
+    EXPECT_EQ(s.state.gamma, 0.2);
+    EXPECT_EQ(s.state.delta, 0.9);
+    EXPECT_EQ(s.state.runCount, 8);
+    EXPECT_EQ(s.state.criterionValue, value);
+    s.at(0.6);
+    EXPECT_EQ(s.state.runCount, 9);
+}
+
+TEST(criterium, error_criteria_on_the_observed_scale) {
+    // Forecasts 81, 81, 90 for the observations 81, 90, 100: errors 0, 9, 10,
+    // each a tenth of its observation after the first.
+    SimpleSeries mse("81\n90\n100", 0), mae("81\n90\n100", 1), mape("81\n90\n100", 2);
+    EXPECT_DOUBLE_EQ(mse.at(1), (81.0 + 100.0) / 3);
+    EXPECT_DOUBLE_EQ(mae.at(1), (9.0 + 10.0) / 3);
+    EXPECT_NEAR(mape.at(1), 0.2 / 3, 1e-15);   // a fraction, not a percentage
+}
+
+TEST(criterium, failed_term_is_left_out_but_the_divisor_stays_n) {
+    // The zero observation's MAPE term divides by zero; the last term is |1 - 0/90|.
+    SimpleSeries s("81\n0\n90", 2);
+    clearFp();
+    EXPECT_DOUBLE_EQ(s.at(1), 1.0 / 3);
+    EXPECT_FALSE(fpFaultRaised());
+}
+
+TEST(criterium, likelihood_with_unit_variances_is_the_transformed_mse) {
+    // Unit spacing, alpha 1, gamma 0: every variance factor is 1.
+    SimpleSeries s("2\n4\n3\n8", 3, 1);
+    double expected = 0;
+    for (int i = 2; i <= 4; ++i) {
+        double e = std::log(s.state.values[i]) - std::log(s.state.values[i - 1]);
+        expected += e * e;
+    }
+    EXPECT_NEAR(s.at(1), expected / 4, 1e-15);
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(vare(s.state, s.controls, i - 1, 1), 1);
+}
+
+TEST(criterium, likelihood_of_a_long_irregular_series_does_not_overflow) {
+    // Steps of 1 and 3 time units; with alpha 1 the variance factor is the
+    // step, so the plain product of 3000 factors would be about 1e715.
+    std::string text;
+    double t = 0;
+    for (int i = 0; i < 3000; ++i) {
+        t += i % 2 ? 3 : 1;
+        text += std::to_string(static_cast<int>(t)) + "\t" + std::to_string(10 + (i * 37) % 11) + "\n";
+    }
+    SimpleSeries s(text, 3);
+    clearFp();
+    const double value = s.at(1);
+    const int n = s.state.obsCount;
+    long double sum = 0, logs = 0;
+    for (int i = 1; i <= n; ++i) {
+        double d = s.state.times[i] - s.state.times[i - 1];
+        double v = vare(s.state, s.controls, i - 1, d);
+        double e = s.state.transValues[i] - forecast(s.state, s.controls, i - 1, d);
+        sum += e * e / v;
+        logs += std::log(static_cast<long double>(v));
+    }
+    const double expected = static_cast<double>(sum * std::exp(logs / n) / n);
+    EXPECT_TRUE(std::isfinite(value));
+    EXPECT_NEAR(value, expected, 1e-12 * expected);
+}
+
+TEST(criterium, no_criterion_chosen_gives_zero) {
+    SimpleSeries s("1\n3\n2", -1);
+    EXPECT_EQ(s.at(0.5), 0);
+    EXPECT_EQ(s.state.runCount, 1);
+}
+
+TEST(criterium, param_select_leaves_the_value_of_the_chosen_alpha) {
+    SimpleSeries s("10\n12\n11\n14\n13\n15\n17\n16\n18\n21", 0);
+    s.controls.optalfa = true;
+    applyMethodControlStates(s.controls, methodControlStates(s.controls, 0));
+    s.controls.gamat = "0";
+    s.controls.dampt = "1";
+    s.state.runCount = 0;
+    ParamSelect(s.state, s.controls);
+    EXPECT_GT(s.state.alpha, 0);
+    EXPECT_LT(s.state.alpha, 1);
+    EXPECT_GT(s.state.runCount, 3);
+    const double chosen = s.state.criterionValue;
+    EXPECT_EQ(s.at(s.state.alpha), chosen);
+}
