@@ -1,0 +1,20 @@
+// KARVO, the desktop program: smoothing and forecasting of irregularly
+// observed time series.
+
+#include <QApplication>
+
+#include "app/QtServices.h"
+#include "app/umain.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("KARVO");
+    QApplication::setApplicationDisplayName("KARVO");
+    QApplication::setDesktopFileName("karvo");
+
+    karvo::QtServices services;
+    karvo::Tmain window(QApplication::applicationDirPath(), services);
+    window.start();
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,469 @@
+#include "app/umain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/Icons.h"
+#include "app/MainHost.h"
+#include "app/PlotImage.h"
+#include "app/PlotSurface.h"
+#include "app/QtText.h"
+#include "app/Services.h"
+#include "app/uabout.h"
+#include "app/ufind.h"
+#include "app/usettings.h"
+#include "core/NumberText.h"
+
+// Resources of a static library are linked in only when referenced.
+static void initKarvoResources() { Q_INIT_RESOURCE(karvo); }
+
+namespace karvo {
+
+namespace {
+
+QString withTrailingSeparator(QString dir) {
+    if (!dir.endsWith('/')) dir += '/';
+    return dir;
+}
+
+QString number(long long value) { return qtText(formatInteger(value)); }
+
+}  // namespace
+
+Tmain::Tmain(const QString& programDir, Services& services, QWidget* parent)
+    : QMainWindow(parent),
+      programDir_(withTrailingSeparator(programDir)),
+      services_(services),
+      host_(std::make_unique<TmainHost>(*this, services)) {
+    initKarvoResources();
+    setObjectName("main");
+    setWindowTitle(" KARVO");
+    setWindowIcon(programIcon());
+    services_.setParentWindow(this);
+
+    createActions();
+    createPages();
+    createMenus();
+    createToolBars();
+    createStatusBar();
+
+    // The secondary windows exist from the start and are only shown and hidden.
+    about = new Tabout(services_, findChild<QAction*>("AHelp"), this);
+    find = new Tfind([this] { return activeEditorWidget(); }, this);
+    settings = new Tsettings(this);
+    connect(settings, &Tsettings::closedWithDigits, this,
+            [this](int digits) { computation_.state.resultDigits = std::uint8_t(digits); });
+
+    // EditEnter: the editor that receives the focus becomes the active one.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == datalist) computation_.state.activeEditor = Editor::data;
+        else if (now == results) computation_.state.activeEditor = Editor::results;
+        else return;
+        posun();
+    });
+}
+
+Tmain::~Tmain() = default;
+
+QAction* Tmain::command(const char* name, const QString& caption, const QKeySequence& shortcut) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    action->setToolTip(caption);   // each command's hint is its caption
+    action->setIcon(commandIcon(name));
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    addAction(action);
+    return action;
+}
+
+void Tmain::createActions() {
+    struct Entry {
+        const char* name;
+        const char* caption;
+        QKeySequence shortcut;
+        void (Tmain::*handler)();
+    };
+    const Entry entries[] = {
+        {"ALoaddata", "Load Data...", {}, &Tmain::ALoaddataExecute},
+        {"ASaveresults", "Save Results...", {}, &Tmain::ASaveresultsExecute},
+        {"APrintresults", "Print Results...", {}, &Tmain::APrintresultsExecute},
+        {"ASaveplot", "Save Plot...", {}, &Tmain::savebmp},
+        {"ACopyplot", "Copy Plot to Clipboard", {}, &Tmain::ACopyplotExecute},
+        {"AClose", "Close", QKeySequence(Qt::ALT | Qt::Key_F4), &Tmain::ACloseExecute},
+        {"AUndo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), &Tmain::AUndoExecute},
+        {"ACut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X), &Tmain::ACutExecute},
+        {"ACopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), &Tmain::ACopyExecute},
+        {"APaste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V), &Tmain::APasteExecute},
+        {"ASelall", "Sellect All", QKeySequence(Qt::CTRL | Qt::Key_A), &Tmain::ASelallExecute},
+        {"AFind", "Find, Replace...", QKeySequence(Qt::CTRL | Qt::Key_F), &Tmain::findreplace},
+        {"AExec", "Run Computation", QKeySequence(Qt::Key_F9), &Tmain::Execute},
+        {"AResults", "Write out Results", {}, &Tmain::AResultsExecute},
+        {"APlot", "Plot Data", {}, &Tmain::APlotExecute},
+        {"ASettings", "Settings", {}, &Tmain::ASettingsExecute},
+        {"AHelp", "User Manual", {}, &Tmain::AhelpExecute},
+        {"AAbout", "About KARVO...", {}, &Tmain::AAboutExecute},
+    };
+    for (const Entry& entry : entries) {
+        QAction* action = command(entry.name, entry.caption, entry.shortcut);
+        connect(action, &QAction::triggered, this, [this, handler = entry.handler] { (this->*handler)(); });
+    }
+
+    hlavtul = new QAction("Main Toolbar", this);
+    hlavtul->setObjectName("hlavtul");
+    plottul = new QAction("Plot Toolbar", this);
+    plottul->setObjectName("plottul");
+    infoshow = new QAction("Status Bar", this);
+    infoshow->setObjectName("infoshow");
+    for (QAction* toggle : {hlavtul, plottul, infoshow}) {
+        toggle->setCheckable(true);
+        toggle->setChecked(true);
+    }
+    connect(hlavtul, &QAction::triggered, this, [this] { hlavtulClick(); });
+    connect(plottul, &QAction::triggered, this, [this] { plottulClick(); });
+    connect(infoshow, &QAction::triggered, this, [this] { infoshowClick(); });
+
+    // The plot tool bar's buttons; PlotMove tells the push buttons apart.
+    struct PlotButton {
+        const char* name;
+        const char* hint;
+        bool toggle;
+        bool down;
+    };
+    const PlotButton buttons[] = {
+        {"MoveLeft", "Move Plot Left", false, false},
+        {"MoveRight", "Move Plot Right", false, false},
+        {"MoveDown", "Move Plot Down", false, false},
+        {"MoveUp", "Move Plot Up", false, false},
+        {"ZoomIn", "Zoom In", false, false},
+        {"ZoomOut", "Zoom Out", false, false},
+        {"horizontal", "Zoom in Horizontal Direction", true, true},
+        {"vertical", "Zoom in Vertical Direction", true, true},
+        {"MoveSel", "Zoom to Selection", false, false},
+        {"MoveAdjust", "Adjust Plot Margins to Data", false, false},
+        {"CombPlot", "Combine Plots", true, false},
+    };
+    for (const PlotButton& button : buttons) {
+        QAction* action = command(button.name, button.hint);
+        if (button.toggle) {
+            action->setCheckable(true);
+            action->setChecked(button.down);
+        } else {
+            connect(action, &QAction::triggered, this, [this, action] { PlotMove(action); });
+        }
+    }
+    findChild<QAction*>("MoveSel")->setEnabled(false);
+}
+
+void Tmain::createMenus() {
+    auto add = [this](QMenu* menu, const char* name) { menu->addAction(findChild<QAction*>(name)); };
+    QMenu* file = menuBar()->addMenu("File");
+    add(file, "ALoaddata");
+    add(file, "ASaveresults");
+    add(file, "APrintresults");
+    file->addSeparator();
+    add(file, "ASaveplot");
+    add(file, "ACopyplot");
+    file->addSeparator();
+    add(file, "AClose");
+
+    QMenu* edit = menuBar()->addMenu("Edit");
+    add(edit, "AUndo");
+    edit->addSeparator();
+    add(edit, "ACut");
+    add(edit, "ACopy");
+    add(edit, "APaste");
+    add(edit, "ASelall");
+    edit->addSeparator();
+    add(edit, "AFind");
+
+    QMenu* action = menuBar()->addMenu("Action");
+    add(action, "AExec");
+    add(action, "APlot");
+    add(action, "AResults");
+    action->addSeparator();
+    add(action, "ASettings");
+
+    QMenu* view = menuBar()->addMenu("View");
+    view->addAction(hlavtul);
+    view->addAction(plottul);
+    view->addAction(infoshow);
+
+    QMenu* help = menuBar()->addMenu("Help");
+    add(help, "AHelp");
+    add(help, "AAbout");
+
+    editor = new QMenu(this);
+    editor->setObjectName("editor");
+    add(editor, "AUndo");
+    editor->addSeparator();
+    add(editor, "ACut");
+    add(editor, "ACopy");
+    add(editor, "APaste");
+    add(editor, "ASelall");
+
+    plotmenu = new QMenu(this);
+    plotmenu->setObjectName("plotmenu");
+    add(plotmenu, "ASaveplot");
+    add(plotmenu, "APlot");
+    add(plotmenu, "ACopyplot");
+}
+
+void Tmain::createToolBars() {
+    auto bar = [this](const char* name, const QString& hint) {
+        auto* toolbar = new QToolBar(hint, this);
+        toolbar->setObjectName(name);
+        toolbar->setToolTip(hint);
+        toolbar->setMovable(false);
+        toolbar->setFloatable(false);
+        toolbar->setIconSize(QSize(20, 20));
+        return toolbar;
+    };
+    tulbar1 = bar("tulbar1", "Main Toolbar");
+    const char* const mainButtons[] = {"ALoaddata", "ASaveresults", "APrintresults", nullptr,
+                                       "ASaveplot", "ACopyplot", nullptr, "AUndo", nullptr,
+                                       "ACut", "ACopy", "APaste", nullptr, "AFind", nullptr,
+                                       "AExec", "APlot", "AResults", "ASettings", nullptr,
+                                       "AHelp", "AAbout"};
+    for (const char* name : mainButtons) {
+        if (name) tulbar1->addAction(findChild<QAction*>(name));
+        else tulbar1->addSeparator();
+    }
+
+    tulbar3 = bar("tulbar3", "Plot Toolbar");
+    const char* const plotButtons[] = {"MoveLeft", "MoveRight", "MoveDown", "MoveUp", nullptr,
+                                       "ZoomIn", "ZoomOut", "horizontal", "vertical", nullptr,
+                                       "MoveSel", "MoveAdjust", nullptr, "CombPlot"};
+    for (const char* name : plotButtons) {
+        if (name) tulbar3->addAction(findChild<QAction*>(name));
+        else tulbar3->addSeparator();
+    }
+
+    // One bar above the other, as the View menu shows and hides them.
+    addToolBar(Qt::TopToolBarArea, tulbar1);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, tulbar3);
+}
+
+void Tmain::createStatusBar() {
+    QStatusBar* info = statusBar();
+    info->setObjectName("info");
+    info->setSizeGripEnabled(true);
+    const char* const texts[] = {" row 1 / 1", " col 1", " char 1 / 1", " 0 s"};
+    const int widths[] = {100, 100, 100, 50};
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new QLabel(texts[i], info);
+        panel->setObjectName(QString("panel%1").arg(i));
+        panel->setFixedWidth(widths[i]);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        info->addWidget(panel);
+        infoPanels[i] = panel;
+    }
+}
+
+void Tmain::createPages() {
+    pager = new QTabWidget;
+    pager->setObjectName("pager");
+    datapage = createDataPage();
+    pager->addTab(datapage, "Data, method");
+
+    resultspage = new QWidget;
+    resultspage->setObjectName("resultspage");
+    results = new QTextEdit(resultspage);
+    results->setObjectName("results");
+    results->setAcceptRichText(true);
+    results->setLineWrapMode(QTextEdit::NoWrap);
+    auto* resultsLayout = new QVBoxLayout(resultspage);
+    resultsLayout->setContentsMargins(0, 0, 0, 0);
+    resultsLayout->addWidget(results);
+    connectEditor(results);
+    pager->addTab(resultspage, "Results");
+
+    plotpage = createPlotPage();
+    pager->addTab(plotpage, "Plot");
+
+    connect(pager, &QTabWidget::currentChanged, this, [this](int) {
+        if (plotPageActive()) obrinfo();
+        else pageshow();
+    });
+
+    // The page control sits one pixel below the tool bars (vypln).
+    auto* central = new QWidget;
+    central->setObjectName("client");
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 1, 0, 0);
+    layout->addWidget(pager);
+    setCentralWidget(central);
+}
+
+void Tmain::connectEditor(QWidget* widget) {
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& at) {
+        alfatContextPopup(widget, at);
+    });
+    auto follow = [this, widget] {
+        bool active = (widget == datalist) == (computation_.state.activeEditor == Editor::data);
+        if (active) posun();
+    };
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
+        connect(plain, &QPlainTextEdit::cursorPositionChanged, this, follow);
+        connect(plain, &QPlainTextEdit::textChanged, this, follow);
+    } else if (auto* rich = qobject_cast<QTextEdit*>(widget)) {
+        connect(rich, &QTextEdit::cursorPositionChanged, this, follow);
+        connect(rich, &QTextEdit::textChanged, this, follow);
+    }
+}
+
+QMenu* Tmain::createPopupMenu() {
+    // The bars are shown and hidden from the View menu only, so its ticks stay true.
+    return nullptr;
+}
+
+// --- View toggles and layout ---------------------------------------------------
+
+void Tmain::hlavtulClick() {
+    tulbar1->setVisible(hlavtul->isChecked());
+    vypln();
+}
+
+void Tmain::plottulClick() {
+    tulbar3->setVisible(plottul->isChecked());
+    vypln();
+}
+
+void Tmain::infoshowClick() {
+    statusBar()->setVisible(infoshow->isChecked());
+    vypln();
+}
+
+void Tmain::vypln() {
+    // The main window's layout puts the page control below the visible bars
+    // and above the status bar; apply it now rather than at the next event.
+    if (QLayout* own = layout()) {
+        own->invalidate();
+        own->activate();
+    }
+    if (QLayout* client = centralWidget()->layout()) client->activate();
+}
+
+// --- Status bar ------------------------------------------------------------------
+
+bool Tmain::plotPageActive() const { return pager->currentWidget() == plotpage; }
+
+QWidget* Tmain::activeEditorWidget() const {
+    return computation_.state.activeEditor == Editor::data ? static_cast<QWidget*>(datalist)
+                                                           : static_cast<QWidget*>(results);
+}
+
+void Tmain::pageshow() {
+    infoPanels[0]->setFixedWidth(100);
+    infoPanels[1]->setFixedWidth(70);
+    infoPanels[2]->setFixedWidth(120);
+    computation_.state.activeEditor =
+        pager->currentWidget() == resultspage ? Editor::results : Editor::data;
+    posun();
+}
+
+void Tmain::posun() {
+    if (plotPageActive()) return;   // the plot page's panels show the plot
+    const bool data = computation_.state.activeEditor == Editor::data;
+    QTextCursor cursor = data ? datalist->textCursor() : results->textCursor();
+    const QTextDocument* document = data ? datalist->document() : results->document();
+    if (!document) return;
+    const QTextBlock line = cursor.block();
+    infoPanels[0]->setText(" row " + number(cursor.blockNumber() + 1) + " / " +
+                           number(document->blockCount()));
+    infoPanels[1]->setText(" col " + number(cursor.positionInBlock() + 1) + " / " +
+                           number(line.text().size() + 1));
+    infoPanels[2]->setText(" char " + number(cursor.selectionStart()) + " / " +
+                           number(document->characterCount() - 1));
+}
+
+void Tmain::obrinfo() {
+    infoPanels[0]->setFixedWidth(70);
+    infoPanels[1]->setFixedWidth(70);
+    infoPanels[2]->setFixedWidth(170);
+    infoPanels[0]->setText(" width " + number(grafikus->image().width()));
+    infoPanels[1]->setText(" height " + number(grafikus->image().height()));
+}
+
+void Tmain::setElapsedText(const QString& text) { infoPanels[3]->setText(text); }
+
+// --- Edit commands ----------------------------------------------------------------
+
+void Tmain::editCommand(void (*onLine)(QLineEdit*), void (*onPlain)(QPlainTextEdit*),
+                        void (*onRich)(QTextEdit*)) {
+    QWidget* focused = focusWidget();
+    if (auto* combo = qobject_cast<QComboBox*>(focused); combo && combo->isEditable())
+        focused = combo->lineEdit();
+    if (auto* line = qobject_cast<QLineEdit*>(focused)) onLine(line);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(focused)) onPlain(plain);
+    else if (auto* rich = qobject_cast<QTextEdit*>(focused)) onRich(rich);
+    // Any other control: nothing happens.
+}
+
+void Tmain::AUndoExecute() {
+    editCommand([](QLineEdit* e) { e->undo(); }, [](QPlainTextEdit* e) { e->undo(); },
+                [](QTextEdit* e) { e->undo(); });
+}
+
+void Tmain::ACutExecute() {
+    editCommand([](QLineEdit* e) { e->cut(); }, [](QPlainTextEdit* e) { e->cut(); },
+                [](QTextEdit* e) { e->cut(); });
+}
+
+void Tmain::ACopyExecute() {
+    editCommand([](QLineEdit* e) { e->copy(); }, [](QPlainTextEdit* e) { e->copy(); },
+                [](QTextEdit* e) { e->copy(); });
+}
+
+void Tmain::APasteExecute() {
+    editCommand([](QLineEdit* e) { e->paste(); }, [](QPlainTextEdit* e) { e->paste(); },
+                [](QTextEdit* e) { e->paste(); });
+}
+
+void Tmain::ASelallExecute() {
+    editCommand([](QLineEdit* e) { e->selectAll(); }, [](QPlainTextEdit* e) { e->selectAll(); },
+                [](QTextEdit* e) { e->selectAll(); });
+}
+
+void Tmain::findreplace() {
+    find->show();
+    find->raise();
+    find->activateWindow();
+}
+
+void Tmain::ACloseExecute() { close(); }
+
+// --- Start and close ---------------------------------------------------------------
+
+void Tmain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {   // FormShow
+        shownOnce_ = true;
+        if (maximizeOnShow_) setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+void Tmain::closeEvent(QCloseEvent* event) {
+    if (!closed_) {
+        closed_ = true;
+        FormClose();
+    }
+    event->accept();
+}
+
+}  // namespace karvo

@@ -1,0 +1,216 @@
+#pragma once
+// The main window `main` (Tmain): the three pages, the commands with their
+// menus, tool bars and context menus, the status bar, and the settings file
+// read at start and written at close. The computation itself lives in a
+// karvo::Computation; the window fills Controls from its widgets for each
+// command and shows what the commands produce.
+
+#include <QMainWindow>
+#include <QSize>
+#include <memory>
+
+#include "core/Controls.h"
+#include "core/Settings.h"
+#include "pipeline/Computation.h"
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QRadioButton;
+class QScrollArea;
+class QSpinBox;
+class QTabWidget;
+class QTextEdit;
+class QToolBar;
+
+namespace karvo {
+
+class PlotImage;
+class PlotSurface;
+class Services;
+class Tabout;
+class Tfind;
+class Tsettings;
+class TmainHost;
+
+class Tmain : public QMainWindow {
+    Q_OBJECT
+public:
+    /// `programDir` is the directory of settings.ini, manual.pdf and the
+    /// default data, results and plot directories.
+    Tmain(const QString& programDir, Services& services, QWidget* parent = nullptr);
+    ~Tmain() override;
+
+    /// Reads settings.ini into the controls and prepares the window; run once
+    /// before the window is first shown.
+    void start();
+
+    // --- Computing commands -------------------------------------------------
+    void Execute();
+    void AResultsExecute();
+    void APlotExecute();
+
+    // --- File, edit, help commands -------------------------------------------
+    void ALoaddataExecute();
+    void ASaveresultsExecute();
+    void APrintresultsExecute();
+    void savebmp();
+    void ACopyplotExecute();
+    void ACloseExecute();
+    void AUndoExecute();
+    void ACutExecute();
+    void ACopyExecute();
+    void APasteExecute();
+    void ASelallExecute();
+    void findreplace();
+    void ASettingsExecute();
+    void AhelpExecute();
+    void AAboutExecute();
+
+    // --- View and layout -----------------------------------------------------
+    void hlavtulClick();
+    void plottulClick();
+    void infoshowClick();
+    void vypln();
+    void pageshow();
+    void posun();
+    void obrinfo();
+
+    // --- Data page -----------------------------------------------------------
+    void MetOptChange();
+    void UseAllClick();
+    void UseHarmClick();
+    void alfatContextPopup(QWidget* box, const QPoint& position);
+
+    // --- Plot page -----------------------------------------------------------
+    void PlotMove(QAction* button);
+    void EndResize();
+    void FormResize();
+
+    /// What a command reads: the data page, the settings dialog, the plot tool bar.
+    Controls currentControls() const;
+    /// What FormClose writes.
+    Settings currentSettings() const;
+
+    Computation& computation() { return computation_; }
+    const QString& programDir() const { return programDir_; }
+    /// The settings file in use: beside the program, or in the per-user
+    /// configuration directory when the program's directory cannot be written.
+    const QString& settingsPath() const { return settingsPath_; }
+    bool settingsPerUser() const { return settingsPerUser_; }
+    /// The editor printing, find and replace and the status bar refer to.
+    QWidget* activeEditorWidget() const;
+
+    // Shown by the computing commands (through the pipeline host).
+    void renderResults(const ReportDocument& report);
+    void showEditors();
+    void setElapsedText(const QString& text);
+    bool plotPageActive() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;   // FormClose
+    void showEvent(QShowEvent* event) override;     // FormShow
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QMenu* createPopupMenu() override;
+
+private:
+    // Construction (umain.cpp, umain_datapage.cpp).
+    void createActions();
+    void createMenus();
+    void createToolBars();
+    void createStatusBar();
+    void createPages();
+    QWidget* createDataPage();
+    QWidget* createMethodPanel();
+    QWidget* createPlotPage();
+    QAction* command(const char* name, const QString& caption, const QKeySequence& shortcut = {});
+    void connectEditor(QWidget* editor);
+    void editCommand(void (*onLine)(QLineEdit*), void (*onPlain)(QPlainTextEdit*),
+                     void (*onRich)(QTextEdit*));
+
+    // Settings (umain_settings.cpp).
+    void applySettings(const Settings& settings);
+    void applyMethodStates(bool includeHarmNum);
+    void writeSettingsFile();
+    void FormClose();
+
+    // Plot (umain_run.cpp).
+    void showPlotImage();
+    Canvas* plotCanvas();
+
+    QString programDir_;
+    QString settingsPath_;
+    bool settingsPerUser_ = false;
+    Services& services_;
+    Computation computation_;
+    std::unique_ptr<TmainHost> host_;
+    std::unique_ptr<PlotSurface> plotSurface_;
+    bool maximizeOnShow_ = false;
+    bool shownOnce_ = false;
+    bool closed_ = false;
+
+    // Start directories of the three file dialogs.
+    QString dataDirectory_, resultsDirectory_, plotDirectory_;
+    /// The plot frame `ramecek`: the plot size that EndResize gives the image.
+    QSize ramecek_{250, 200};
+
+public:
+    // Components, by their names (each widget's objectName is the same).
+    QTabWidget* pager = nullptr;
+    QWidget* datapage = nullptr;
+    QWidget* resultspage = nullptr;
+    QWidget* plotpage = nullptr;
+    QPlainTextEdit* datalist = nullptr;
+    QTextEdit* results = nullptr;
+    PlotImage* grafikus = nullptr;
+    QToolBar* tulbar1 = nullptr;
+    QToolBar* tulbar3 = nullptr;
+    QLabel* infoPanels[4] = {};
+
+    QComboBox* method = nullptr;
+    QComboBox* transformation = nullptr;
+    QComboBox* criterion = nullptr;
+    QLabel* LabCrit = nullptr;
+    QLineEdit* alfat = nullptr;
+    QLineEdit* gamat = nullptr;
+    QLineEdit* dampt = nullptr;
+    QLineEdit* deltat = nullptr;
+    QCheckBox* optalfa = nullptr;
+    QCheckBox* optgama = nullptr;
+    QCheckBox* optdamp = nullptr;
+    QCheckBox* optdelta = nullptr;
+    QLabel* LabGama = nullptr;
+    QLabel* LabDamp = nullptr;
+    QLabel* LabDelta = nullptr;
+    QGroupBox* SeasLab = nullptr;
+    QLabel* PerLab = nullptr;
+    QComboBox* periodt = nullptr;
+    QRadioButton* UseInd = nullptr;
+    QRadioButton* UseHarm = nullptr;
+    QSpinBox* HarmNum = nullptr;
+    QRadioButton* UseAdit = nullptr;
+    QRadioButton* UseMult = nullptr;
+    QLineEdit* initcount = nullptr;
+    QCheckBox* UseAll = nullptr;
+    QLineEdit* horizt = nullptr;
+    QLineEdit* stept = nullptr;
+    QComboBox* percents = nullptr;
+
+    QMenu* editor = nullptr;     // context menu of the editors and edit boxes
+    QMenu* plotmenu = nullptr;   // context menu of the plot page and image
+    QAction* hlavtul = nullptr;
+    QAction* plottul = nullptr;
+    QAction* infoshow = nullptr;
+
+    Tabout* about = nullptr;
+    Tfind* find = nullptr;
+    Tsettings* settings = nullptr;
+};
+
+}  // namespace karvo

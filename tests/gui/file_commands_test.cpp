@@ -1,0 +1,156 @@
+// Load Data, Save Results, User Manual and the about box's links, through
+// the real window and scripted dialogs.
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "app/uabout.h"
+#include "report/ReportDocument.h"
+#include "tests/gui/GuiFixture.h"
+
+namespace karvo::testing {
+namespace {
+
+ReportDocument sampleReport() {
+    ReportDocument report;
+    auto add = [&](std::string text, bool bold, int size, std::vector<double> stops) {
+        ReportParagraph paragraph;
+        paragraph.runs.push_back(TextRun{std::move(text), bold, false, size, 0});
+        paragraph.tabStops = std::move(stops);
+        report.paragraphs.push_back(std::move(paragraph));
+    };
+    add("FORECASTING AND SMOOTHING RESULTS", true, 14, {270, 320});
+    add("Method\tSimple exponential smoothing", false, 10, {270, 320});
+    add("", false, 20, {30, 100, 180});
+    add("\ttime\tforecast", true, 10, {30, 100, 180});
+    add("11\t11\t4.5", false, 10, {30, 100, 180});
+    return report;
+}
+
+TEST_F(GuiTest, LoadDataReplacesTheTextAndPutsTheCaretAtTheStart) {
+    Tmain& w = open();
+    QDir(programDir.path()).mkdir("series");
+    writeFile("series/a.txt", "1\t10\n2\t11\n3\t12.5\n");
+    w.datalist->setPlainText("old text\nold");
+    w.datalist->moveCursor(QTextCursor::End);
+    services.openAnswers.push_back(path("series/a.txt"));
+    action("ALoaddata")->trigger();
+    EXPECT_EQ(w.datalist->toPlainText(), "1\t10\n2\t11\n3\t12.5\n");
+    EXPECT_EQ(w.datalist->textCursor().position(), 0);
+    ASSERT_EQ(services.openRequests.size(), 1);
+    EXPECT_EQ(services.openRequests[0].directory, path("data"));
+    EXPECT_EQ(services.openRequests[0].defaultSuffix, "txt");
+    EXPECT_TRUE(services.errors.isEmpty());
+
+    // The next dialog starts where the file was found.
+    action("ALoaddata")->trigger();   // cancelled
+    EXPECT_EQ(services.openRequests[1].directory, path("series"));
+    EXPECT_EQ(w.datalist->toPlainText(), "1\t10\n2\t11\n3\t12.5\n");
+}
+
+TEST_F(GuiTest, LoadDataOfAMissingFileShowsTheErrorAndKeepsTheText) {
+    Tmain& w = open();
+    w.datalist->setPlainText("kept");
+    services.openAnswers.push_back(path("nothere.txt"));
+    action("ALoaddata")->trigger();
+    EXPECT_EQ(services.errors, QStringList{"Error. File \" nothere.txt \" does not exist."});
+    EXPECT_EQ(w.datalist->toPlainText(), "kept");
+}
+
+TEST_F(GuiTest, LoadDataReadsWindowsLineEndsAndLatin1) {
+    Tmain& w = open();
+    writeFile("win.dat", "1\r\n2\r\n/ caf\xe9\r\n");
+    services.openAnswers.push_back(path("win.dat"));
+    action("ALoaddata")->trigger();
+    EXPECT_EQ(w.datalist->toPlainText(), QString("1\n2\n/ caf\u00e9\n"));
+}
+
+struct SaveCase {
+    const char* name;
+    bool rich;
+};
+
+class SaveResultsTest : public GuiTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveResultsTest, WritesRichTextOnlyForLowerCaseRtf) {
+    Tmain& w = open();
+    const ReportDocument report = sampleReport();
+    w.renderResults(report);
+    services.saveAnswers.push_back(path(GetParam().name));
+    action("ASaveresults")->trigger();
+    const QByteArray written = readFile(GetParam().name);
+    const std::string expected = GetParam().rich ? toRtf(report) : toPlainText(report);
+    EXPECT_EQ(written.toStdString(), expected);
+    if (GetParam().rich) EXPECT_TRUE(written.startsWith("{\\rtf1"));
+    else EXPECT_TRUE(written.startsWith("FORECASTING AND SMOOTHING RESULTS\nMethod\tSimple"));
+    EXPECT_TRUE(services.errors.isEmpty());
+    EXPECT_EQ(services.saveRequests[0].directory, path("results"));
+    EXPECT_EQ(services.saveRequests[0].defaultSuffix, "rtf");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveResultsTest,
+                         ::testing::Values(SaveCase{"report.rtf", true}, SaveCase{"report.RTF", false},
+                                           SaveCase{"report.txt", false}, SaveCase{"report", false},
+                                           SaveCase{"report.rtf.txt", false}));
+
+TEST_F(GuiTest, SaveResultsSavesTheEditedReport) {
+    Tmain& w = open();
+    w.renderResults(sampleReport());
+    w.results->moveCursor(QTextCursor::End);
+    w.results->insertPlainText("\nmy note");
+    services.saveAnswers.push_back(path("edited.txt"));
+    action("ASaveresults")->trigger();
+    EXPECT_TRUE(readFile("edited.txt").endsWith("11\t11\t4.5\nmy note"));
+}
+
+TEST_F(GuiTest, SaveResultsAsksBeforeReplacing) {
+    Tmain& w = open();
+    w.renderResults(sampleReport());
+    QDir(programDir.path()).mkdir("out");
+    writeFile("out/old.txt", "precious");
+
+    services.saveAnswers.push_back(path("out/old.txt"));
+    services.confirmAnswers.push_back(false);
+    action("ASaveresults")->trigger();
+    EXPECT_EQ(services.confirmations, QStringList{"Replace existing file \"old.txt\"?"});
+    EXPECT_EQ(readFile("out/old.txt"), "precious");
+
+    // Declining still moved the dialog to that directory.
+    services.saveAnswers.push_back(path("out/old.txt"));
+    services.confirmAnswers.push_back(true);
+    action("ASaveresults")->trigger();
+    EXPECT_EQ(services.saveRequests[1].directory, path("out"));
+    EXPECT_TRUE(readFile("out/old.txt").startsWith("FORECASTING"));
+}
+
+TEST_F(GuiTest, AFailedSaveShowsTheReasonAndLeavesNoFile) {
+    Tmain& w = open();
+    w.renderResults(sampleReport());
+    services.saveAnswers.push_back(path("no/such/dir/report.rtf"));
+    action("ASaveresults")->trigger();
+    ASSERT_EQ(services.errors.size(), 1);
+    EXPECT_EQ(services.errors[0],
+              "Error. File \"report.rtf\" could not be written: No such file or directory.");
+    EXPECT_FALSE(QFile::exists(path("no/such/dir/report.rtf")));
+}
+
+TEST_F(GuiTest, UserManualOpensTheManualBesideTheProgram) {
+    open();
+    action("AHelp")->trigger();
+    EXPECT_EQ(services.opened, QList<QUrl>{QUrl::fromLocalFile(path("manual.pdf"))});
+}
+
+TEST_F(GuiTest, AboutLinksOpenTheirHints) {
+    Tmain& w = open();
+    w.about->URL(*w.about->webLink());
+    w.about->URL(*w.about->mailLink());
+    ASSERT_EQ(services.opened.size(), 2);
+    EXPECT_TRUE(services.opened[0].scheme().startsWith("http"));
+    EXPECT_EQ(services.opened[1].scheme(), "mailto");
+    EXPECT_EQ(w.about->windowTitle(), " About KARVO");
+    EXPECT_EQ(w.about->size(), QSize(284, 174));
+}
+
+}  // namespace
+}  // namespace karvo::testing

@@ -1,0 +1,204 @@
+// settings.ini through the real window: the first start, a round trip of the
+// choices through close and start, a file written by hand, a file that
+// cannot be written, and where the file goes when the program's directory is
+// read-only.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+#include "app/SettingsLocation.h"
+#include "core/NumberText.h"
+#include "tests/gui/GuiFixture.h"
+
+namespace karvo::testing {
+namespace {
+
+/// "0,2" shown with the system's separator, as start shows it.
+QString systemNumber(const char* withComma) {
+    QString text = withComma;
+    return text.replace(',', QChar(systemDecimalSeparator()));
+}
+
+TEST_F(GuiTest, FirstStartShowsTheDefaults) {
+    Tmain& w = open();
+    EXPECT_EQ(w.method->currentText(), "Simple exponential smoothing");
+    EXPECT_EQ(w.criterion->currentText(), "Minimal MSE");
+    EXPECT_EQ(w.alfat->text(), systemNumber("0,2"));
+    EXPECT_EQ(w.gamat->text(), systemNumber("0,2"));
+    EXPECT_EQ(w.dampt->text(), "1");
+    EXPECT_EQ(w.deltat->text(), systemNumber("0,2"));
+    EXPECT_EQ(w.periodt->currentText(), "12");
+    EXPECT_TRUE(w.UseInd->isChecked());
+    EXPECT_TRUE(w.UseAdit->isChecked());
+    EXPECT_EQ(w.HarmNum->value(), 1);
+    for (QCheckBox* box : {w.optalfa, w.optgama, w.optdamp, w.optdelta}) EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(w.transformation->currentText(), "None");
+    EXPECT_EQ(w.initcount->text(), "5");
+    EXPECT_TRUE(w.UseAll->isChecked());
+    EXPECT_FALSE(w.initcount->isEnabled());
+    EXPECT_EQ(w.horizt->text(), "10");
+    EXPECT_EQ(w.stept->text(), "1");
+    EXPECT_EQ(w.percents->currentText(), "95%");
+    EXPECT_EQ(w.geometry(), QRect(120, 50, 520, 470));
+    EXPECT_FALSE(w.tulbar1->isHidden());
+    EXPECT_FALSE(w.tulbar3->isHidden());
+    EXPECT_FALSE(w.statusBar()->isHidden());
+    EXPECT_EQ(w.pager->currentWidget(), w.datapage);
+    EXPECT_EQ(w.computation().state.resultDigits, 6);
+    EXPECT_EQ(w.settingsPath(), path("settings.ini"));
+}
+
+TEST_F(GuiTest, EveryChoiceSurvivesCloseAndStart) {
+    Tmain& w = open();
+    w.method->setCurrentIndex(6);
+    w.criterion->setCurrentIndex(2);
+    w.alfat->setText("0,35");
+    w.gamat->setText("0.1");
+    w.deltat->setText("x?");   // stored exactly as typed, rejected only by a run
+    w.periodt->setEditText("7");
+    w.UseHarm->setChecked(true);
+    w.HarmNum->setValue(3);
+    w.UseMult->setChecked(true);
+    w.optalfa->setChecked(true);
+    w.optdelta->setChecked(true);
+    w.transformation->setCurrentIndex(2);
+    w.UseAll->setChecked(false);
+    w.initcount->setText("8");
+    w.horizt->setText("abc");
+    w.stept->setText("0,5");
+    w.percents->setCurrentIndex(1);
+    w.plottul->trigger();   // hide the plot tool bar
+    w.setGeometry(200, 150, 640, 520);
+    closeWindow();
+
+    const QByteArray ini = readFile("settings.ini");
+    for (const char* line : {"method=6", "criterion=2", "alpha_value=0,35", "gamma_value=0.1",
+                             "delta_value=x?", "period_length=7", "use_harmonics=1", "num_harmonics=3",
+                             "use_multipl_seasonality=1", "optim_alpha=1", "optim_delta=1",
+                             "transformation=2", "use_all_for_initialization=0", "initial_count=8",
+                             "horizon=abc", "step=0,5", "confidence_level=1", "plot_toolbar=0",
+                             "main_toolbar=1", "left=200", "top=150", "width=640", "height=520"})
+        EXPECT_TRUE(ini.contains(QByteArray(line) + '\n')) << line;
+
+    Tmain& again = open();
+    EXPECT_EQ(again.method->currentIndex(), 6);
+    EXPECT_EQ(again.criterion->currentIndex(), 2);
+    EXPECT_EQ(again.alfat->text(), systemNumber("0,35"));
+    EXPECT_EQ(again.deltat->text(), "x?");
+    EXPECT_EQ(again.periodt->currentText(), "7");
+    EXPECT_TRUE(again.UseHarm->isChecked());
+    EXPECT_EQ(again.HarmNum->value(), 3);
+    EXPECT_TRUE(again.HarmNum->isEnabled());
+    EXPECT_TRUE(again.UseMult->isChecked());
+    EXPECT_TRUE(again.optalfa->isChecked());
+    EXPECT_TRUE(again.optdelta->isChecked());
+    EXPECT_FALSE(again.optgama->isChecked());
+    EXPECT_EQ(again.transformation->currentIndex(), 2);
+    EXPECT_FALSE(again.UseAll->isChecked());
+    EXPECT_TRUE(again.initcount->isEnabled());
+    EXPECT_EQ(again.initcount->text(), "8");
+    EXPECT_EQ(again.horizt->text(), "abc");
+    EXPECT_EQ(again.stept->text(), systemNumber("0,5"));
+    EXPECT_EQ(again.percents->currentIndex(), 1);
+    EXPECT_TRUE(again.tulbar3->isHidden());
+    EXPECT_FALSE(again.plottul->isChecked());
+    EXPECT_FALSE(again.tulbar1->isHidden());
+    EXPECT_EQ(again.geometry(), QRect(200, 150, 640, 520));
+    EXPECT_EQ(again.computation().state.methodCode, 4);
+}
+
+TEST_F(GuiTest, ReadsAFileWrittenByHand) {
+    writeFile("settings.ini",
+              "[method_specification]\n"
+              "method=4\n"
+              "alpha_value=0.3\n"
+              "damp_value=0,9\n"
+              "optim_gamma=1\n"
+              "num_harmonics=lots\n"
+              "\n"
+              "[main_window]\n"
+              "width=700\n"
+              "[settings]\n"
+              "digits=9\n"
+              "[data_font]\n"
+              "name=DejaVu Sans Mono\n"
+              "size=12\n"
+              "bold=1\n");
+    Tmain& w = open();
+    EXPECT_EQ(w.method->currentText(), "Holt method");
+    EXPECT_EQ(w.alfat->text(), systemNumber("0,3"));
+    EXPECT_EQ(w.dampt->text(), systemNumber("0,9"));
+    EXPECT_TRUE(w.optgama->isChecked());
+    EXPECT_FALSE(w.gamat->isEnabled());
+    EXPECT_TRUE(w.criterion->isEnabled());
+    EXPECT_EQ(w.HarmNum->value(), 1);   // not a number: the default
+    EXPECT_EQ(w.width(), 700);
+    EXPECT_EQ(w.height(), 470);
+    EXPECT_EQ(w.computation().state.resultDigits, 9);
+    const QFont font = w.datalist->font();
+    EXPECT_EQ(font.family(), "DejaVu Sans Mono");
+    EXPECT_EQ(font.pointSize(), 12);
+    EXPECT_TRUE(font.bold());
+    EXPECT_FALSE(font.italic());
+}
+
+TEST_F(GuiTest, KeysOfOtherProgramsStayInTheFile) {
+    writeFile("settings.ini", "[elsewhere]\nkeep=this text\n");
+    open();
+    closeWindow();
+    EXPECT_TRUE(readFile("settings.ini").contains("[elsewhere]\nkeep=this text\n"));
+}
+
+TEST_F(GuiTest, ClosingMaximizedStoresTheRestoredSize) {
+    Tmain& w = open();
+    w.setGeometry(150, 100, 600, 480);
+    w.show();
+    w.setWindowState(Qt::WindowMaximized);
+    QTRY_VERIFY(w.isMaximized());
+    closeWindow();
+    const QByteArray ini = readFile("settings.ini");
+    EXPECT_TRUE(ini.contains("maximized=1\n"));
+    EXPECT_TRUE(ini.contains("width=600\n"));
+    EXPECT_TRUE(ini.contains("height=480\n"));
+
+    Tmain& again = open();
+    again.show();
+    QTRY_VERIFY(again.isMaximized());
+    EXPECT_EQ(again.normalGeometry().size(), QSize(600, 480));
+}
+
+TEST_F(GuiTest, ASettingsFileThatCannotBeWrittenIsReported) {
+    open();
+    // A directory where the file should be: no rename can replace it.
+    ASSERT_TRUE(QDir(programDir.path()).mkdir("settings.ini"));
+    closeWindow();
+    ASSERT_EQ(services.errors.size(), 1);
+    EXPECT_TRUE(services.errors[0].startsWith("The settings could not be saved in \"" + path("settings.ini")));
+}
+
+TEST(SettingsLocationTest, ReadOnlyProgramDirectoryUsesTheUserConfiguration) {
+    // /proc takes no new files, whoever runs the test.
+    SettingsLocation location = locateSettings("/proc/");
+    EXPECT_TRUE(location.perUser);
+    EXPECT_EQ(location.path,
+              QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/settings.ini");
+    EXPECT_FALSE(directoryWritable("/proc/"));
+}
+
+TEST(SettingsLocationTest, WritableProgramDirectoryKeepsTheFileBesideTheProgram) {
+    QTemporaryDir dir;
+    SettingsLocation location = locateSettings(dir.path() + "/");
+    EXPECT_FALSE(location.perUser);
+    EXPECT_EQ(location.path, dir.path() + "/settings.ini");
+}
+
+}  // namespace
+}  // namespace karvo::testing
