@@ -1,6 +1,7 @@
 #pragma once
-// The drawing surface of the plot: a raster image of a given size. The real
-// one is a QImage (plot/qt); tests record the calls.
+// The drawing surface of the plot: a raster image of a given size with a pen,
+// a fill colour and a current position. The real one is a QImage (plot/qt);
+// tests record the calls. Everything outside the image is clipped.
 
 #include <cstdint>
 
@@ -10,14 +11,19 @@ struct Canvas {
     virtual ~Canvas() = default;
     virtual int width() const = 0;
     virtual int height() const = 0;
-    /// Fills the whole image with a 00BBGGRR colour.
+    /// Makes `color` (00BBGGRR) the fill colour and fills the whole image with
+    /// it. The fill colour stays until the next fill: ellipses use it.
     virtual void fill(std::uint32_t color) = 0;
     virtual void setPen(std::uint32_t color, int width) = 0;
+    /// Sets the current position.
     virtual void moveTo(int x, int y) = 0;
+    /// Draws with the pen from the current position to (x, y), which becomes
+    /// the current position.
     virtual void lineTo(int x, int y) = 0;
-    /// Outline of the ellipse inscribed in the box, no fill.
+    /// The ellipse inscribed in the box, right and bottom edges excluded,
+    /// outlined with the pen and filled with the fill colour.
     virtual void ellipse(int left, int top, int right, int bottom) = 0;
-    /// The drawing is complete; show it.
+    /// A layer is complete; show it.
     virtual void repaint() {}
 };
 

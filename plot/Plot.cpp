@@ -1,10 +1,27 @@
 #include "plot/Plot.h"
 
+#include "plot/PlotCurves.h"
+#include "plot/PlotDrawing.h"
+
 namespace karvo {
 
-// Placeholders until the drawing lands: the commands already call them.
-void DeletePlot(ComputationState&, const Controls&, Canvas&) {}
-void AdjustPlotMargins(ComputationState&, const Controls&, const Canvas&) {}
-void PlotPlot(ComputationState&, const Controls&, Canvas&) {}
+void DeletePlot(ComputationState&, const Controls& controls, Canvas& canvas) {
+    canvas.fill(controls.plot.backgroundColor);
+    canvas.repaint();
+}
+
+void AdjustPlotMargins(ComputationState& state, const Controls& controls, const Canvas& canvas) {
+    fitPlotMargins(state, intervalsShown(controls), EngineCurves(state, controls),
+                   canvas.width(), canvas.height());
+}
+
+void PlotPlot(ComputationState& state, const Controls& controls, Canvas& canvas) {
+    drawPlot(state, controls.plot, intervalsShown(controls), EngineCurves(state, controls), canvas);
+}
+
+void redrawPlot(ComputationState& state, const Controls& controls, Canvas& canvas) {
+    DeletePlot(state, controls, canvas);
+    if (state.resultsValid) PlotPlot(state, controls, canvas);
+}
 
 }  // namespace karvo

@@ -1,1 +1,160 @@
-// QImage canvas and image files land here.
+#include "plot/qt/ImageCanvas.h"
+
+#include <QLineF>
+#include <QPainter>
+#include <QRect>
+#include <algorithm>
+#include <cfenv>
+#include <climits>
+
+namespace karvo {
+
+namespace {
+
+// The computation checks the floating-point status flags at the end of a
+// command; whatever the painter raises inside Qt must not count as a fault
+// of the command.
+class KeepFpFlags {
+public:
+    KeepFpFlags() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
+    ~KeepFpFlags() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
+    KeepFpFlags(const KeepFpFlags&) = delete;
+    KeepFpFlags& operator=(const KeepFpFlags&) = delete;
+
+private:
+    std::fexcept_t saved_;
+};
+
+// Cuts the segment a-b to the rectangle; false when nothing of it is inside
+// (Liang-Barsky). Lines of a zoomed plot may end far outside the image, and
+// the rasteriser should only see the part that can touch it.
+bool clipSegment(QPointF& a, QPointF& b, const QRectF& box) {
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    auto edge = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        double r = q / p;
+        if (p < 0) {
+            if (r > t1) return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0) return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    if (!edge(-dx, a.x() - box.left()) || !edge(dx, box.right() - a.x()) ||
+        !edge(-dy, a.y() - box.top()) || !edge(dy, box.bottom() - a.y()))
+        return false;
+    QPointF start = a;
+    a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
+    b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
+    return true;
+}
+
+}  // namespace
+
+QColor colorFromSetting(std::uint32_t color) {
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+ImageCanvas::ImageCanvas(int width, int height)
+    : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32),
+      pen_(Qt::black, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin),
+      fillColor_(Qt::white) {
+    KeepFpFlags keep;
+    image_.fill(fillColor_);
+}
+
+ImageCanvas::~ImageCanvas() {
+    endPainting();
+}
+
+QPainter& ImageCanvas::painter() {
+    if (!painter_) {
+        painter_ = std::make_unique<QPainter>(&image_);
+        painter_->setRenderHint(QPainter::Antialiasing, false);
+        painter_->setPen(pen_);
+        painter_->setBrush(fillColor_);
+    }
+    return *painter_;
+}
+
+void ImageCanvas::endPainting() const {
+    if (!painter_) return;
+    KeepFpFlags keep;
+    painter_.reset();
+}
+
+const QImage& ImageCanvas::image() const {
+    endPainting();
+    return image_;
+}
+
+void ImageCanvas::repaint() {
+    endPainting();
+    if (repaintHandler_) repaintHandler_();
+}
+
+void ImageCanvas::resize(int width, int height) {
+    endPainting();
+    KeepFpFlags keep;
+    image_ = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+}
+
+void ImageCanvas::fill(std::uint32_t color) {
+    endPainting();
+    KeepFpFlags keep;
+    fillColor_ = colorFromSetting(color);
+    image_.fill(fillColor_);
+}
+
+void ImageCanvas::setPen(std::uint32_t color, int width) {
+    pen_.setColor(colorFromSetting(color));
+    pen_.setWidth(std::max(width, 1));
+    if (painter_) {
+        KeepFpFlags keep;
+        painter_->setPen(pen_);
+    }
+}
+
+void ImageCanvas::moveTo(int x, int y) {
+    position_ = QPoint(x, y);
+}
+
+void ImageCanvas::lineTo(int x, int y) {
+    KeepFpFlags keep;
+    const QPoint from = position_;
+    const QPoint to(x, y);
+    position_ = to;
+    const int reach = pen_.width() + 2;
+    const QRect inner = image_.rect().adjusted(-reach, -reach, reach, reach);
+    if (inner.contains(from) && inner.contains(to)) {
+        painter().drawLine(from, to);
+        return;
+    }
+    QPointF a(from), b(to);
+    if (clipSegment(a, b, QRectF(inner))) painter().drawLine(QLineF(a, b));
+}
+
+void ImageCanvas::ellipse(int left, int top, int right, int bottom) {
+    KeepFpFlags keep;
+    // The outline straddles the box by half the pen; nothing of a box beyond
+    // that can show.
+    const long long reach = pen_.width() + 2;
+    const long long boxWidth = static_cast<long long>(right) - left;
+    const long long boxHeight = static_cast<long long>(bottom) - top;
+    if (boxWidth <= 0 || boxHeight <= 0) return;
+    if (right + reach <= 0 || bottom + reach <= 0 || left - reach >= image_.width() ||
+        top - reach >= image_.height())
+        return;
+    // QRect(l, t, w - 1, h - 1) puts a one-pixel outline exactly on columns
+    // left .. right - 1 and rows top .. bottom - 1.
+    auto side = [](long long length) {
+        return static_cast<int>(std::min<long long>(length, INT_MAX));
+    };
+    painter().drawEllipse(QRect(left, top, side(boxWidth - 1), side(boxHeight - 1)));
+}
+
+}  // namespace karvo

@@ -1,0 +1,65 @@
+#pragma once
+// The plot image: a QImage (RGB32) painted with QPainter without
+// antialiasing. Needs QtGui only, no display; the desktop program shows the
+// image on its plot page, the batch tool writes it to a file.
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QPoint>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "plot/Canvas.h"
+
+namespace karvo {
+
+/// A 00BBGGRR colour of the settings (the top byte is ignored).
+QColor colorFromSetting(std::uint32_t color);
+
+class ImageCanvas final : public Canvas {
+public:
+    /// A white image of at least 1 x 1 pixels.
+    ImageCanvas(int width, int height);
+    ~ImageCanvas() override;
+    ImageCanvas(const ImageCanvas&) = delete;
+    ImageCanvas& operator=(const ImageCanvas&) = delete;
+
+    int width() const override { return image_.width(); }
+    int height() const override { return image_.height(); }
+    void fill(std::uint32_t color) override;
+    void setPen(std::uint32_t color, int width) override;
+    void moveTo(int x, int y) override;
+    void lineTo(int x, int y) override;
+    void ellipse(int left, int top, int right, int bottom) override;
+    /// Finishes the painting so far and calls the repaint handler.
+    void repaint() override;
+
+    /// A new size; the pixels are undefined until the next fill, the pen, the
+    /// fill colour and the current position stay.
+    void resize(int width, int height);
+
+    /// What repaint() calls, e.g. to show the image on the plot page at once.
+    void setRepaintHandler(std::function<void()> handler) { repaintHandler_ = std::move(handler); }
+
+    /// The image with everything drawn so far.
+    const QImage& image() const;
+
+private:
+    // One painter lives across the calls of a drawing (a painter per line
+    // costs more than the line); it ends before the image is handed out,
+    // refilled or resized.
+    QPainter& painter();
+    void endPainting() const;
+
+    QImage image_;
+    mutable std::unique_ptr<QPainter> painter_;
+    std::function<void()> repaintHandler_;
+    QPen pen_;
+    QColor fillColor_;
+    QPoint position_;
+};
+
+}  // namespace karvo

@@ -1,0 +1,158 @@
+// The plot drawn on a QImage: pixels of the background, of a circle and of
+// the lines; no display needed.
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+
+#include "core/FpGuard.h"
+#include "plot/Plot.h"
+#include "plot/PlotDrawing.h"
+#include "plot/qt/ImageCanvas.h"
+
+namespace karvo {
+namespace {
+
+// 00BBGGRR colours of the settings.
+constexpr std::uint32_t white = 0xFFFFFF;
+constexpr std::uint32_t navy = 0x800000;
+constexpr std::uint32_t orange = 0x0080FF;
+constexpr std::uint32_t green = 0x00C100;
+
+QRgb rgbOf(std::uint32_t setting) { return colorFromSetting(setting).rgb(); }
+
+TEST(image_canvas_test, colours_of_the_settings_are_blue_green_red_from_the_top) {
+    EXPECT_EQ(colorFromSetting(0x00FF8040), QColor(0x40, 0x80, 0xFF));
+    EXPECT_EQ(colorFromSetting(0xFF0000FF), QColor(0xFF, 0, 0));   // top byte ignored
+}
+
+TEST(image_canvas_test, fill_covers_every_pixel) {
+    ImageCanvas canvas(30, 20);
+    EXPECT_EQ(canvas.width(), 30);
+    EXPECT_EQ(canvas.height(), 20);
+    canvas.fill(orange);
+    const QImage& image = canvas.image();
+    EXPECT_EQ(image.format(), QImage::Format_RGB32);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) ASSERT_EQ(image.pixel(x, y), rgbOf(orange)) << x << "," << y;
+}
+
+TEST(image_canvas_test, circle_outline_in_the_pen_filled_with_the_fill_colour) {
+    ImageCanvas canvas(20, 20);
+    canvas.fill(white);
+    canvas.setPen(navy, 1);
+    canvas.ellipse(5, 5, 12, 12);   // 7 pixels: columns and rows 5 .. 11
+    const QImage& image = canvas.image();
+    EXPECT_EQ(image.pixel(5, 8), rgbOf(navy));    // left edge, middle row
+    EXPECT_EQ(image.pixel(11, 8), rgbOf(navy));   // right edge: column right - 1
+    EXPECT_EQ(image.pixel(8, 5), rgbOf(navy));
+    EXPECT_EQ(image.pixel(8, 11), rgbOf(navy));
+    EXPECT_EQ(image.pixel(8, 8), rgbOf(white));   // filled, not drawn through
+    EXPECT_EQ(image.pixel(12, 8), rgbOf(white));  // right edge excluded
+    EXPECT_EQ(image.pixel(4, 8), rgbOf(white));
+    EXPECT_EQ(image.pixel(5, 5), rgbOf(white));   // corner of the box stays clear
+}
+
+TEST(image_canvas_test, lines_cover_their_pixels_and_far_ends_are_clipped) {
+    ImageCanvas canvas(50, 20);
+    canvas.fill(white);
+    canvas.setPen(green, 1);
+    canvas.moveTo(-2000000000, 5);
+    canvas.lineTo(2000000000, 5);
+    canvas.moveTo(10, -2000000000);
+    canvas.lineTo(10, 2000000000);
+    const QImage& image = canvas.image();
+    for (int x = 0; x < 50; ++x) ASSERT_EQ(image.pixel(x, 5), rgbOf(green)) << x;
+    for (int y = 0; y < 20; ++y) ASSERT_EQ(image.pixel(10, y), rgbOf(green)) << y;
+    EXPECT_EQ(image.pixel(20, 6), rgbOf(white));
+
+    // A wide pen covers the rows around the line.
+    canvas.setPen(navy, 3);
+    canvas.moveTo(0, 14);
+    canvas.lineTo(49, 14);
+    for (int y : {13, 14, 15}) EXPECT_EQ(image.pixel(25, y), rgbOf(navy)) << y;
+    EXPECT_EQ(image.pixel(25, 17), rgbOf(white));
+}
+
+TEST(image_canvas_test, painting_leaves_the_floating_point_flags_of_the_command_alone) {
+    clearFp();
+    ImageCanvas canvas(40, 40);
+    canvas.fill(white);
+    canvas.setPen(navy, 5);
+    canvas.moveTo(3, 3);
+    canvas.lineTo(3, 30);   // vertical
+    canvas.lineTo(3, 30);   // zero length
+    canvas.lineTo(-500000000, 1000000000);
+    canvas.ellipse(10, 10, 25, 25);
+    EXPECT_FALSE(fpFaultRaised());
+}
+
+// A run of one observation at time 5, value 50, in the window 0 .. 40 x 0 .. 100
+// of a 40 x 100 image, forecasting a constant 50 with half-width 20.
+struct OnePointCurves : PlotCurves {
+    double forecast(int, double) const override { return 50; }
+    double SmoothVal(int) const override { return 50; }
+    double vare(int, double) const override { return 100; }
+    double InvTrans(double z) const override { return z; }
+};
+
+ComputationState onePointRun() {
+    ComputationState state;
+    state.obsCount = 1;
+    state.times = {4, 5};
+    state.values = {0, 50};
+    state.horizon = 30;
+    state.intervalQuantile = 2;
+    state.meanSqNormError = 1;
+    state.plotLeft = 0;
+    state.plotRight = 40;
+    state.plotBottom = 0;
+    state.plotTop = 100;
+    return state;
+}
+
+TEST(image_canvas_test, plot_layers_land_on_their_pixels) {
+    ComputationState state = onePointRun();
+    Controls controls;
+    controls.plot.ActualSize = 7;
+    controls.plot.actualColor = navy;
+    controls.plot.forecastColor = orange;
+    controls.plot.intervalColor = green;
+    ImageCanvas canvas(40, 100);
+    DeletePlot(state, controls, canvas);
+    drawPlot(state, controls.plot, true, OnePointCurves(), canvas);
+    const QImage& image = canvas.image();
+    EXPECT_EQ(image.pixel(30, 30), rgbOf(green));    // upper interval: 50 + 20
+    EXPECT_EQ(image.pixel(30, 70), rgbOf(green));    // lower interval
+    EXPECT_EQ(image.pixel(30, 50), rgbOf(orange));   // future forecasts
+    EXPECT_EQ(image.pixel(5, 50), rgbOf(orange));    // the line covers the circle's centre
+    EXPECT_EQ(image.pixel(2, 50), rgbOf(navy));      // left edge of the circle, 7 across
+    EXPECT_EQ(image.pixel(30, 40), rgbOf(white));
+    EXPECT_EQ(image.pixel(2, 40), rgbOf(white));     // nothing of the past intervals
+}
+
+TEST(image_canvas_test, combined_drawing_keeps_the_first_and_fills_circles_with_the_last_clearing) {
+    ComputationState state = onePointRun();
+    Controls controls;
+    controls.plot.ActualSize = 9;
+    controls.plot.PlotForecast = false;
+    controls.plot.PlotInterval = false;
+    controls.plot.actualColor = navy;
+    ImageCanvas canvas(40, 100);
+    DeletePlot(state, controls, canvas);
+    drawPlot(state, controls.plot, false, OnePointCurves(), canvas);
+
+    // A second run drawn over the first with another background setting and
+    // its observation elsewhere: the circle is filled with the background of
+    // the clearing, and the first circle stays.
+    controls.plot.backgroundColor = orange;
+    state.times = {24, 25};
+    drawPlot(state, controls.plot, false, OnePointCurves(), canvas);
+    const QImage& image = canvas.image();
+    EXPECT_EQ(image.pixel(1, 50), rgbOf(navy));
+    EXPECT_EQ(image.pixel(21, 50), rgbOf(navy));
+    EXPECT_EQ(image.pixel(25, 50), rgbOf(white));
+}
+
+}  // namespace
+}  // namespace karvo
