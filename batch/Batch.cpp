@@ -14,8 +14,7 @@
 #include "pipeline/Computation.h"
 #include "report/ReportDocument.h"
 
-#if KARVO_WITH_IMAGES && __has_include("plot/qt/ImageFile.h")
-#define KARVO_BATCH_IMAGES 1
+#if KARVO_WITH_IMAGES
 #include "plot/qt/ImageCanvas.h"
 #include "plot/qt/ImageFile.h"
 #endif
@@ -112,7 +111,7 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
     BatchHost host;
 
     std::unique_ptr<Canvas> canvas;
-#if KARVO_BATCH_IMAGES
+#if KARVO_WITH_IMAGES
     if (options->plotFile) {
         auto [width, height] = options->plotSize.value_or(std::pair{settings.plotWidth, settings.plotHeight});
         canvas = std::make_unique<ImageCanvas>(width, height);
@@ -142,7 +141,7 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
         streams.out << toPlainText(computation.results) << '\n';
     }
 
-#if KARVO_BATCH_IMAGES
+#if KARVO_WITH_IMAGES
     if (options->plotFile) {
         auto& image = static_cast<ImageCanvas&>(*canvas).image();
         if (!savePlotImage(image, *options->plotFile, options->jpegQuality, reason)) {

@@ -1,6 +1,7 @@
 #include "batch/BatchOptions.h"
 
 #include "core/NumberText.h"
+#include "plot/PlotView.h"
 
 namespace karvo::batch {
 
@@ -36,7 +37,8 @@ std::optional<std::pair<int, int>> parseSize(const std::string& text) {
     if (x == std::string::npos) return std::nullopt;
     auto width = parseWholeNumber(text.substr(0, x));
     auto height = parseWholeNumber(text.substr(x + 1));
-    if (!width || !height || *width < 1 || *height < 1 || *width > 30000 || *height > 30000)
+    if (!width || !height || *width < minPlotSize || *height < minPlotSize || *width > 30000 ||
+        *height > 30000)
         return std::nullopt;
     return std::pair{*width, *height};
 }
@@ -80,7 +82,8 @@ std::optional<BatchOptions> parseArguments(const std::vector<std::string>& argum
             if (!v) return std::nullopt;
             options.plotSize = parseSize(*v);
             if (!options.plotSize) {
-                problem = "--plot-size wants WIDTHxHEIGHT in pixels, for example 800x600";
+                problem = "--plot-size wants WIDTHxHEIGHT in pixels from " + std::to_string(minPlotSize) +
+                          " to 30000, for example 800x600";
                 return std::nullopt;
             }
         } else if (a == "--jpeg-quality") {

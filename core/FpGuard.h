@@ -46,4 +46,22 @@ std::optional<double> tryFp(Unit&& unit) {
     return result;
 }
 
+/// A unit with its own flags: starts clean, so checkFp() inside sees only
+/// the faults raised since; on leaving, the flags of the surrounding unit come
+/// back as they were. For work that also runs outside a command (a redraw
+/// after a resize), where leftover flags must not stop it.
+class FpScope {
+public:
+    FpScope() {
+        std::fegetexceptflag(&outer_, FE_ALL_EXCEPT);
+        std::feclearexcept(FE_ALL_EXCEPT);
+    }
+    ~FpScope() { std::fesetexceptflag(&outer_, FE_ALL_EXCEPT); }
+    FpScope(const FpScope&) = delete;
+    FpScope& operator=(const FpScope&) = delete;
+
+private:
+    std::fexcept_t outer_;
+};
+
 }  // namespace karvo

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/CommandFrame.h"
-#include "plot/PlotFaults.h"
+#include "core/FpGuard.h"
 #include "plot/PlotView.h"
 
 namespace karvo {
@@ -102,7 +102,7 @@ void Drawing::intervalLine(std::int32_t p, std::int32_t q, double sign) {
 void drawPlot(ComputationState& state, const PlotStyle& style, bool intervals,
               const PlotCurves& curves, Canvas& canvas) {
     require(state.obsCount >= 1);
-    PlotFpScope faults;
+    FpScope faults;
     setViewMapping(state, canvas.width(), canvas.height());
     checkFp();   // a window of no width or height
     Drawing drawing{state, curves, canvas};

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "core/CommandFrame.h"
-#include "plot/PlotFaults.h"
+#include "core/FpGuard.h"
 #include "plot/PlotDrawing.h"
 #include "plot/PlotView.h"
 
@@ -34,7 +34,7 @@ bool intervalsShown(const Controls& controls) {
 void fitPlotMargins(ComputationState& state, bool intervals, const PlotCurves& curves,
                     int width, int height) {
     require(width >= minPlotSize && height >= minPlotSize);
-    PlotFpScope faults;
+    FpScope faults;
     const int n = state.obsCount;
     require(n >= 1);
     const std::vector<double>& t = state.times;
