@@ -1,0 +1,91 @@
+#pragma once
+// The statistics of the report, computed from the one-step-ahead forecasts of
+// the last engine run. Every observation counts, the initialisation period
+// included; sums run over i = 1..n and use population forms.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/ComputationState.h"
+#include "core/Controls.h"
+
+namespace karvo {
+
+/// One-step-ahead forecasts of the observations, index 1..n (slot 0 unused).
+struct OneStepForecasts {
+    std::vector<double> transformed;      // F_i = forecast(i - 1, t_i - t_(i-1))
+    std::vector<double> backTransformed;  // G_i = InvTrans(F_i)
+};
+
+OneStepForecasts oneStepForecasts(const ComputationState& state, const Controls& controls);
+
+struct Accuracy {
+    double mse = 0;
+    double rmse = 0;
+    double mae = 0;
+    std::optional<double> mape;   // percent; only when every value is positive
+};
+
+/// Accuracy on the observed scale. Writes mse and mae into the state (mae
+/// becomes the MAPE once the report has written its MAPE row).
+Accuracy forecastingAccuracy(ComputationState& state, const OneStepForecasts& forecasts);
+
+/// Normalized forecasting errors e_i = (z_i - F_i) / sqrt(vare(i - 1, d_i))
+/// into normErrors[1..n], then meanSqNormError.
+void computeNormErrors(ComputationState& state, const Controls& controls,
+                       const OneStepForecasts& forecasts);
+
+/// R-squared of the method against four benchmark models; a value below
+/// 1e-06 in magnitude is exactly 0.
+struct Efficiency {
+    double againstMean = 0;
+    double againstRandomWalk = 0;
+    double againstRegression = 0;
+    double againstExtrapolation = 0;
+};
+
+Efficiency forecastingEfficiency(const ComputationState& state, const Controls& controls,
+                                 const OneStepForecasts& forecasts);
+
+struct Adequacy {
+    double unbiasednessPValue = 1;
+    double autocorrelation = 1;       // lag 1
+    double uncorrelationPValue = 1;
+};
+
+/// Writes meanNormError, then tests the normalized errors for bias and for
+/// autocorrelation.
+Adequacy methodAdequacy(ComputationState& state);
+
+struct Normality {
+    double skewness = 0;
+    double kurtosis = 0;     // about 3 for normal errors
+    double skewnessZ = 0;    // D'Agostino
+    double kurtosisZ = 0;    // Anscombe-Glynn
+};
+
+/// The normality tests need at least 9 observations and normalized errors
+/// that vary: all errors 0, or all equal, leave the moments undefined.
+bool normalityTestable(const ComputationState& state);
+
+/// Moments and test statistics of normErrors; only when normalityTestable.
+Normality normalityStatistics(const ComputationState& state);
+
+/// How the normalized errors fall against the band ± quantile * sqrt(meanSqNormError).
+struct IntervalPerformance {
+    std::int64_t above = 0;
+    std::int64_t inside = 0;
+    std::int64_t under = 0;
+};
+
+IntervalPerformance intervalPerformance(const ComputationState& state);
+
+/// Two-sided p-value of a standard normal statistic, rounded to 1e-05:
+/// 1 below 1e-05, 0 above 4.
+double normalPValue(double x);
+
+/// R-squared results this small are shown as exactly 0.
+inline constexpr double rSquaredZero = 1e-06;
+
+}  // namespace karvo
