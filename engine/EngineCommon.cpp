@@ -1,5 +1,7 @@
 #include "engine/EngineCommon.h"
 
+#include <algorithm>
+
 namespace karvo::engine {
 
 namespace {
@@ -111,6 +113,26 @@ long double weightedInitialMean(const ComputationState& state, TimePower& weight
         sumWY += w * y[j];
     }
     return sumWY / sumW;
+}
+
+long double dampedVarianceCore(long double c, long double k, long double phi, long double h,
+                               long double phiPowH) {
+    // phi^(h + j) is phi^h times a whole power of phi.
+    const long double ph = phiPowH;
+    const long double phi2 = phi * phi, phi3 = phi2 * phi;
+    const long double P = ph * ph * phi2 - 2 * ph * phi3 - 2 * ph * phi2 + 2 * phi3 + phi2;
+    const long double Q = 2 * ph * phi3 - 2 * phi3 + 2 * phi - 2 * ph * phi;
+    const long double kphi = k * phi - phi + 1;
+    const long double R = kphi * kphi * (phi2 - 1) * h + k * k * P + k * Q -
+                          (phi - 1) * (phi - 1) * (phi - 1) * (phi + 1);
+    return c * c * R / ((phi - 1) * (phi - 1) * (phi2 - 1)) + 1;
+}
+
+long double undampedHoltVariance(long double alpha, long double gamma, long double A,
+                                 long double B, long double h) {
+    const long double ah = alpha * h;
+    return 1 + alpha * alpha * (h - 1) * (1 + gamma * h + gamma * gamma * h * (2 * h - 1) / 6) +
+           (1 + alpha) * std::max(A - alpha, 0.0L) + ah * ah * (1 + gamma) * std::max(B - gamma, 0.0L);
 }
 
 void requireRunInputs(const ComputationState& state) {

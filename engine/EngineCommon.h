@@ -54,6 +54,35 @@ private:
     void exponent(double d, double& product, double& error) const;
 };
 
+/// phi^d and geomsum(d) = phi (phi^d - 1) / (phi - 1) for one damping
+/// constant phi and many time distances; geomsum(d) = d when phi = 1.
+class Damping {
+public:
+    explicit Damping(double phi) : phi_(phi), power_(TimePower::ofBase(phi)) {}
+
+    void at(double d, double& power, double& sum) {
+        if (d != lastDistance_) {
+            lastDistance_ = d;
+            if (phi_ == 1) {
+                lastPower_ = 1;
+                lastSum_ = d;
+            } else {
+                double minusOne;
+                power_.withMinusOne(d, lastPower_, minusOne);
+                lastSum_ = phi_ * minusOne / (phi_ - 1);
+            }
+        }
+        power = lastPower_;
+        sum = lastSum_;
+    }
+
+private:
+    double phi_;
+    TimePower power_;
+    double lastDistance_ = std::numeric_limits<double>::quiet_NaN();
+    double lastPower_ = 1, lastSum_ = 0;
+};
+
 /// W_i = W_{i-1} / (discount + W_{i-1}). Once the weight has settled (the
 /// step gives back its own input) and the discount is unchanged, the next
 /// step would give the same value again, so the division is skipped.
@@ -103,5 +132,19 @@ inline double stateAt(const std::vector<double>& array, int i) {
 inline long double powerExtended(long double base, long double exponent) {
     return std::pow(base, exponent);
 }
+
+/// The part of the damped error variance shared by codes 0, 2 and 3:
+/// c^2 R / ((phi - 1)^2 (phi^2 - 1)) + 1 with weight c and trend factor k,
+/// given phiPowH = phi^h.
+long double dampedVarianceCore(long double c, long double k, long double phi, long double h,
+                               long double phiPowH);
+
+/// The error variance of the undamped Holt methods (codes 2 and 3 with
+/// phi = 1, and code 4), before the bound at 0.
+long double undampedHoltVariance(long double alpha, long double gamma, long double A,
+                                 long double B, long double h);
+
+/// v bounded below by 0, as every variance query returns it.
+inline double nonNegative(long double v) { return v > 0 ? static_cast<double>(v) : 0.0; }
 
 }  // namespace karvo::engine

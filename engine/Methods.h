@@ -32,6 +32,14 @@ void runHolt(ComputationState& state, bool modified);
 double forecastHolt(const ComputationState& state, int i, double h);
 double vareHolt(const ComputationState& state, int i, double h);
 
+/// Position of a time in a period of seasonal indices: the regressor value
+/// 1 - w belongs to position p1, the value w to the next position p2.
+struct SeasonPhase {
+    int p1, p2;
+    double w;
+};
+SeasonPhase seasonPhase(double t, int period);
+
 // Code 4: Holt-Winters method; the seasonality choices are read at every call.
 void runHoltWinters(ComputationState& state, const Controls& controls);
 double forecastHoltWinters(const ComputationState& state, const Controls& controls, int i, double h);

@@ -93,22 +93,14 @@ double vareSimpleSmoothing(const ComputationState& state, int i, double x) {
         if (phi > nearlyOne) {
             v = 1 + c * c * (h - 1) + (1 - c) * std::max(u - c, 0.0L);
         } else {
-            // Damped case. phi^(h+k) is phi^h times a whole power of phi.
             const long double k = (alpha / c - 1) * (1 - phi) / phi;
             const long double ph = powerExtended(phi, h);
-            const long double phi2 = phi * phi, phi3 = phi2 * phi;
-            const long double P = ph * ph * phi2 - 2 * ph * phi3 - 2 * ph * phi2 + 2 * phi3 + phi2;
-            const long double Q = 2 * ph * phi3 - 2 * phi3 + 2 * phi - 2 * ph * phi;
-            const long double kphi = k * phi - phi + 1;
-            const long double R = kphi * kphi * (phi2 - 1) * h + k * k * P + k * Q -
-                                  (phi - 1) * (phi - 1) * (phi - 1) * (phi + 1);
-            const long double core = c * c * R / ((phi - 1) * (phi - 1) * (phi2 - 1)) + 1;
             const long double g = phi * (ph - 1) / (phi - 1) * c;
-            v = core + (1 + c) * std::max(u - c, 0.0L) +
+            v = dampedVarianceCore(c, k, phi, h, ph) + (1 + c) * std::max(u - c, 0.0L) +
                 g * g * (1 + k) * std::max((A / u - 1) * (1 - phi) / phi - k, 0.0L);
         }
     }
-    return v > 0 ? static_cast<double>(v) : 0.0;
+    return nonNegative(v);
 }
 
 }  // namespace karvo::engine

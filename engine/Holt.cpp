@@ -1,0 +1,114 @@
+// Codes 2 and 3: level and slope with a damped trend. The modified method
+// corrects the trend weight for the ratio of the damped lengths of the
+// previous and the current step.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/EngineCommon.h"
+#include "engine/Methods.h"
+
+namespace karvo::engine {
+
+namespace {
+
+/// Above this alpha * gamma the least-squares weights vanish: two-point start.
+constexpr double nearlyOne = 0.999999;
+
+/// State 0 of both methods: the line through the first two observations, or
+/// the weighted least-squares fit y_j = L_0 + T_0 geomsum(t[j] - t[0]).
+void holtStart(ComputationState& state, Damping& damping) {
+    const double* t = state.times.data();
+    const double* y = state.transValues.data();
+    const double q = state.meanSpacing;
+    const double alpha = state.alpha, gamma = state.gamma;
+    if (state.initCount == 2 || alpha * gamma > nearlyOne) {
+        state.trends[0] = (y[2] - y[1]) / (t[2] - t[1]);
+        state.levels[0] = y[1] - q * state.trends[0];
+        return;
+    }
+    TimePower weight = TimePower::ofBase(1 - std::sqrt(static_cast<long double>(alpha) * gamma));
+    long double Sw = 0, Sg = 0, Sgg = 0, Sy = 0, Sgy = 0;
+    for (int j = 1; j <= state.initCount; ++j) {
+        const double tau = t[j] - t[0];
+        const long double w = weight.evaluate(tau);
+        double power, sum;
+        damping.at(tau, power, sum);
+        const long double G = sum;
+        Sw += w;
+        Sg += w * G;
+        Sgg += w * G * G;
+        Sy += w * y[j];
+        Sgy += w * G * y[j];
+    }
+    const long double D = Sw * Sgg - Sg * Sg;
+    state.levels[0] = static_cast<double>((Sy * Sgg - Sgy * Sg) / D);
+    state.trends[0] = static_cast<double>((Sgy * Sw - Sy * Sg) / D);
+}
+
+}  // namespace
+
+void runHolt(ComputationState& state, bool modified) {
+    requireRunInputs(state);
+    requireStates(state, state.levels);
+    requireStates(state, state.trends);
+    requireStates(state, state.levelWeights);
+    requireStates(state, state.trendWeights);
+
+    const int n = state.obsCount;
+    const double q = state.meanSpacing;
+    const double* t = state.times.data();
+    const double* y = state.transValues.data();
+    double* L = state.levels.data();
+    double* T = state.trends.data();
+    double* A = state.levelWeights.data();
+    double* B = state.trendWeights.data();
+
+    TimePower levelDiscount = TimePower::discount(state.alpha);
+    TimePower trendDiscount = TimePower::discount(state.gamma);
+    Damping damping(state.delta);
+
+    A[0] = 1 - levelDiscount(q);
+    B[0] = 1 - trendDiscount(q);
+    holtStart(state, damping);
+
+    double power, previousSum;   // geomsum of the previous step, prevDt = q at the start
+    damping.at(q, power, previousSum);
+    WeightRecursion levelWeight(A[0]), trendWeight(B[0]);
+    double level = L[0], slope = T[0];
+    for (int i = 1; i <= n; ++i) {
+        const double d = t[i] - t[i - 1];
+        double decay, sum;
+        damping.at(d, decay, sum);
+        const double a = levelWeight.next(levelDiscount(d));
+        const double b = modified ? trendWeight.next(trendDiscount(d) * previousSum / sum)
+                                  : trendWeight.next(trendDiscount(d));
+        const double previousLevel = level;
+        level = (1 - a) * (level + sum * slope) + a * y[i];
+        slope = decay * (b * (level - previousLevel) / sum + (1 - b) * slope);
+        previousSum = sum;
+        A[i] = a;
+        B[i] = b;
+        L[i] = level;
+        T[i] = slope;
+    }
+}
+
+double forecastHolt(const ComputationState& state, int i, double h) {
+    const long double L = stateAt(state.levels, i);
+    return static_cast<double>(L + geomsumExtended(state.delta, h) * stateAt(state.trends, i));
+}
+
+double vareHolt(const ComputationState& state, int i, double x) {
+    const long double alpha = state.alpha, gamma = state.gamma, phi = state.delta, h = x;
+    const long double A = stateAt(state.levelWeights, i);
+    const long double B = stateAt(state.trendWeights, i);
+    if (phi == 1) return nonNegative(undampedHoltVariance(alpha, gamma, A, B, h));
+    const long double ph = powerExtended(phi, h);
+    const long double g = phi * (ph - 1) / (phi - 1) * alpha;
+    return nonNegative(dampedVarianceCore(alpha, gamma, phi, h, ph) +
+                       (1 + alpha) * std::max(A - alpha, 0.0L) +
+                       g * g * (1 + gamma) * std::max(B - gamma, 0.0L));
+}
+
+}  // namespace karvo::engine
