@@ -1,0 +1,62 @@
+// A whole "Run Computation" (forecast settings .. report, no plot) on one
+// regular series with trend, period-12 season and noise.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "input/MethodSpec.h"
+#include "pipeline/Computation.h"
+
+using namespace karvo;
+
+namespace {
+
+std::string seasonalSeries(int n) {
+    std::mt19937 random(12345);
+    std::normal_distribution<double> noise(0, 2);
+    std::string text;
+    text.reserve(n * 12);
+    for (int i = 1; i <= n; ++i) {
+        double v = 100 + 0.05 * i + 10 * std::sin(2 * M_PI * i / 12) + noise(random);
+        text += std::to_string(v) + '\n';
+    }
+    return text;
+}
+
+struct QuietHost : PipelineHost {};
+
+void fullRun(benchmark::State& bench, int methodItem, bool gamma, bool delta) {
+    const int n = static_cast<int>(bench.range(0));
+    const std::string data = seasonalSeries(n);
+    Controls controls;
+    controls.method = methodItem;
+    controls.UseAll = false;
+    controls.initcount = "24";
+    controls.optalfa = true;
+    controls.optgama = gamma;
+    controls.optdelta = delta;
+    controls.optdamp = false;
+    controls.dampt = "1";
+    applyMethodControlStates(controls, methodControlStates(controls, 0));
+    Computation computation;
+    computation.state.methodCode = methodControlStates(controls, 0).methodCode;
+    QuietHost host;
+    for (auto _ : bench) {
+        bool ok = computation.Execute(controls, data, host, nullptr);
+        if (!ok) bench.SkipWithError("the run stopped");
+    }
+    bench.counters["runs"] = computation.state.runCount;
+}
+
+void BM_ses_alpha(benchmark::State& s) { fullRun(s, 0, false, false); }
+void BM_holt_alpha_gamma(benchmark::State& s) { fullRun(s, 4, true, false); }
+void BM_holt_winters_three(benchmark::State& s) { fullRun(s, 6, true, true); }
+
+}  // namespace
+
+BENCHMARK(BM_ses_alpha)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_holt_alpha_gamma)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_holt_winters_three)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
