@@ -9,3 +9,17 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
+
+# --- Sanitizer stage ------------------------------------------------------
+# The toolkit-free libraries, the batch tool and their tests once more under
+# AddressSanitizer (with LeakSanitizer) and UndefinedBehaviorSanitizer, in a
+# tree of their own (gcc leaves conversions of out-of-range reals to integers
+# out of -fsanitize=undefined: they are asked for by name). Any report ends
+# the test program with a failure.
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DKARVO_SANITIZE=ON -DKARVO_GUI=OFF -DKARVO_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS="-fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow"
+cmake --build build-sanitize -j"$jobs"
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --timeout 900
