@@ -59,12 +59,14 @@ void reportStop(ComputationState& state, CommandHost& host) {
 }
 
 bool runCommandFrame(ComputationState& state, CommandHost& host,
-                     const std::function<void()>& steps) {
+                     const std::function<void()>& steps,
+                     const std::function<void()>& beforeBusy) {
     try {
         state.startTime = host.now();
+        clearFp();
+        if (beforeBusy) beforeBusy();
         host.setBusyCursor(true);
         state.errorText = defaultStopMessage;
-        clearFp();
         steps();
         checkFp();
         Complete(state, host);

@@ -65,10 +65,12 @@ void Complete(ComputationState& state, CommandHost& host);
 /// The failure path of the frame: beep, Complete, the stop message.
 void reportStop(ComputationState& state, CommandHost& host);
 
-/// Runs steps inside the frame. Steps 1 to 3 of the frame (clock, busy cursor,
-/// default message) happen here; the caller's steps end with Complete on
-/// success. Never lets an exception escape. Returns true when the steps completed.
+/// Runs steps inside the frame: the clock, then `beforeBusy` (the forecast
+/// settings of "Plot Data" are read before the busy cursor and the default
+/// message), the busy cursor, the default message, the steps and Complete.
+/// Never lets an exception escape. Returns true when the steps completed.
 bool runCommandFrame(ComputationState& state, CommandHost& host,
-                     const std::function<void()>& steps);
+                     const std::function<void()>& steps,
+                     const std::function<void()>& beforeBusy = {});
 
 }  // namespace karvo

@@ -20,6 +20,17 @@ void Computation::writeReport(const Controls& controls, PipelineHost& host) {
     host.reportChanged(results);
 }
 
+// Without "Combine Plots" the image is cleared and the range fitted anew;
+// with it the new curves go over the old image in the old range.
+void Computation::plotSteps(const Controls& controls, Canvas* plot) {
+    if (!plot) return;
+    if (!controls.CombPlot) {
+        DeletePlot(state, controls, *plot);
+        AdjustPlotMargins(state, controls, *plot);
+    }
+    PlotPlot(state, controls, *plot);
+}
+
 bool Computation::Execute(const Controls& controls, std::string_view dataText, PipelineHost& host,
                           Canvas* plot) {
     state.runCount = 0;
@@ -33,13 +44,7 @@ bool Computation::Execute(const Controls& controls, std::string_view dataText, P
         state.resultsValid = true;
         writeReport(controls, host);
         if (host.plotPageActive()) host.obrinfo();
-        if (plot) {
-            if (!controls.CombPlot) {
-                DeletePlot(state, controls, *plot);
-                AdjustPlotMargins(state, controls, *plot);
-            }
-            PlotPlot(state, controls, *plot);
-        }
+        plotSteps(controls, plot);
     });
 }
 
@@ -53,31 +58,10 @@ bool Computation::AResultsExecute(const Controls& controls, PipelineHost& host) 
 
 bool Computation::APlotExecute(const Controls& controls, PipelineHost& host, Canvas* plot) {
     if (!state.resultsValid) return false;
-    // The forecast settings are read before the busy cursor and the default
-    // message: a forepar failure shows forepar's own message.
-    try {
-        state.startTime = host.now();
-        clearFp();
-        forepar(state, controls);
-        host.setBusyCursor(true);
-        state.errorText = defaultStopMessage;
-        if (plot) {
-            if (!controls.CombPlot) {
-                DeletePlot(state, controls, *plot);
-                AdjustPlotMargins(state, controls, *plot);
-            }
-            PlotPlot(state, controls, *plot);
-        }
-        checkFp();
-        Complete(state, host);
-        return true;
-    } catch (...) {
-    }
-    try {
-        reportStop(state, host);
-    } catch (...) {
-    }
-    return false;
+    return runCommandFrame(
+        state, host,
+        [&] { plotSteps(controls, plot); },
+        [&] { forepar(state, controls); });
 }
 
 }  // namespace karvo

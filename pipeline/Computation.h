@@ -41,6 +41,7 @@ public:
 
 private:
     void writeReport(const Controls& controls, PipelineHost& host);
+    void plotSteps(const Controls& controls, Canvas* plot);
 };
 
 }  // namespace karvo
