@@ -3,21 +3,26 @@
 
 #include <QImage>
 #include <QSize>
+#include <functional>
 
-#include "plot/Canvas.h"
+#include "plot/qt/ImageCanvas.h"
 
 namespace karvo {
 
 class PlotSurface {
 public:
-    /// A new, empty bitmap of `size` (transparent until the first clearing).
-    void resize(QSize size);
-    const QImage& image() const { return image_; }
-    /// Where the plot routines draw; null while there is nothing to draw on.
-    Canvas* canvas() { return nullptr; }
+    PlotSurface() : canvas_(250, 200) {}
+
+    /// A new bitmap of `size`; its pixels are set by the next clearing.
+    void resize(QSize size) { canvas_.resize(size.width(), size.height()); }
+    const QImage& image() const { return canvas_.image(); }
+    /// Where the plot routines draw.
+    Canvas* canvas() { return &canvas_; }
+    /// Called after each layer of a drawing, to show it at once.
+    void setRepaintHandler(std::function<void()> handler) { canvas_.setRepaintHandler(std::move(handler)); }
 
 private:
-    QImage image_;
+    ImageCanvas canvas_;
 };
 
 }  // namespace karvo

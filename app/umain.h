@@ -142,6 +142,7 @@ private:
 
     // Plot (umain_run.cpp).
     void showPlotImage();
+    void replaceDataText(const QString& text);
     Canvas* plotCanvas();
 
     QString programDir_;

@@ -4,7 +4,9 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrinter>
 #include <QStringDecoder>
 #include <QTextCursor>
@@ -21,6 +23,7 @@
 #include "core/IniFile.h"
 #include "core/Lists.h"
 #include "core/NumberText.h"
+#include "plot/qt/ImageFile.h"
 #include "report/ReportDocument.h"
 
 namespace karvo {
@@ -50,6 +53,20 @@ bool readTextFile(const QString& path, QString& text, QString& reason) {
 
 }  // namespace
 
+void Tmain::replaceDataText(const QString& text) {
+    // A document filled before the editor shows it skips the editor's layout
+    // of every inserted line: a large file loads in a fraction of the time.
+    auto* document = new QTextDocument(datalist);
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    document->setDefaultFont(datalist->font());
+    document->setPlainText(text);
+    // The editor deletes its own first document; the ones given to it stay ours.
+    QPointer<QTextDocument> previous = datalist->document();
+    datalist->setDocument(document);
+    if (previous && previous->parent() == datalist) delete previous;
+    datalist->moveCursor(QTextCursor::Start);
+}
+
 void Tmain::ALoaddataExecute() {
     const FileDialogRequest request{"Load Data...",
                                     "Text files (*.txt);;Data files (*.dat);;All files (*)", "txt",
@@ -61,8 +78,7 @@ void Tmain::ALoaddataExecute() {
         } else {
             QString text, reason;
             if (readTextFile(*name, text, reason)) {
-                datalist->setPlainText(text);
-                datalist->moveCursor(QTextCursor::Start);
+                replaceDataText(text);
                 dataDirectory_ = file.absolutePath();
             } else {
                 services_.showError("Error. File \"" + file.fileName() + "\" cannot be read: " +
@@ -102,7 +118,34 @@ void Tmain::APrintresultsExecute() {
 }
 
 void Tmain::savebmp() {
-    // Saving the plot image as a bitmap or JPEG file comes with the plot export.
+    const FileDialogRequest request{"Save Plot...", "Bitmap (*.bmp);;JPEG image (*.jpg)", "bmp",
+                                    plotDirectory_};
+    std::optional<QString> name = services_.saveFileName(request);
+    if (!name) return;
+    const QFileInfo file(*name);
+    plotDirectory_ = file.absolutePath();
+    if (file.exists() && !services_.confirm("Replace existing file \"" + file.fileName() + "\"?"))
+        return;
+    const QImage& image = grafikus->image();
+    std::string reason;
+    bool written = false;
+    // Only the exact lower-case ".jpg" makes a JPEG; every other name a bitmap.
+    if (name->endsWith(".jpg", Qt::CaseSensitive)) {
+        const QString answer =
+            services_.inputText("ZOBE CALC", "Compression quality of JPEG [ 1 .. 100 ] :", "100")
+                .value_or("100");
+        const std::optional<std::int32_t> quality = parseWholeNumber(coreText(answer));
+        if (!quality || *quality < 1 || *quality > 100) {
+            services_.showError("\"" + answer + "\" is not a valid JPEG quality [ 1 .. 100 ].");
+            return;
+        }
+        written = saveJpeg(image, localPath(*name), *quality, reason);
+    } else {
+        written = saveBitmap(image, localPath(*name), reason);
+    }
+    if (!written)
+        services_.showError("Error. File \"" + file.fileName() + "\" could not be written: " +
+                            qtText(reason) + ".");
 }
 
 void Tmain::ACopyplotExecute() { services_.setClipboardImage(grafikus->image()); }

@@ -16,6 +16,7 @@
 #include "app/ReportRender.h"
 #include "app/umain.h"
 #include "plot/Plot.h"
+#include "plot/PlotView.h"
 
 namespace karvo {
 
@@ -23,8 +24,6 @@ namespace {
 
 /// Inner border of the plot page; the image sits one pixel right of the frame.
 constexpr int plotPageBorder = 4;
-/// Fitting leaves 10 pixels free on every side: a smaller image has no room.
-constexpr int smallestPlot = 21;
 
 }  // namespace
 
@@ -34,6 +33,11 @@ QWidget* Tmain::createPlotPage() {
     page->setObjectName("plotpage");
     grafikus = new PlotImage(page);
     grafikus->move(plotPageBorder + 1, plotPageBorder);
+    // The drawing shows after the actuals and after the line, during the command.
+    plotSurface_->setRepaintHandler([this] {
+        showPlotImage();
+        if (grafikus->isVisible()) grafikus->repaint();
+    });
     for (QWidget* widget : {page, static_cast<QWidget*>(grafikus)}) {
         widget->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& at) {
@@ -98,8 +102,8 @@ void Tmain::EndResize() {
 
 void Tmain::FormResize() {
     if (!currentControls().fitplot) return;
-    ramecek_ = QSize(std::max(smallestPlot, plotpage->width() - 12),
-                     std::max(smallestPlot, plotpage->height() - 12));
+    const FrameSize frame = fitFrameToPage(plotpage->width(), plotpage->height());
+    ramecek_ = QSize(frame.width, frame.height);
     try {
         EndResize();
     } catch (...) {

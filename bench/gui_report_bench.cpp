@@ -1,0 +1,165 @@
+// The desktop program's own costs on large series, through its real widgets
+// on the offscreen platform: rendering a long report into the report editor,
+// loading a million-line data file, and running simple exponential smoothing
+// on it from the window (against the bare computation on the same text).
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <memory>
+#include <string>
+
+#include "app/FakeServices.h"
+#include "app/ReportRender.h"
+#include "app/umain.h"
+#include "core/NumberText.h"
+#include "pipeline/Computation.h"
+#include "plot/qt/ImageCanvas.h"
+
+namespace {
+
+QApplication& application() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "gui_report_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication instance(argc, argv);
+    return instance;
+}
+
+/// A started main window in a program directory of its own.
+struct Window {
+    QTemporaryDir dir;
+    karvo::FakeServices services;
+    std::unique_ptr<karvo::Tmain> main;
+    Window() {
+        application();
+        main = std::make_unique<karvo::Tmain>(dir.path(), services);
+        main->start();
+        main->show();
+        QApplication::processEvents();
+    }
+};
+
+/// A report shaped like the real one with `rows` historical rows.
+karvo::ReportDocument historyReport(int rows) {
+    using namespace karvo;
+    ReportDocument report;
+    auto add = [&](std::string text, bool bold, int size, const std::vector<double>& stops) {
+        ReportParagraph paragraph;
+        paragraph.runs.push_back(TextRun{std::move(text), bold, false, size, 0});
+        paragraph.tabStops = stops;
+        report.paragraphs.push_back(std::move(paragraph));
+    };
+    const std::vector<double> spec = {270, 320}, table = {30, 100, 180, 260, 340};
+    add("FORECASTING AND SMOOTHING RESULTS", true, 14, spec);
+    for (int i = 0; i < 40; ++i) add("Some statistic\t1.23456", false, 10, spec);
+    add("", false, 20, table);
+    add("Historical forecasts and smoothed values", true, 11, table);
+    add("\ttime\tactual\tsmoothed\tforecast", true, 10, table);
+    for (int i = 1; i <= rows; ++i) {
+        std::string t = formatGeneral(i * 1.37, 6, '.');
+        add(formatInteger(i) + "\t" + t + "\t" + formatGeneral(100 + i % 17 * 0.731, 6, '.') + "\t" +
+                formatGeneral(100.5 + i % 13 * 0.41, 6, '.') + "\t" + formatGeneral(100.25 + i % 7 * 0.3, 6, '.'),
+            false, 10, table);
+    }
+    return report;
+}
+
+/// One million observation lines, "time<TAB>value".
+std::string millionLines() {
+    std::string text;
+    text.reserve(24'000'000);
+    for (int i = 1; i <= 1'000'000; ++i) {
+        text += karvo::formatInteger(i);
+        text += '\t';
+        text += karvo::formatGeneral(50 + (i % 97) * 0.37 + (i % 11) * 0.5, 6, '.');
+        text += '\n';
+    }
+    return text;
+}
+
+void BM_RenderReport(benchmark::State& state) {
+    Window window;
+    const karvo::ReportDocument report = historyReport(int(state.range(0)));
+    for (auto _ : state) window.main->renderResults(report);
+    state.counters["rows"] = double(state.range(0));
+}
+BENCHMARK(BM_RenderReport)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// Rendering and the complete layout of the document, as if the user
+/// scrolled to the end at once.
+void BM_RenderAndLayoutReport(benchmark::State& state) {
+    Window window;
+    const karvo::ReportDocument report = historyReport(int(state.range(0)));
+    for (auto _ : state) {
+        window.main->renderResults(report);
+        benchmark::DoNotOptimize(window.main->results->document()->documentLayout()->documentSize());
+    }
+}
+BENCHMARK(BM_RenderAndLayoutReport)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// Save Results reads the editor back into a document and writes RTF.
+void BM_ReadBackReport(benchmark::State& state) {
+    Window window;
+    window.main->renderResults(historyReport(int(state.range(0))));
+    for (auto _ : state) {
+        karvo::ReportDocument back = karvo::reportFromDocument(*window.main->results->document(), 0);
+        benchmark::DoNotOptimize(karvo::toRtf(back));
+    }
+}
+BENCHMARK(BM_ReadBackReport)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoadMillionLines(benchmark::State& state) {
+    Window window;
+    const QString file = window.dir.filePath("million.txt");
+    {
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(QByteArray::fromStdString(millionLines()));
+    }
+    for (auto _ : state) {
+        window.services.openAnswers.push_back(file);
+        window.main->findChild<QAction*>("ALoaddata")->trigger();
+    }
+    if (window.main->datalist->document()->blockCount() < 1'000'000) state.SkipWithError("not loaded");
+}
+BENCHMARK(BM_LoadMillionLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// F9 from the window on a million lines, simple exponential smoothing with
+/// a fixed alpha: the window's share is reading the editor's text and
+/// showing the report and the plot.
+void BM_RunSesMillionLinesFromWindow(benchmark::State& state) {
+    Window window;
+    window.main->datalist->setPlainText(QString::fromStdString(millionLines()));
+    QAction* run = window.main->findChild<QAction*>("AExec");
+    for (auto _ : state) run->trigger();
+    if (!window.services.errors.isEmpty()) state.SkipWithError(qPrintable(window.services.errors.first()));
+}
+BENCHMARK(BM_RunSesMillionLinesFromWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// The same computation without the window, for comparison: the report, and
+/// the plot drawn on an image of the window's plot size (Arg 1) or no plot (Arg 0).
+void BM_RunSesMillionLinesBare(benchmark::State& state) {
+    Window window;   // the same controls as the window's
+    const karvo::Controls controls = window.main->currentControls();
+    const QSize plotSize = window.main->currentSettings().plotWidth > 0
+                               ? QSize(window.main->currentSettings().plotWidth,
+                                       window.main->currentSettings().plotHeight)
+                               : QSize(250, 200);
+    karvo::ImageCanvas canvas(plotSize.width(), plotSize.height());
+    const std::string text = millionLines();
+    karvo::Computation computation;
+    karvo::PipelineHost host;
+    for (auto _ : state) computation.Execute(controls, text, host, state.range(0) ? &canvas : nullptr);
+    if (!computation.state.resultsValid) state.SkipWithError("run stopped");
+}
+BENCHMARK(BM_RunSesMillionLinesBare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
