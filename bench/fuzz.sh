@@ -5,8 +5,8 @@
 #   bench/fuzz.sh [seconds] [target...]     default: 600 s, every target
 #
 # Targets: number_text_fuzz settings_fuzz series_reader_fuzz pipeline_fuzz.
-# The seeds in fuzz/corpus/<target>/ stay untouched; what the fuzzer finds
-# grows in build-fuzz/corpus/<target>/. Defects (crashes, sanitizer reports,
+# The seeds in fuzz/corpus/<name>/ (the target without _fuzz) stay untouched;
+# what the fuzzer finds grows in build-fuzz/corpus/<target>/. Defects (crashes, sanitizer reports,
 # hangs over 10 s, out-of-memory) are kept in build-fuzz/artifacts/<target>/
 # and the run goes on (fork mode); the script then exits with 1.
 # Reproduce one with: build-fuzz/fuzz/<target> <artifact file>
@@ -49,9 +49,10 @@ for target in "${targets[@]}"; do
              -artifact_prefix="$build/artifacts/$target/")
     dictionary=$source_dir/fuzz/${target%_fuzz}.dict
     [ -f "$dictionary" ] && options+=(-dict="$dictionary")
-    (cd "$build/logs" &&
-        "$build/fuzz/$target" "${options[@]}" "$build/corpus/$target" "$source_dir/fuzz/corpus/$target" \
-            >"$target.log" 2>&1) &
+    corpora=("$build/corpus/$target")
+    seeds=$source_dir/fuzz/corpus/${target%_fuzz}
+    [ -d "$seeds" ] && corpora+=("$seeds")
+    (cd "$build/logs" && "$build/fuzz/$target" "${options[@]}" "${corpora[@]}" >"$target.log" 2>&1) &
     pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid" || true; done

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 #include <unistd.h>
 
 namespace karvo {
@@ -29,11 +31,22 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string lowerCase(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+    return lower;
+}
+
 }  // namespace
 
 IniFile IniFile::parse(std::string_view text) {
     IniFile ini;
-    Section* current = nullptr;
+    // Names seen so far, in lower case, so that a long file reads in linear time.
+    std::unordered_map<std::string, std::size_t> sectionAt;
+    std::vector<std::unordered_set<std::string>> keysOf;
+    std::size_t current = 0;
+    bool inSection = false;
     while (!text.empty()) {
         auto end = text.find('\n');
         std::string_view line = trim(text.substr(0, end));
@@ -42,21 +55,21 @@ IniFile IniFile::parse(std::string_view text) {
         if (line.front() == '[') {
             auto close = line.find(']');
             std::string_view name = trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
-            current = ini.find(name);
-            if (!current) {
+            auto [at, added] = sectionAt.emplace(lowerCase(name), ini.sections_.size());
+            if (added) {
                 ini.sections_.push_back({std::string(name), {}});
-                current = &ini.sections_.back();
+                keysOf.emplace_back();
             }
+            current = at->second;
+            inSection = true;
             continue;
         }
         auto equals = line.find('=');
-        if (equals == std::string_view::npos || !current) continue;
+        if (equals == std::string_view::npos || !inSection) continue;
         std::string_view key = trim(line.substr(0, equals));
         std::string_view value = trim(line.substr(equals + 1));
-        bool known = false;
-        for (auto& entry : current->entries)
-            if (sameName(entry.first, key)) known = true;  // the first one counts
-        if (!known) current->entries.emplace_back(std::string(key), std::string(value));
+        if (keysOf[current].insert(lowerCase(key)).second)   // the first one counts
+            ini.sections_[current].entries.emplace_back(std::string(key), std::string(value));
     }
     return ini;
 }
