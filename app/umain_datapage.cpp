@@ -40,6 +40,13 @@ Widget* named(Widget* widget, const char* name, const char* hint = nullptr) {
     return widget;
 }
 
+/// The panel stands beside the data editor: little room to spare.
+void compact(QLayout* layout) {
+    layout->setContentsMargins(6, 2, 6, 3);
+    layout->setSpacing(2);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) grid->setHorizontalSpacing(6);
+}
+
 QLabel* label(const char* text, QWidget* parent, const char* name = nullptr) {
     auto* caption = new QLabel(text, parent);
     if (name) caption->setObjectName(name);
@@ -82,7 +89,7 @@ QWidget* Tmain::createMethodPanel() {
     auto* panel = new QWidget;
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 2, 0);
-    column->setSpacing(3);
+    column->setSpacing(2);
 
     auto editBox = [panel](const char* name, const char* hint) {
         auto* box = named(new QLineEdit(panel), name, hint);
@@ -102,20 +109,22 @@ QWidget* Tmain::createMethodPanel() {
     criterion = named(new QComboBox(panel), "criterion", "Criterion for optimal parameters selection");
     fillList(criterion, criterionItems);
     LabCrit = label("Optimization criterion :", panel, "LabCrit");
+    auto* methodRow = new QHBoxLayout;
+    methodRow->addWidget(label("Method :", panel));
+    methodRow->addWidget(method, 1);
+    column->addLayout(methodRow);
     auto* lists = new QGridLayout;
-    lists->setVerticalSpacing(1);
-    lists->addWidget(label("Method :", panel), 0, 0);
-    lists->addWidget(method, 1, 0, 1, 2);
-    lists->addWidget(label("Transformation :", panel), 2, 0);
-    lists->addWidget(LabCrit, 2, 1);
-    lists->addWidget(transformation, 3, 0);
-    lists->addWidget(criterion, 3, 1);
+    lists->setVerticalSpacing(0);
+    lists->addWidget(label("Transformation :", panel), 0, 0);
+    lists->addWidget(LabCrit, 0, 1);
+    lists->addWidget(transformation, 1, 0);
+    lists->addWidget(criterion, 1, 1);
     column->addLayout(lists);
 
     // " Parameters ": the four constants with their "optimize" boxes.
     auto* parameters = new QGroupBox(" Parameters ", panel);
     auto* grid = new QGridLayout(parameters);
-    grid->setVerticalSpacing(2);
+    compact(grid);
     alfat = editBox("alfat", "Specified alpha value");
     gamat = editBox("gamat", "Specified gamma value");
     dampt = editBox("dampt", "Specified damping constant value");
@@ -138,7 +147,7 @@ QWidget* Tmain::createMethodPanel() {
     // " Seasonality ".
     SeasLab = named(new QGroupBox(" Seasonality ", panel), "SeasLab");
     auto* seasons = new QGridLayout(SeasLab);
-    seasons->setVerticalSpacing(2);
+    compact(seasons);
     PerLab = label("Period length :", SeasLab, "PerLab");
     periodt = named(new QComboBox(SeasLab), "periodt", "Length of the period");
     periodt->setEditable(true);
@@ -176,6 +185,7 @@ QWidget* Tmain::createMethodPanel() {
     // " Initialization ".
     auto* initialization = new QGroupBox(" Initialization ", panel);
     auto* init = new QHBoxLayout(initialization);
+    compact(init);
     initcount = editBox("initcount", "Number of observations used for initialization");
     initcount->setText("10");
     UseAll = named(new QCheckBox("Use all", initialization), "UseAll",
@@ -188,7 +198,7 @@ QWidget* Tmain::createMethodPanel() {
     // " Forecasts parametrs ".
     auto* forecasts = new QGroupBox(" Forecasts parametrs ", panel);
     auto* fore = new QGridLayout(forecasts);
-    fore->setVerticalSpacing(2);
+    compact(fore);
     horizt = editBox("horizt", "Time horizon for future forecasts");
     stept = editBox("stept", "Time step for future forecasts");
     percents = named(new QComboBox(forecasts), "percents", "Confidence level of prediction intervals");

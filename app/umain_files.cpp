@@ -2,6 +2,7 @@
 // Settings command's hand-over to the settings dialog.
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextDocumentLayout>
@@ -51,6 +52,12 @@ bool readTextFile(const QString& path, QString& text, QString& reason) {
     return true;
 }
 
+/// A dialog's start directory; one that does not exist (yet) starts in the
+/// user's home rather than wherever the process happens to run.
+QString startDirectory(const QString& dir) {
+    return QFileInfo(dir).isDir() ? dir : QDir::homePath();
+}
+
 }  // namespace
 
 void Tmain::replaceDataText(const QString& text) {
@@ -70,7 +77,7 @@ void Tmain::replaceDataText(const QString& text) {
 void Tmain::ALoaddataExecute() {
     const FileDialogRequest request{"Load Data...",
                                     "Text files (*.txt);;Data files (*.dat);;All files (*)", "txt",
-                                    dataDirectory_};
+                                    startDirectory(dataDirectory_)};
     if (std::optional<QString> name = services_.openFileName(request)) {
         const QFileInfo file(*name);
         if (!file.exists()) {
@@ -91,7 +98,7 @@ void Tmain::ALoaddataExecute() {
 
 void Tmain::ASaveresultsExecute() {
     const FileDialogRequest request{"Save Results...", "Rich text file (*.rtf);;Text file (*.txt)",
-                                    "rtf", resultsDirectory_};
+                                    "rtf", startDirectory(resultsDirectory_)};
     std::optional<QString> name = services_.saveFileName(request);
     if (!name) return;
     const QFileInfo file(*name);
@@ -119,7 +126,7 @@ void Tmain::APrintresultsExecute() {
 
 void Tmain::savebmp() {
     const FileDialogRequest request{"Save Plot...", "Bitmap (*.bmp);;JPEG image (*.jpg)", "bmp",
-                                    plotDirectory_};
+                                    startDirectory(plotDirectory_)};
     std::optional<QString> name = services_.saveFileName(request);
     if (!name) return;
     const QFileInfo file(*name);

@@ -42,6 +42,9 @@ void fitImages(QTextDocument& document, const QString& baseDir) {
             }
             image.setWidth(width);
             image.setHeight(height);
+            // The printout works on a copy of the document: hand it the
+            // picture itself rather than a name to look up.
+            document.addResource(QTextDocument::ImageResource, QUrl(image.name()), picture);
             QTextCursor cursor(&document);
             cursor.setPosition(fragment.position());
             cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);

@@ -2,6 +2,9 @@
 // the real window and scripted dialogs.
 
 #include <QDir>
+#include <cctype>
+#include <ostream>
+#include <string>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -30,6 +33,7 @@ ReportDocument sampleReport() {
 
 TEST_F(GuiTest, LoadDataReplacesTheTextAndPutsTheCaretAtTheStart) {
     Tmain& w = open();
+    QDir(programDir.path()).mkdir("data");
     QDir(programDir.path()).mkdir("series");
     writeFile("series/a.txt", "1\t10\n2\t11\n3\t12.5\n");
     w.datalist->setPlainText("old text\nold");
@@ -71,10 +75,13 @@ struct SaveCase {
     bool rich;
 };
 
+void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
+
 class SaveResultsTest : public GuiTest, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(SaveResultsTest, WritesRichTextOnlyForLowerCaseRtf) {
     Tmain& w = open();
+    QDir(programDir.path()).mkdir("results");
     const ReportDocument report = sampleReport();
     w.renderResults(report);
     services.saveAnswers.push_back(path(GetParam().name));
@@ -92,7 +99,13 @@ TEST_P(SaveResultsTest, WritesRichTextOnlyForLowerCaseRtf) {
 INSTANTIATE_TEST_SUITE_P(Names, SaveResultsTest,
                          ::testing::Values(SaveCase{"report.rtf", true}, SaveCase{"report.RTF", false},
                                            SaveCase{"report.txt", false}, SaveCase{"report", false},
-                                           SaveCase{"report.rtf.txt", false}));
+                                           SaveCase{"report.rtf.txt", false}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 TEST_F(GuiTest, SaveResultsSavesTheEditedReport) {
     Tmain& w = open();
@@ -133,6 +146,14 @@ TEST_F(GuiTest, AFailedSaveShowsTheReasonAndLeavesNoFile) {
     EXPECT_EQ(services.errors[0],
               "Error. File \"report.rtf\" could not be written: No such file or directory.");
     EXPECT_FALSE(QFile::exists(path("no/such/dir/report.rtf")));
+}
+
+TEST_F(GuiTest, ADialogWhoseDirectoryIsMissingStartsAtHome) {
+    open();
+    action("ALoaddata")->trigger();
+    action("ASaveresults")->trigger();
+    EXPECT_EQ(services.openRequests[0].directory, QDir::homePath());
+    EXPECT_EQ(services.saveRequests[0].directory, QDir::homePath());
 }
 
 TEST_F(GuiTest, UserManualOpensTheManualBesideTheProgram) {

@@ -1,6 +1,7 @@
 // The plot page as the window shows it: the image drawn by a run, its size
 // kept in settings.ini, fitting to the page, Save Plot and Copy Plot.
 
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -62,6 +63,7 @@ TEST_F(GuiTest, ThePlotSizeIsKeptAndFitsThePageWhenAsked) {
 
 TEST_F(GuiTest, SavePlotWritesJpegOnlyForLowerCaseJpg) {
     Tmain& w = open();
+    QDir(programDir.path()).mkdir("plots");
     w.datalist->setPlainText(series);
     action("AExec")->trigger();
 

@@ -3,6 +3,8 @@
 // method controls.
 
 #include <QApplication>
+#include <ostream>
+#include <string>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -137,6 +139,8 @@ struct MethodRow {
     bool gamma, damping, delta, seasonality;
 };
 
+void PrintTo(const MethodRow& row, std::ostream* out) { *out << "list index " << row.index; }
+
 class MethodStatesTest : public GuiTest, public ::testing::WithParamInterface<MethodRow> {};
 
 TEST_P(MethodStatesTest, ChoosingTheMethodEnablesItsControls) {
@@ -169,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(AllMethods, MethodStatesTest,
                                            MethodRow{5, 3, true, true, false, false},
                                            MethodRow{6, 4, true, false, true, true},
                                            MethodRow{7, 6, false, false, false, false},
-                                           MethodRow{8, 8, false, false, false, false}));
+                                           MethodRow{8, 8, false, false, false, false}),
+                         [](const auto& info) { return "ListIndex" + std::to_string(info.param.index); });
 
 TEST_F(GuiTest, OptimizeBoxesDisableTheirValueAndEnableTheCriterion) {
     Tmain& w = open();
