@@ -68,6 +68,14 @@ Tmain::Tmain(const QString& programDir, Services& services, QWidget* parent)
     connect(settings, &Tsettings::closedWithDigits, this,
             [this](int digits) { computation_.state.resultDigits = std::uint8_t(digits); });
 
+    // A session that ends without closing the window still keeps the settings.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!closed_) {
+            closed_ = true;
+            FormClose();
+        }
+    });
+
     // EditEnter: the editor that receives the focus becomes the active one.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now == datalist) computation_.state.activeEditor = Editor::data;

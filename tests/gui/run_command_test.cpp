@@ -57,6 +57,14 @@ TEST_F(GuiTest, AStopShowsItsMessageAndKeepsTheLastReport) {
     EXPECT_EQ(services.errors.last(), "Invalid value of forecasting horizon. Process stopped.");
 }
 
+TEST_F(GuiTest, TimesOutOfOrderShowTheTwoTimesBeforeTheStop) {
+    Tmain& w = open();
+    w.datalist->setPlainText("1\t5\n4\t6\n4\t7\n");
+    action("AExec")->trigger();
+    EXPECT_EQ(services.messages, QStringList{"4  4"});
+    EXPECT_EQ(services.errors, QStringList{"Times must form an increasing sequence. Process stopped."});
+}
+
 TEST_F(GuiTest, WriteOutResultsDoesNothingBeforeARun) {
     Tmain& w = open();
     action("AResults")->trigger();
