@@ -6,22 +6,32 @@ namespace karvo::engine {
 
 namespace {
 
-/// Veltkamp's split of a double into two halves of 26 bits each.
-void split(double a, double& high, double& low) {
-    const double c = 134217729.0 * a;   // 2^27 + 1
-    high = c - (c - a);
-    low = a - high;
-}
-
-/// Past this size of the product d ln b the power is 0 or overflows: no
-/// correction is worth computing.
-constexpr double largeExponent = 700;
-/// Below this the split of d cannot overflow.
-constexpr double largeDistance = 1e280;
 /// Inside this band b^d - 1 is taken from expm1, outside it from b^d.
 constexpr double nearOne = 0.35;
 
+ExpTable makeExpTable() {
+    ExpTable table{};
+    for (int j = 0; j < 128; ++j) {
+        const long double value = std::exp2(static_cast<long double>(j) / 128);
+        table.high[j] = static_cast<double>(value);
+        table.low[j] = static_cast<double>(value - table.high[j]);
+    }
+    return table;
+}
+
 }  // namespace
+
+const ExpTable expTable = makeExpTable();
+
+void TimePower::setLogarithm(long double ln) {
+    kind_ = Kind::positive;
+    logHigh_ = static_cast<double>(ln);
+    logLow_ = static_cast<double>(ln - logHigh_);
+    const long double scaled = ln * 128 / 0.693147180559945309417232121458176568L;
+    scaledHigh_ = static_cast<double>(scaled);
+    scaledLow_ = static_cast<double>(scaled - scaledHigh_);
+    split(scaledHigh_, splitHigh_, splitLow_);
+}
 
 TimePower TimePower::discount(double c) {
     TimePower p;
@@ -30,10 +40,7 @@ TimePower TimePower::discount(double c) {
     } else if (c == 1) {
         p.kind_ = Kind::zero;
     } else if (c > 0 && c < 1) {
-        p.kind_ = Kind::positive;
-        const long double ln = std::log1p(-static_cast<long double>(c));
-        p.logHigh_ = static_cast<double>(ln);
-        p.logLow_ = static_cast<double>(ln - p.logHigh_);
+        p.setLogarithm(std::log1p(-static_cast<long double>(c)));
     } else {
         p.kind_ = Kind::general;
         p.base_ = static_cast<double>(1.0L - c);
@@ -48,10 +55,7 @@ TimePower TimePower::ofBase(long double base) {
     } else if (base == 0) {
         p.kind_ = Kind::zero;
     } else if (base > 0 && std::isfinite(base)) {
-        p.kind_ = Kind::positive;
-        const long double ln = std::log(base);
-        p.logHigh_ = static_cast<double>(ln);
-        p.logLow_ = static_cast<double>(ln - p.logHigh_);
+        p.setLogarithm(std::log(base));
     } else {
         p.kind_ = Kind::general;
         p.base_ = static_cast<double>(base);
@@ -59,29 +63,16 @@ TimePower TimePower::ofBase(long double base) {
     return p;
 }
 
-void TimePower::exponent(double d, double& product, double& error) const {
-    product = d * logHigh_;
-    error = 0;
-    if (!(std::fabs(product) < largeExponent) || !(std::fabs(d) < largeDistance)) return;
-    double dh, dl, lh, ll;
-    split(d, dh, dl);
-    split(logHigh_, lh, ll);
-    error = ((dh * lh - product) + dh * ll + dl * lh) + dl * ll + d * logLow_;
-}
-
-double TimePower::evaluate(double d) const {
+double TimePower::evaluateSlowly(double d) const {
     switch (kind_) {
     case Kind::unit:
         return 1;
     case Kind::zero:
         if (d == 0) return 1;
         return d > 0 ? 0.0 : std::pow(0.0, d);
-    case Kind::positive: {
-        double product, error;
-        exponent(d, product, error);
-        const double value = std::exp(product);
-        return value + value * error;
-    }
+    case Kind::positive:
+        // Far below the smallest normal number, or an overflow that stops the command.
+        return std::exp(d * logHigh_);
     case Kind::general:
         break;
     }
@@ -90,12 +81,11 @@ double TimePower::evaluate(double d) const {
 
 void TimePower::withMinusOne(double d, double& value, double& minusOne) const {
     if (kind_ == Kind::positive) {
-        double product, error;
-        exponent(d, product, error);
+        const double product = d * logHigh_;
         if (product > -nearOne && product < nearOne) {
-            const double m = std::expm1(product);
-            minusOne = m + error * (1 + m);
-            value = 1 + minusOne;
+            const double m = std::expm1(product + d * logLow_);
+            minusOne = m;
+            value = 1 + m;
             return;
         }
     }

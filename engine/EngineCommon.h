@@ -13,12 +13,18 @@
 
 namespace karvo::engine {
 
+/// 2^(j/128) for j = 0..127 as a pair of doubles (high + low).
+struct ExpTable {
+    double high[128], low[128];
+};
+extern const ExpTable expTable;
+
 /// b^d for one base b and many exponents d (time distances). The logarithm
 /// of the base is taken once, in extended precision, and kept as a pair of
-/// doubles; each power is exp of the product, corrected for the rounding of
-/// that product, so the result is within about one unit in the last place.
-/// The last exponent is remembered: regularly spaced data pays for one
-/// exponential only.
+/// doubles in units of ln 2 / 128. Each power is then 2^(k/128) from a table
+/// times a short polynomial of the remainder: within about one unit in the
+/// last place, and without a call. The last exponent is remembered, so
+/// regularly spaced data pays for one power only.
 class TimePower {
 public:
     /// (1 - c)^d, the discount of the smoothing constant c over a step d.
@@ -34,24 +40,83 @@ public:
     }
 
     /// The value without touching the remembered exponent.
-    double evaluate(double d) const;
+    double evaluate(double d) const {
+        if (kind_ == Kind::unit) return 1;
+        if (kind_ == Kind::positive) {
+            const double scaled = d * scaledHigh_;
+            const double size = std::fabs(scaled);
+            // A small product is rounded by less than a unit of the result.
+            if (size < exactProductBelow) return fromScaled(scaled, d * scaledLow_);
+            if (size < scaledLimit && std::fabs(d) < distanceLimit)
+                return fromScaled(scaled, productError(d, scaled));
+        }
+        return evaluateSlowly(d);
+    }
 
     /// b^d and b^d - 1, the latter without the cancellation of the plain
     /// difference when b^d is near 1 (geomsum of a damping constant near 1).
     void withMinusOne(double d, double& value, double& minusOne) const;
 
-    bool isUnit() const { return kind_ == Kind::unit; }
-
 private:
     enum class Kind { unit, zero, positive, general };
     Kind kind_ = Kind::unit;
-    double base_ = 1;                 // the general kind only
-    double logHigh_ = 0, logLow_ = 0; // ln b = logHigh_ + logLow_
+    double base_ = 1;                        // the general kind only
+    double logHigh_ = 0, logLow_ = 0;        // ln b = logHigh_ + logLow_
+    double scaledHigh_ = 0, scaledLow_ = 0;  // 128 log2 b = scaledHigh_ + scaledLow_
+    double splitHigh_ = 0, splitLow_ = 0;    // scaledHigh_ in two halves of 26 bits
     double lastExponent_ = std::numeric_limits<double>::quiet_NaN();
     double lastValue_ = 1;
 
-    /// d * ln b as an unevaluated sum product + error.
-    void exponent(double d, double& product, double& error) const;
+    /// Inside this bound of 128 d log2 b the result is a normal number
+    /// (|d ln b| < 700) and the table form applies.
+    static constexpr double scaledLimit = 129000;
+    /// Below this size of 128 d log2 b (|d ln b| < 0.35) the rounding of the
+    /// product moves the power by less than half a unit in the last place.
+    static constexpr double exactProductBelow = 64;
+    /// Below this the split of d cannot overflow.
+    static constexpr double distanceLimit = 1e290;
+
+    void setLogarithm(long double ln);
+
+    /// Veltkamp's split of a double into two halves of 26 bits.
+    static void split(double a, double& high, double& low) {
+        const double c = 134217729.0 * a;   // 2^27 + 1
+        high = c - (c - a);
+        low = a - high;
+    }
+
+    /// d * (scaledHigh_ + scaledLow_) - product, where product is d * scaledHigh_
+    /// rounded (Dekker's exact product; |d| stays far below the split's overflow).
+    double productError(double d, double product) const {
+        double dh, dl;
+        split(d, dh, dl);
+        return ((dh * splitHigh_ - product) + dh * splitLow_ + dl * splitHigh_) + dl * splitLow_ +
+               d * scaledLow_;
+    }
+    double evaluateSlowly(double d) const;
+
+    /// 2^(x/128) for x = scaled + correction, |scaled| < scaledLimit.
+    static double fromScaled(double scaled, double correction) {
+        constexpr double shifter = 6755399441055744.0;   // 1.5 * 2^52: rounds to a whole number
+        constexpr double ln2Over128 = 0.0054152123481245725;
+        const double whole = (scaled + shifter) - shifter;
+        const double r = ((scaled - whole) + correction) * ln2Over128;   // |r| <= ln 2 / 256
+        // e^r - 1 in Estrin's form; the next term r^6 / 720 is below 1e-18.
+        // (The coefficients are written out: 1.0 / 6 would be divided at run
+        // time, as the build keeps the rounding mode dynamic.)
+        const double r2 = r * r;
+        const double tail = (r + r2 * (0.5 + r * 0.16666666666666666)) +
+                            (r2 * r2) * (0.041666666666666664 + r * 0.008333333333333333);
+        const long long k = static_cast<long long>(whole);
+        const int j = static_cast<int>(k & 127);
+        const double mantissa = expTable.high[j] + (expTable.low[j] + expTable.high[j] * tail);
+        // 2^(k div 128), built from its bits: |k div 128| <= 1010.
+        const long long bits = ((k >> 7) + 1023) << 52;
+        double scale;
+        static_assert(sizeof(scale) == sizeof(bits));
+        __builtin_memcpy(&scale, &bits, sizeof(scale));
+        return mantissa * scale;
+    }
 };
 
 /// phi^d and geomsum(d) = phi (phi^d - 1) / (phi - 1) for one damping

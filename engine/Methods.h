@@ -2,6 +2,9 @@
 // The branches of run and of the three queries, one group per method family.
 // Every query receives the distance already bounded below by 0.
 
+#include <cmath>
+
+#include "core/CommandFrame.h"
 #include "core/ComputationState.h"
 #include "core/Controls.h"
 
@@ -38,7 +41,37 @@ struct SeasonPhase {
     int p1, p2;
     double w;
 };
-SeasonPhase seasonPhase(double t, int period);
+
+/// The phase positions of one period P of seasonal indices.
+class PeriodPositions {
+public:
+    explicit PeriodPositions(int period) : period_(period), inverse_(1.0 / period) {}
+
+    SeasonPhase of(double t) const {
+        if (std::fabs(t) < 2147483647.0) {
+            long long f = static_cast<long long>(t);   // toward 0, then down
+            if (static_cast<double>(f) > t) --f;
+            // f - P q with q near f / P from the reciprocal, put right where
+            // its rounding took it one period off.
+            long long p1 = f - period_ * static_cast<long long>(static_cast<double>(f) * inverse_);
+            while (p1 < 0) p1 += period_;
+            while (p1 >= period_) p1 -= period_;
+            const int p = static_cast<int>(p1);
+            return {p, p == period_ - 1 ? 0 : p + 1, t - static_cast<double>(f)};
+        }
+        require(std::isfinite(t));   // a position is never taken from an endless time
+        const double f = std::floor(t);
+        int p = static_cast<int>(std::fmod(f, period_));
+        if (p < 0) p += period_;
+        return {p, p == period_ - 1 ? 0 : p + 1, t - f};
+    }
+
+private:
+    int period_;
+    double inverse_;
+};
+
+inline SeasonPhase seasonPhase(double t, int period) { return PeriodPositions(period).of(t); }
 
 // Code 4: Holt-Winters method; the seasonality choices are read at every call.
 void runHoltWinters(ComputationState& state, const Controls& controls);

@@ -60,7 +60,9 @@ void runSimpleSmoothing(ComputationState& state) {
         const double b = trendWeight.next(trendDiscount(d));
         const double damp = decay(d);
         level = a * (y[i] - damp * correction) + (1 - a) * level;
-        correction = damp * (1 - b) * correction + b * (y[i] - level);
+        // Without a trend weight the correction term only decays; the
+        // product 0 (y - L) adds nothing.
+        correction = b == 0 ? damp * correction : damp * (1 - b) * correction + b * (y[i] - level);
         A[i] = a;
         B[i] = b;
         L[i] = level;

@@ -308,6 +308,27 @@ TEST(HoltWinters, ZeroSquareSumsEndTheCorrectionQuietly) {
     }
 }
 
+TEST(HoltWinters, ManyAbsorbedFaultsInALongSeries) {
+    // Failing corrections far apart and in every step, across many checkpoints.
+    std::vector<double> t;
+    for (int i = -700; i <= 900; ++i) t.push_back(i);
+    for (bool harmonics : {true, false}) {
+        ComputationState s = seasonalState(t, seasonalValues(t, 8), 20, harmonics, 8);
+        s.delta = 1;
+        run(s, seasonality(harmonics, false));
+        EXPECT_FALSE(fpFaultRaised());
+        expectStatesMatch(s, holtWintersReference(s, harmonics, false), 1e-12);
+    }
+    // Rare failures: a zero square sum only at t = 0 and t = 1000.
+    std::vector<double> u;
+    for (int i = -600; i <= 1200; ++i) u.push_back(i + (i % 1000 == 0 ? 0.0 : 0.37));
+    ComputationState s = seasonalState(u, seasonalValues(u, 8), 20, true, 8);
+    s.delta = 1;
+    run(s, seasonality(true, false));
+    EXPECT_FALSE(fpFaultRaised());
+    expectStatesMatch(s, holtWintersReference(s, true, false), 1e-12);
+}
+
 TEST(HoltWinters, ZeroForecastEndsTheMultiplicativeCorrection) {
     // A level far below 0 makes level plus trend negative: the forecast is 0
     // and the correction of that step fails without stopping the run.

@@ -1,0 +1,384 @@
+#pragma once
+// The step recursion of the Holt-Winters method (code 4), included by
+// HoltWinters.cpp only.
+//
+// The seasonal corrections absorb their own floating-point faults. A run
+// first computes them plainly and checks each for a value that is not
+// finite, which is how a fault shows itself when all its inputs are finite.
+// When a correction fails, the steps since the last checkpoint are computed
+// again from the checkpoint and the failing step is taken with each
+// correction as its own protected unit. A fault outside the corrections
+// shows in the flags at the next checkpoint; the run is then repeated with
+// every correction protected, which ends in that fault as the run must.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "core/FpGuard.h"
+#include "engine/EngineCommon.h"
+#include "engine/Methods.h"
+
+namespace karvo::engine::holtwinters {
+
+constexpr double twoPi = 6.283185307179586;
+/// Smallest delta in the starting square sums.
+constexpr double smallestDelta = 1e-06;
+/// More components than any season has: periods of seasonal indices end at
+/// 99, harmonics at 20 (40 components).
+constexpr int maxSeasonCount = 128;
+/// Steps between two checkpoints of a checked run.
+constexpr int checkpointSpacing = 256;
+
+inline double harmonicValue(const ComputationState& state, int k, double t) {
+    return std::sin((t - state.harmShifts[k]) * twoPi / state.harmPeriods[k]);
+}
+
+/// How a step treats its seasonal corrections.
+enum class Protection {
+    checked,   // computed plainly; a value that is not finite fails the step
+    guarded,   // each correction its own protected unit
+};
+
+/// The coefficient rows of seasonal indices, written lazily. A step changes
+/// at most two rows; a row the step leaves alone holds the value of the state
+/// before. So each row remembers the last state written to it, and the states
+/// in between are filled in one contiguous run when the row changes next or
+/// when the pass ends.
+class IndexRows {
+public:
+    struct Snapshot {
+        int filled[maxSeasonCount];
+    };
+
+    IndexRows(std::vector<std::vector<double>>& rows, int count) : rows_(rows), count_(count) {}
+
+    /// Every row is complete up to state i.
+    void startAt(int i) {
+        for (int k = 0; k < count_; ++k) filled_[k] = i;
+    }
+    /// Row k's value in the latest state written to it (and in every state after).
+    double current(int k) const { return rows_[k][filled_[k]]; }
+    /// Row k at state i, a copy of its current value until written.
+    double& at(int k, int i) {
+        bring(k, i);
+        return rows_[k][i];
+    }
+    /// Every row complete up to state i.
+    void finishAt(int i) {
+        for (int k = 0; k < count_; ++k) bring(k, i);
+    }
+    void save(Snapshot& s) const { std::copy(filled_, filled_ + count_, s.filled); }
+    void restore(const Snapshot& s) { std::copy(s.filled, s.filled + count_, filled_); }
+
+private:
+    std::vector<std::vector<double>>& rows_;
+    int count_;
+    int filled_[maxSeasonCount] = {};
+
+    void bring(int k, int i) {
+        double* row = rows_[k].data();
+        const double value = row[filled_[k]];
+        for (int j = filled_[k] + 1; j <= i; ++j) row[j] = value;
+        filled_[k] = i;
+    }
+};
+
+/// What a pass carries from step to step besides the stored states.
+struct PassState {
+    WeightRecursion levelWeight, trendWeight;
+    double prevDt;
+    double level, slope;   // state i - 1, kept out of memory
+    // The trend weight's discount (1 - gamma)^d prevDt / d of the last step.
+    double lastDt = std::numeric_limits<double>::quiet_NaN(), lastPrevDt = 0, trendDiscount = 0;
+};
+
+template <bool Harmonic, bool Multiplicative>
+class Recursion {
+public:
+    explicit Recursion(ComputationState& state)
+        : s_(state),
+          K_(state.seasonCount),
+          levelDiscount_(TimePower::discount(state.alpha)),
+          trendDiscount_(TimePower::discount(state.gamma)),
+          seasonDiscount_(TimePower::discount(state.delta)),
+          S_(state.seasonStates),
+          N_(state.seasonSquareSums.data()),
+          x_(Harmonic ? state.harmValues.data() : nullptr),
+          positions_(Harmonic ? 1 : state.seasonCount),
+          rows_(state.seasonStates, state.seasonCount) {}
+
+    /// The run with every correction protected on its own.
+    void runGuarded() { runWith<Protection::guarded>(); }
+
+    /// The run with checked corrections. Throws FloatingPointFault when a
+    /// fault outside the corrections is found.
+    void runChecked() { runWith<Protection::checked>(); }
+
+private:
+    ComputationState& s_;
+    const int K_;
+    TimePower levelDiscount_, trendDiscount_, seasonDiscount_;
+    std::vector<std::vector<double>>& S_;
+    double* N_;
+    double* x_;
+    PeriodPositions positions_;
+    IndexRows rows_;   // seasonal indices only
+
+    struct Checkpoint {
+        int step;
+        PassState pass;
+        double N[maxSeasonCount];
+        IndexRows::Snapshot rows;
+    };
+
+    template <Protection P>
+    void runWith() {
+        ComputationState& s = s_;
+        const int m = s.initCount, n = s.obsCount;
+        const double q = s.meanSpacing;
+        double* L = s.levels.data();
+        double* T = s.trends.data();
+
+        s.levelWeights[0] = 1 - levelDiscount_(q);
+        s.trendWeights[0] = 1 - trendDiscount_(q);
+        const double d = std::max(s.delta, smallestDelta);
+        if (Harmonic) {
+            for (int k = 0; k < K_; ++k) N_[k] = 1 / d / 2;
+        } else {
+            const long double sum = 1 / (1 - powerExtended(1 - static_cast<long double>(d), K_)) / q;
+            for (int k = 0; k < K_; ++k) N_[k] = static_cast<double>(sum);
+        }
+        L[0] = s.transValues[m];
+        T[0] = 0;
+        for (int k = 0; k < K_; ++k) S_[k][0] = 0;
+        if (!Harmonic) rows_.startAt(0);
+
+        // Backwards over the first m observations: state i belongs to t[m - i].
+        PassState backward{WeightRecursion(s.levelWeights[0]), WeightRecursion(s.trendWeights[0]), q,
+                           L[0], T[0]};
+        steps<P>(backward, m - 1, true);
+
+        // Turn around; the square sums carry on from the backward pass.
+        if (!Harmonic) rows_.finishAt(m - 1);
+        for (int k = 0; k < K_; ++k) S_[k][0] = S_[k][m - 1];
+        if (!Harmonic) rows_.startAt(0);
+        T[0] = -T[m - 1];
+        L[0] = L[m - 1] - q * T[0];
+
+        PassState forward{WeightRecursion(s.levelWeights[0]), WeightRecursion(s.trendWeights[0]), q,
+                          L[0], T[0]};
+        steps<P>(forward, n, false);
+        if (!Harmonic) rows_.finishAt(n);
+    }
+
+    /// Observation and time step of step i.
+    void stepAt(int i, int count, bool backward, int& j, double& d) const {
+        const double* t = s_.times.data();
+        j = backward ? count + 1 - i : i;   // backward: count = m - 1, j = m - i
+        d = backward ? t[j + 1] - t[j] : t[i] - t[i - 1];
+    }
+
+    /// Steps 1..count of a pass.
+    template <Protection P>
+    void steps(PassState& pass, int count, bool backward) {
+        int j;
+        double d;
+        if constexpr (P == Protection::guarded) {
+            for (int i = 1; i <= count; ++i) {
+                stepAt(i, count, backward, j, d);
+                step<P>(pass, i, j, d);
+            }
+        } else {
+            Checkpoint checkpoint{1, pass, {}, {}};
+            save(checkpoint, 1, pass);
+            for (int i = 1; i <= count; ++i) {
+                if (i - checkpoint.step >= checkpointSpacing) save(checkpoint, i, pass);
+                stepAt(i, count, backward, j, d);
+                if (step<Protection::checked>(pass, i, j, d)) continue;
+                // A correction of step i failed: the steps since the checkpoint
+                // again from its state and its flags (no fault had been raised
+                // then), and step i with its corrections protected.
+                restore(checkpoint, pass);
+                clearFp();
+                for (int k = checkpoint.step; k < i; ++k) {
+                    stepAt(k, count, backward, j, d);
+                    // The same step as before; should it fail after all, the run
+                    // is left for the fully protected one.
+                    if (!step<Protection::checked>(pass, k, j, d)) throw FloatingPointFault();
+                }
+                stepAt(i, count, backward, j, d);
+                step<Protection::guarded>(pass, i, j, d);
+                save(checkpoint, i + 1, pass);
+            }
+        }
+    }
+
+    void save(Checkpoint& c, int step, const PassState& pass) {
+        if (fpFaultRaised()) throw FloatingPointFault();   // a fault outside the corrections
+        c.step = step;
+        c.pass = pass;
+        std::copy(N_, N_ + K_, c.N);
+        if (!Harmonic) rows_.save(c.rows);
+    }
+
+    void restore(const Checkpoint& c, PassState& pass) {
+        pass = c.pass;
+        std::copy(c.N, c.N + K_, N_);
+        if (!Harmonic) rows_.restore(c.rows);
+    }
+
+    /// State i from state i - 1 and observation j, d the step between them.
+    /// False when a checked correction failed.
+    template <Protection P>
+    bool step(PassState& pass, int i, int j, double d) {
+        ComputationState& s = s_;
+        const double tj = s.times[j];
+        const double a = pass.levelWeight.next(levelDiscount_(d));
+        if (d != pass.lastDt || pass.prevDt != pass.lastPrevDt) {
+            pass.trendDiscount = trendDiscount_(d) * pass.prevDt / d;
+            pass.lastDt = d;
+            pass.lastPrevDt = pass.prevDt;
+        }
+        const double b = pass.trendWeight.next(pass.trendDiscount);
+
+        SeasonPhase phase{0, 0, 0};
+        double season;
+        if (Harmonic) {
+            season = 0;
+            for (int k = 0; k < K_; ++k) {
+                x_[k] = harmonicValue(s, k, tj);
+                season += S_[k][i - 1] * x_[k];
+            }
+        } else {
+            phase = positions_.of(tj);
+            season = (1 - phase.w) * rows_.current(phase.p1) + phase.w * rows_.current(phase.p2);
+        }
+
+        const double level = pass.level, slope = pass.slope;
+        const double f = Multiplicative ? std::exp(season) * std::max(0.0, d * slope + level)
+                                        : level + d * slope + season;
+        const double e = s.transValues[j] - f;
+        pass.level = level + d * slope + a * e;
+        pass.slope = slope + b * a * e / d;
+        s.levels[i] = pass.level;
+        s.trends[i] = pass.slope;
+        s.levelWeights[i] = a;
+        s.trendWeights[i] = b;
+
+        const double decay = seasonDiscount_(d);
+        if (Harmonic) {
+            for (int k = 0; k < K_; ++k) N_[k] = x_[k] * x_[k] + decay * N_[k];
+        } else {
+            for (int k = 0; k < K_; ++k) N_[k] = decay * N_[k];
+            N_[phase.p1] += (1 - phase.w) * (1 - phase.w);
+            N_[phase.p2] += phase.w * phase.w;
+        }
+        pass.prevDt = d;
+
+        // The coefficients of state i start from those of state i - 1 (for
+        // seasonal indices the rows are filled lazily).
+        if (Harmonic) {
+            for (int k = 0; k < K_; ++k) S_[k][i] = S_[k][i - 1];
+            return correctHarmonics<P>(i, a, e, f);
+        }
+        return correctIndices<P>(i, phase, a, e, f);
+    }
+
+    static bool finite(double v) { return std::isfinite(v); }
+
+    template <Protection P>
+    bool correctHarmonics(int i, double a, double e, double f) {
+        double prod = 1, sum = 0;
+        for (int k = 0; k < K_; ++k) {
+            if (!(N_[k] > 0)) continue;
+            const double gain = x_[k] * x_[k] / N_[k];
+            prod *= 1 - gain;
+            sum += gain;
+        }
+        auto correction = [&] {
+            if (Multiplicative) return std::log(std::max(e / f, -1.0) * (1 - a) * (1 - prod) + 1) / sum;
+            return (1 - a) * e * (1 - prod) / sum;
+        };
+        if constexpr (P == Protection::checked) {
+            if (Multiplicative && !finite(e / f)) return false;
+            const double r = correction();
+            if (!finite(r)) return false;
+            for (int k = 0; k < K_; ++k) {
+                const double c = S_[k][i] + r * x_[k] / N_[k];
+                if (!finite(c)) return false;
+                S_[k][i] = c;
+            }
+        } else {
+            const std::optional<double> r = tryFp(correction);
+            if (!r) return true;
+            for (int k = 0; k < K_; ++k) {
+                const std::optional<double> c = tryFp([&] { return S_[k][i] + *r * x_[k] / N_[k]; });
+                if (!c) return true;
+                S_[k][i] = *c;
+            }
+        }
+        return true;
+    }
+
+    template <Protection P>
+    bool correctIndices(int i, const SeasonPhase& phase, double a, double e, double f) {
+        const int p1 = phase.p1, p2 = phase.p2;
+        const double v1 = 1 - phase.w, v2 = phase.w;
+        const double* N = N_;
+        double prod, sum;
+        bool onlyFirst = false;
+        if constexpr (P == Protection::checked) {
+            // A whole time puts the step on p1 alone: with N_p2 > 0 the terms
+            // of p2 are exact zeros (gain 0, coefficient unchanged).
+            onlyFirst = v2 == 0 && N[p2] > 0;
+            const double g1 = v1 * v1 / N[p1];
+            if (onlyFirst) {
+                prod = 1 - g1;
+                sum = g1;
+            } else {
+                const double g2 = v2 * v2 / N[p2];
+                if (!finite(g2)) return false;
+                prod = (1 - g1) * (1 - g2);
+                sum = g1 + g2;
+            }
+            if (!finite(g1) || !finite(prod) || !finite(sum)) return false;
+        } else {
+            prod = tryFp([&] { return (1 - v1 * v1 / N[p1]) * (1 - v2 * v2 / N[p2]); }).value_or(0.0);
+            sum = tryFp([&] { return v1 * v1 / N[p1] + v2 * v2 / N[p2]; }).value_or(1.0);
+        }
+        auto correction = [&] {
+            if (Multiplicative) return std::log(std::max(e / f, -1.0) * (1 - a) + 1) * (1 - prod) / sum;
+            return (1 - a) * e * (1 - prod) / sum;
+        };
+        const double s1 = rows_.current(p1), s2 = rows_.current(p2);
+        if constexpr (P == Protection::checked) {
+            if (Multiplicative && !finite(e / f)) return false;
+            const double r = correction();
+            if (!finite(r)) return false;
+            const double c1 = s1 + v1 * r / N[p1];
+            if (!finite(c1)) return false;
+            if (onlyFirst) {
+                rows_.at(p1, i) = c1;
+                return true;
+            }
+            const double c2 = s2 + v2 * r / N[p2];
+            if (!finite(c2)) return false;
+            rows_.at(p1, i) = c1;
+            rows_.at(p2, i) = c2;
+        } else {
+            const std::optional<double> r = tryFp(correction);
+            if (!r) return true;
+            const std::optional<double> c1 = tryFp([&] { return s1 + v1 * *r / N[p1]; });
+            if (!c1) return true;
+            rows_.at(p1, i) = *c1;
+            const std::optional<double> c2 = tryFp([&] { return s2 + v2 * *r / N[p2]; });
+            if (!c2) return true;
+            rows_.at(p2, i) = *c2;
+        }
+        return true;
+    }
+};
+
+}  // namespace karvo::engine::holtwinters
