@@ -1,5 +1,8 @@
+#include <cfenv>
 #include <cmath>
+#include <vector>
 
+#include "core/CommandFrame.h"
 #include "core/FpGuard.h"
 #include "engine/Engine.h"
 #include "input/Transform.h"
@@ -44,13 +47,21 @@ long double criterionTerm(const ComputationState& state, const Controls& control
 /// a binary exponent: scaling by powers of two is exact, so the mantissa
 /// rounds exactly as the plain product would, and a long series cannot
 /// overflow or underflow it. A fault of a vare query is left in the flags.
-double geometricMeanOfVariances(const ComputationState& state, const Controls& controls) {
+/// `variances` holds v_1..v_n when the sum has already asked for them.
+double geometricMeanOfVariances(const ComputationState& state, const Controls& controls,
+                                const std::vector<double>* variances) {
     const int n = state.obsCount;
     double mantissa = 1;
     long long exponent = 0;
     for (int i = 1; i <= n; ++i) {
-        const double d = state.times.at(i) - state.times.at(i - 1);
-        mantissa *= vare(state, controls, i - 1, d);
+        double v;
+        if (variances) {
+            v = (*variances)[static_cast<std::size_t>(i)];
+        } else {
+            const double d = state.times.at(i) - state.times.at(i - 1);
+            v = vare(state, controls, i - 1, d);
+        }
+        mantissa *= v;
         if (mantissa != 0 && std::isfinite(mantissa)) {
             int e = 0;
             mantissa = std::frexp(mantissa, &e);
@@ -66,6 +77,58 @@ double geometricMeanOfVariances(const ComputationState& state, const Controls& c
     return static_cast<double>(std::exp2(log2Mean));
 }
 
+/// The sum of the terms with every term its own protected unit: a term that
+/// fails is left out.
+long double sumOfTermsOneByOne(const ComputationState& state, const Controls& controls, int criterion) {
+    long double S = 0;
+    for (int i = 1; i <= state.obsCount; ++i) {
+        long double term = 0;
+        auto ok = tryFp([&] {
+            term = criterionTerm(state, controls, criterion, i);
+            return 0.0;
+        });
+        if (ok) S += term;
+    }
+    return S;
+}
+
+/// The sum of the terms in one protected unit. Saving and restoring the
+/// flags costs more than most terms, so the terms are first summed plainly;
+/// when none of them raised a fault, nothing was to be left out and the sum
+/// is the same as term by term. Otherwise the sum is formed again one term
+/// at a time. The likelihood keeps its variances for the product.
+long double sumOfTerms(const ComputationState& state, const Controls& controls, int criterion,
+                       std::vector<double>* variances) {
+    std::fexcept_t outer;
+    std::fegetexceptflag(&outer, FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const int n = state.obsCount;
+    require(state.times.size() > static_cast<std::size_t>(n) &&
+            state.values.size() > static_cast<std::size_t>(n) &&
+            state.transValues.size() > static_cast<std::size_t>(n));
+    const double* t = state.times.data();
+    long double S = 0;
+    if (criterion == maximalLikelihood) {
+        const double* z = state.transValues.data();
+        variances->resize(static_cast<std::size_t>(n) + 1);
+        double* v = variances->data();
+        for (int i = 1; i <= n; ++i) {
+            const double d = t[i] - t[i - 1];
+            const double F = forecast(state, controls, i - 1, d);
+            const long double e = static_cast<long double>(z[i]) - F;
+            v[i] = vare(state, controls, i - 1, d);
+            S += e * e / v[i];
+        }
+    } else {
+        for (int i = 1; i <= n; ++i) S += criterionTerm(state, controls, criterion, i);
+    }
+    const bool clean = !fpFaultRaised();
+    std::fesetexceptflag(&outer, FE_ALL_EXCEPT);
+    if (clean) return S;
+    if (variances) variances->clear();   // the product asks for each variance itself
+    return sumOfTermsOneByOne(state, controls, criterion);
+}
+
 }  // namespace
 
 double criterium(ComputationState& state, const Controls& controls, double x) {
@@ -76,19 +139,14 @@ double criterium(ComputationState& state, const Controls& controls, double x) {
     const int n = state.obsCount;
     const int criterion = controls.criterion;
     long double S = 0;
-    if (criterion >= minimalMse && criterion <= maximalLikelihood) {
-        for (int i = 1; i <= n; ++i) {
-            // A term that fails numerically is left out; the divisor stays n.
-            long double term = 0;
-            auto ok = tryFp([&] {
-                term = criterionTerm(state, controls, criterion, i);
-                return 0.0;
-            });
-            if (ok) S += term;
-        }
-    }
+    // Kept between calls: a long series would otherwise map fresh pages every run.
+    thread_local std::vector<double> variances;
+    variances.clear();
+    if (criterion >= minimalMse && criterion <= maximalLikelihood)
+        S = sumOfTerms(state, controls, criterion, &variances);
     if (criterion == maximalLikelihood) {
-        const double scale = geometricMeanOfVariances(state, controls);
+        const double scale =
+            geometricMeanOfVariances(state, controls, variances.empty() ? nullptr : &variances);
         checkFp();   // a failing variance in the product stops the command
         S *= scale;
     }
