@@ -8,10 +8,12 @@
 //
 // KARVO_FUZZ_MAX_FORECASTS=N (environment) skips inputs that ask for more than
 // N future forecasts, so that a known unbounded forecast table does not hide
-// everything else behind its timeouts.
+// everything else behind its timeouts. KARVO_FUZZ_DESCRIBE=1 prints each
+// decoded input (to turn an artifact into a test).
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -32,6 +34,8 @@ constexpr int maxObservations = 200;
 
 struct Host : PipelineHost {
     bool reportWritten = false;
+    std::string stopMessage;
+    void showStopMessage(const std::string& text) override { stopMessage = text; }
     bool plotPage = false;
     double clock = 20000;
     double now() override { return clock; }
@@ -157,6 +161,32 @@ Controls controlsFrom(FuzzedDataProvider& in) {
     return c;
 }
 
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char ch : text) {
+        if (ch == '\n') out += "\\n";
+        else if (ch == '\t') out += "\\t";
+        else if (ch == '"' || ch == '\\') out += '\\', out += static_cast<char>(ch);
+        else if (ch < 32 || ch > 126) out += "\\x" + std::string(1, "0123456789abcdef"[ch >> 4]) + "0123456789abcdef"[ch & 15] + "\"\"";
+        else out += static_cast<char>(ch);
+    }
+    return out + "\"";
+}
+
+/// The decoded input, as the fields of Controls and the data text.
+void describe(const char* title, const Controls& c) {
+    std::fprintf(stderr,
+                 "%s: method=%d transformation=%d criterion=%d criterionEnabled=%d opt=%d%d%d%d "
+                 "alfat=%s gamat=%s dampt=%s deltat=%s periodt=%s UseHarm=%d UseMult=%d HarmNum=%d "
+                 "UseAll=%d initcount=%s horizt=%s stept=%s percents=%d DataDecSep=%d ResultsDecSep=%d "
+                 "digits=%d writes=%d useformating=%d CombPlot=%d\n",
+                 title, c.method, c.transformation, c.criterion, c.criterionEnabled, c.optalfa, c.optgama,
+                 c.optdamp, c.optdelta, quoted(c.alfat).c_str(), quoted(c.gamat).c_str(), quoted(c.dampt).c_str(),
+                 quoted(c.deltat).c_str(), quoted(c.periodt).c_str(), c.UseHarm, c.UseMult, c.HarmNum, c.UseAll,
+                 quoted(c.initcount).c_str(), quoted(c.horizt).c_str(), quoted(c.stept).c_str(), c.percents,
+                 c.DataDecSep, c.ResultsDecSep, c.digits, c.writes, c.useformating, c.CombPlot);
+}
+
 /// More future forecasts than KARVO_FUZZ_MAX_FORECASTS allows.
 bool beyondForecastLimit(const Controls& c) {
     static const char* limitText = std::getenv("KARVO_FUZZ_MAX_FORECASTS");
@@ -194,10 +224,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char separator = separatorOf(c.DataDecSep);
     std::string series = in.ConsumeBool() ? generatedSeries(in, separator) : rawSeries(in);
 
+    static const bool describing = std::getenv("KARVO_FUZZ_DESCRIBE") != nullptr;
+    if (describing) {
+        describe("run", c);
+        std::fprintf(stderr, "canvas %dx%d plotPage=%d again=%d\n", canvas.w, canvas.h, host.plotPage, again);
+        if (again) describe("later", later);
+        std::fprintf(stderr, "data: %s\n", quoted(series).c_str());
+    }
+
     Computation computation;
     computation.state.methodCode = methodControlStates(c, 0).methodCode;
     computation.state.resultDigits = static_cast<std::uint8_t>(c.digits);
     bool completed = computation.Execute(c, series, host, &canvas);
+    if (describing)
+        std::fprintf(stderr, "completed=%d stop=%s\n", completed, quoted(host.stopMessage).c_str());
     if (host.reportWritten) fuzz::requireFiniteReport(computation.results, "of Run Computation");
     if (completed) {
         (void)toRtf(computation.results);
