@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <exception>
 #include <random>
 #include <vector>
 
@@ -77,7 +78,12 @@ void runEngine(benchmark::State& bench, ComputationState& s, const Controls& con
     karvo::clearFp();
     for (auto _ : bench) {
         s.runCount = 0;
-        karvo::run(s, controls);
+        try {
+            karvo::run(s, controls);
+        } catch (const std::exception& fault) {
+            bench.SkipWithError(fault.what());
+            break;
+        }
         benchmark::DoNotOptimize(s.levels.data());
         benchmark::ClobberMemory();
     }
@@ -97,6 +103,9 @@ void BM_Method(benchmark::State& bench) {
 /// Code 4 with 20 harmonics. Arguments: irregular (0/1), n.
 void BM_HoltWintersHarmonics(benchmark::State& bench) {
     ComputationState s = makeSeries(4, bench.range(0) != 0, static_cast<int>(bench.range(1)), harmonics20);
+    // With 40 regressors a quick trend makes the coefficients of this series
+    // grow without bound over a long run; a slow one keeps them finite.
+    s.gamma = 0.02;
     Controls controls;
     controls.UseHarm = true;
     runEngine(bench, s, controls);

@@ -271,7 +271,7 @@ private:
         if (Harmonic) {
             for (int k = 0; k < K_; ++k) N_[k] = x_[k] * x_[k] + decay * N_[k];
         } else {
-            for (int k = 0; k < K_; ++k) N_[k] = decay * N_[k];
+            decayAll(decay);
             N_[phase.p1] += (1 - phase.w) * (1 - phase.w);
             N_[phase.p2] += phase.w * phase.w;
         }
@@ -287,6 +287,20 @@ private:
     }
 
     static bool finite(double v) { return std::isfinite(v); }
+
+    /// N_k = decay N_k for every k, two at a time (the same products).
+    void decayAll(double decay) {
+        using Pair = double __attribute__((vector_size(16)));
+        const Pair factor = {decay, decay};
+        int k = 0;
+        for (; k + 1 < K_; k += 2) {
+            Pair pair;
+            __builtin_memcpy(&pair, N_ + k, sizeof pair);
+            pair *= factor;
+            __builtin_memcpy(N_ + k, &pair, sizeof pair);
+        }
+        if (k < K_) N_[k] = decay * N_[k];
+    }
 
     template <Protection P>
     bool correctHarmonics(int i, double a, double e, double f) {

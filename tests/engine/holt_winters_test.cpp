@@ -188,6 +188,15 @@ INSTANTIATE_TEST_SUITE_P(
                       SeasonalCase{false, false, true, 1}, SeasonalCase{true, true, true, 1},
                       SeasonalCase{false, true, false, 60}));
 
+TEST(HoltWinters, TwentyHarmonicsFollowTheRecursions) {
+    const auto t = test::unitTimes(1500);
+    ComputationState s = seasonalState(t, seasonalValues(t, 12), 10, true, 48);
+    test::prepareHarmonics(s, 20, 48);
+    s.delta = 0.1;
+    run(s, seasonality(true, false));
+    expectStatesMatch(s, holtWintersReference(s, true, false), 1e-9);
+}
+
 TEST(HoltWinters, PhaseOfATime) {
     struct Case {
         double t;
