@@ -22,7 +22,7 @@ using karvo::Controls;
 enum Seasonality { none, indices12, harmonics20 };
 
 /// A series read for `code`, with the engine arrays sized as the reader
-/// and the method specification size them.
+/// and readmethod size them.
 ComputationState makeSeries(int code, bool irregular, int n, Seasonality seasonality) {
     std::mt19937_64 random(20240611);
     std::uniform_real_distribution<double> step(0.2, 2.8), noise(-1, 1);
