@@ -1,6 +1,7 @@
 #include "batch/Batch.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include "batch/BatchOptions.h"
+#include "batch/ManySeries.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
 #include "input/MethodSpec.h"
@@ -23,25 +25,6 @@ namespace karvo::batch {
 
 namespace {
 
-/// Collects what the window would show in message boxes.
-struct BatchHost : PipelineHost {
-    std::vector<std::string> messages;
-    std::string stopMessage;
-    void showPlainMessage(const std::string& text) override { messages.push_back(text); }
-    void showStopMessage(const std::string& text) override { stopMessage = text; }
-};
-
-bool endsWith(const std::string& text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-bool readAll(std::istream& in, std::string& text) {
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = std::move(buffer).str();
-    return !in.bad();
-}
-
 bool readDataFile(const BatchOptions& options, std::istream& stdinStream, std::string& text,
                   std::string& reason) {
     if (options.dataFile == "-") {
@@ -49,22 +32,7 @@ bool readDataFile(const BatchOptions& options, std::istream& stdinStream, std::s
         reason = "cannot read standard input";
         return false;
     }
-    std::ifstream file(options.dataFile, std::ios::binary);
-    if (!file) {
-        reason = "cannot read data file \"" + options.dataFile + "\": " + std::strerror(errno);
-        return false;
-    }
-    if (readAll(file, text)) return true;
-    reason = "cannot read data file \"" + options.dataFile + "\"";
-    return false;
-}
-
-/// Controls as the window would hold them after start: settings applied and
-/// the method controls' enabled states set.
-Controls controlsFrom(const Settings& settings) {
-    Controls controls = settings.controls;
-    applyMethodControlStates(controls, methodControlStates(controls, 0));
-    return controls;
+    return readSeriesFile(options.dataFile, text, reason);
 }
 
 }  // namespace
@@ -98,6 +66,9 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
     Settings settings = readSettings(ini, programDir);
     Controls controls = controlsFrom(settings);
 
+    if (options->reportDir)
+        return runManySeries(*options, controls, systemDecimalSeparator(), streams.err);
+
     std::string data;
     std::string reason;
     if (!readDataFile(*options, streams.in, data, reason)) {
@@ -106,8 +77,7 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
     }
 
     Computation computation;
-    computation.state.methodCode = methodControlStates(controls, 0).methodCode;
-    computation.state.resultDigits = static_cast<std::uint8_t>(controls.digits);
+    prepareComputation(computation, controls);
     BatchHost host;
 
     std::unique_ptr<Canvas> canvas;
@@ -123,7 +93,11 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
     }
 #endif
 
+    const auto started = std::chrono::steady_clock::now();
     bool completed = computation.Execute(controls, data, host, canvas.get());
+    if (options->timing)
+        streams.err << "run_seconds "
+                    << secondsText(std::chrono::steady_clock::now() - started) << '\n';
     for (const std::string& message : host.messages) streams.err << message << '\n';
     if (!completed) {
         streams.err << host.stopMessage << '\n';

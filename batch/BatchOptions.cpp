@@ -7,7 +7,9 @@ namespace karvo::batch {
 
 const char* const usageLine =
     "usage: karvo-batch [--settings FILE] [--set SECTION.KEY=VALUE]... [--report FILE]\n"
-    "                   [--plot FILE [--plot-size WxH] [--jpeg-quality Q]] DATA_FILE|-\n";
+    "                   [--plot FILE [--plot-size WxH] [--jpeg-quality Q]] [--timing] DATA_FILE|-\n"
+    "       karvo-batch [--settings FILE] [--set SECTION.KEY=VALUE]... --report-dir DIR\n"
+    "                   [--rtf] [--jobs N] [--timing] DATA_FILE...\n";
 
 const char* const helpText =
     "karvo-batch runs \"Run Computation\" of KARVO on one series and writes its report.\n"
@@ -25,10 +27,22 @@ const char* const helpText =
     "  --plot-size WxH      plot image size in pixels (default: the settings' plot width\n"
     "                       and height)\n"
     "  --jpeg-quality Q     JPEG quality 1..100 (default 100)\n"
+    "  --report-dir DIR     several series: run each DATA_FILE and write its report to\n"
+    "                       DIR/NAME.txt (NAME: the file name without its extension),\n"
+    "                       each exactly the report it would get alone; the files are\n"
+    "                       computed in parallel\n"
+    "  --rtf                with --report-dir: rich-text reports DIR/NAME.rtf\n"
+    "  --jobs N             with --report-dir: series computed at once (default: one per\n"
+    "                       core)\n"
+    "  --timing             the time \"Run Computation\" took, on standard error\n"
+    "                       (\"run_seconds S\"; with --report-dir the whole batch:\n"
+    "                       \"batch_seconds S series N\")\n"
     "  --help               this text\n"
     "\n"
     "Exit status: 0 success; 1 the computation stopped (its message goes to standard\n"
-    "error) or a file could not be read or written; 2 a usage error.\n";
+    "error) or a file could not be read or written; 2 a usage error. With --report-dir\n"
+    "every failing file is named on standard error, the others still get their reports,\n"
+    "and the status is 1 when any file failed.\n";
 
 namespace {
 
@@ -95,15 +109,29 @@ std::optional<BatchOptions> parseArguments(const std::vector<std::string>& argum
                 return std::nullopt;
             }
             options.jpegQuality = *q;
+        } else if (a == "--report-dir") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            options.reportDir = *v;
+        } else if (a == "--rtf") {
+            options.rtf = true;
+        } else if (a == "--timing") {
+            options.timing = true;
+        } else if (a == "--jobs") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            auto jobs = parseWholeNumber(*v);
+            if (!jobs || *jobs < 1 || *jobs > 4096) {
+                problem = "--jobs wants a whole number from 1 to 4096";
+                return std::nullopt;
+            }
+            options.jobs = *jobs;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             problem = "unknown option " + a;
             return std::nullopt;
         } else {
-            if (haveData) {
-                problem = "only one data file can be given";
-                return std::nullopt;
-            }
-            options.dataFile = a;
+            options.dataFiles.push_back(a);
+            options.dataFile = options.dataFiles.front();
             haveData = true;
         }
     }
@@ -111,6 +139,26 @@ std::optional<BatchOptions> parseArguments(const std::vector<std::string>& argum
         problem = "no data file given";
         return std::nullopt;
     }
+    if (!options.reportDir) {
+        if (options.dataFiles.size() > 1) {
+            problem = "only one data file can be given (several need --report-dir)";
+            return std::nullopt;
+        }
+        if (options.rtf || options.jobs) {
+            problem = std::string(options.rtf ? "--rtf" : "--jobs") + " needs --report-dir";
+            return std::nullopt;
+        }
+        return options;
+    }
+    if (options.reportFile || options.plotFile) {
+        problem = std::string(options.reportFile ? "--report" : "--plot") + " cannot be used with --report-dir";
+        return std::nullopt;
+    }
+    for (const std::string& file : options.dataFiles)
+        if (file == "-") {
+            problem = "--report-dir reads data files only, not standard input";
+            return std::nullopt;
+        }
     return options;
 }
 

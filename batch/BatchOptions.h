@@ -18,6 +18,11 @@ struct BatchOptions {
     std::vector<std::string> overrides;       // SECTION.KEY=VALUE, applied in order
     std::optional<std::string> reportFile;    // standard output when absent
     std::string dataFile;                     // "-" is standard input
+    std::vector<std::string> dataFiles;       // every data file given (several with --report-dir)
+    std::optional<std::string> reportDir;     // one report per data file in this folder
+    bool rtf = false;                         // --report-dir writes rich text
+    int jobs = 0;                             // series computed at once (0: every core)
+    bool timing = false;                      // --timing: the time of "Run Computation" on stderr
     std::optional<std::string> plotFile;
     std::optional<std::pair<int, int>> plotSize;
     int jpegQuality = 100;

@@ -1,5 +1,7 @@
 // A whole "Run Computation" (forecast settings .. report, no plot) on one
-// regular series with trend, period-12 season and noise.
+// regular series with trend, period-12 season and noise: wall time and the
+// runs of the search. The second argument is the number of threads the
+// search may use (0: every core, 1: the search alone).
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +32,7 @@ struct QuietHost : PipelineHost {};
 
 void fullRun(benchmark::State& bench, int methodItem, bool gamma, bool delta) {
     const int n = static_cast<int>(bench.range(0));
+    const int threads = static_cast<int>(bench.range(1));
     const std::string data = seasonalSeries(n);
     Controls controls;
     controls.method = methodItem;
@@ -43,6 +46,7 @@ void fullRun(benchmark::State& bench, int methodItem, bool gamma, bool delta) {
     applyMethodControlStates(controls, methodControlStates(controls, 0));
     Computation computation;
     computation.state.methodCode = methodControlStates(controls, 0).methodCode;
+    computation.searchThreads = threads;
     QuietHost host;
     for (auto _ : bench) {
         bool ok = computation.Execute(controls, data, host, nullptr);
@@ -55,8 +59,15 @@ void BM_ses_alpha(benchmark::State& s) { fullRun(s, 0, false, false); }
 void BM_holt_alpha_gamma(benchmark::State& s) { fullRun(s, 4, true, false); }
 void BM_holt_winters_three(benchmark::State& s) { fullRun(s, 6, true, true); }
 
+void sizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"n", "threads"});
+    for (int threads : {0, 1})
+        for (int n : {1000, 10000, 100000}) b->Args({n, threads});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-BENCHMARK(BM_ses_alpha)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_holt_alpha_gamma)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_holt_winters_three)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ses_alpha)->Apply(sizes);
+BENCHMARK(BM_holt_alpha_gamma)->Apply(sizes);
+BENCHMARK(BM_holt_winters_three)->Apply(sizes);

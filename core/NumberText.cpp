@@ -10,7 +10,7 @@
 
 namespace karvo {
 
-char decimalSeparator = '.';
+thread_local char decimalSeparator = '.';
 
 char systemDecimalSeparator() {
     locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));

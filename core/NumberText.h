@@ -12,8 +12,8 @@ namespace karvo {
 
 /// The process-wide decimal separator of every conversion between text and
 /// real numbers. Set by the series reader, the report, the Settings command
-/// and Complete.
-extern char decimalSeparator;
+/// and Complete. One per thread: the batch tool runs several commands at once.
+extern thread_local char decimalSeparator;
 
 /// The decimal separator of the user's locale (LC_NUMERIC), '.' when unknown.
 char systemDecimalSeparator();

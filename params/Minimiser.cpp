@@ -4,72 +4,39 @@
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
 #include "params/ParamSelect.h"
+#include "params/PointSource.h"
 
 namespace karvo {
 
-namespace {
+double argmin(ComputationState& state, double x0, PointSource& points) {
+    points.beginSearch(state);
+    const bool ahead = points.spareEvaluations() > 0;
+    Bracket b = startBracket(x0);
+    if (ahead) points.expect(startPoints(x0));
+    b.p1.f = points.value(b.p1.x);
+    b.p2.f = points.value(b.p2.x);
+    b.p3.f = points.value(b.p3.x);
 
-/// One point of the search and its function value.
-struct Point {
-    double x = 0;
-    double f = 0;
-};
-
-}  // namespace
-
-double argmin(ComputationState& state, double x0, const std::function<double(double)>& f) {
-    double lo = 0, hi = 1, r = 2;
-    Point p1{0.8 * x0, 0}, p2{x0, 0}, p3{0.2 * x0 + 0.8, 0};
-    p1.f = f(p1.x);
-    p2.f = f(p2.x);
-    p3.f = f(p3.x);
-
-    auto shiftRight = [&] {
-        lo = p2.x;
-        p1 = p2;
-        p2 = p3;
-        p3.x = 0.7 * p2.x + 0.3 * hi;
-        p3.f = f(p3.x);
-    };
-    auto shiftLeft = [&] {
-        hi = p2.x;
-        p3 = p2;
-        p2 = p1;
-        p1.x = 0.7 * p2.x + 0.3 * lo;
-        p1.f = f(p1.x);
-    };
-
-    while (std::min(hi - lo, r - 1) > std::max(state.searchTolerance, 1e-07)) {
-        if (p1.f > p2.f && p2.f >= p3.f) {
-            shiftRight();                       // falling to the right
-        } else if (p1.f > p2.f && p3.f > p2.f) {
-            lo = p1.x;                          // the middle point is lowest
-            hi = p3.x;
-            if ((p1.x + p3.x) / 2 < p2.x) {
-                p1.x = 0.7 * p2.x + 0.3 * lo;
-                p1.f = f(p1.x);
-            } else {
-                p3.x = 0.7 * p2.x + 0.3 * hi;
-                p3.f = f(p3.x);
-            }
-        } else if (p1.f <= p2.f && p2.f <= p3.f) {
-            shiftLeft();                        // rising to the right
-        } else if (p3.f <= p1.f && p1.f <= p2.f) {
-            shiftRight();
-        } else if (p1.f <= p3.f && p3.f <= p2.f) {
-            shiftLeft();
-        } else {
-            require(false);   // a value that compares with nothing: no step applies
+    double r = 2;
+    while (keepsSearching(b, r, state.searchTolerance)) {
+        const Move move = planStep(b);
+        if (ahead) {
+            std::vector<double> wanted = {move.x()};
+            for (double x : likelyNextPoints(b, move, points.spareEvaluations())) wanted.push_back(x);
+            points.expect(wanted);
         }
-        // The relative spread of the values; a value of 0 ends the search.
-        const double largest = std::max({p1.f, p2.f, p3.f});
-        const double smallest = std::min({p1.f, p2.f, p3.f});
-        r = tryFp([&] { return largest / smallest; }).value_or(1.0);
+        b = completeStep(move, points.value(move.x()));
+        r = spreadRatio(b);
     }
 
-    Point best = std::min(p1.f, p3.f) >= p2.f ? p2 : std::min(p2.f, p3.f) >= p1.f ? p1 : p3;
+    const Point& best = bestPoint(b);
     state.criterionValue = best.f;
     return best.x;
+}
+
+double argmin(ComputationState& state, double x0, const std::function<double(double)>& f) {
+    FunctionPoints points(f);
+    return argmin(state, x0, points);
 }
 
 void searchDirections(ComputationState& state, const Controls& controls) {
@@ -89,6 +56,11 @@ struct SearchAxis {
 }  // namespace
 
 void searchDirections(ComputationState& state, const Objective& objective) {
+    FunctionPoints points(objective);
+    searchDirections(state, points);
+}
+
+void searchDirections(ComputationState& state, PointSource& points) {
     const std::array<SearchAxis, 3> axes = {{
         {&state.alpha, &state.alphaSlope, &state.alphaOffset, state.optimizeAlpha},
         {&state.gamma, &state.gammaSlope, &state.gammaOffset, state.optimizeGamma},
@@ -133,7 +105,7 @@ void searchDirections(ComputationState& state, const Objective& objective) {
                 *axes[k].offset = *axes[k].value - *axes[k].slope * x0;
             }
 
-            const double best = argmin(state, x0, objective);
+            const double best = argmin(state, x0, points);
             for (std::size_t k = 0; k < 3; ++k) {
                 if (!axes[k].optimised) continue;
                 *axes[k].value = best * *axes[k].slope + *axes[k].offset;

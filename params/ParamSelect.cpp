@@ -4,7 +4,10 @@
 #include <string>
 
 #include "core/CommandFrame.h"
+#include "core/FpGuard.h"
 #include "core/NumberText.h"
+#include "params/ParallelCriterion.h"
+#include "params/PointSource.h"
 
 namespace karvo {
 
@@ -30,6 +33,11 @@ std::optional<double> readConstant(ComputationState& state, const ConstantEdit& 
     return value;
 }
 
+/// Sets the optimise flags and the start values; false when nothing is optimised.
+bool setFlagsAndStartValues(ComputationState& state, const Controls& controls);
+/// The one-constant search or the several-constant search, by the flags.
+void optimise(ComputationState& state, PointSource& points);
+
 void readFixedConstants(ComputationState& state, const Controls& controls) {
     if (auto v = readConstant(state, {controls.alfat, controls.alfatEnabled, false,
                                       "Invalid alpha smoothing constant value",
@@ -51,13 +59,32 @@ void readFixedConstants(ComputationState& state, const Controls& controls) {
 
 }  // namespace
 
-void ParamSelect(ComputationState& state, const Controls& controls) {
-    ParamSelect(state, controls, [&](double x) { return criterium(state, controls, x); });
+void ParamSelect(ComputationState& state, const Controls& controls, int threads) {
+    readFixedConstants(state, controls);
+    if (!setFlagsAndStartValues(state, controls)) return;
+    // A fault already in the flags stops the first run of the plain search;
+    // that search is left to show it.
+    const int workers = fpFaultRaised() ? 0 : searchWorkers(state, threads);
+    if (workers == 0) {
+        const Objective objective = [&](double x) { return criterium(state, controls, x); };
+        FunctionPoints points(objective);
+        optimise(state, points);
+        return;
+    }
+    ParallelCriterion points(state, controls, workers);
+    optimise(state, points);
 }
 
 void ParamSelect(ComputationState& state, const Controls& controls, const Objective& objective) {
     readFixedConstants(state, controls);
+    if (!setFlagsAndStartValues(state, controls)) return;
+    FunctionPoints points(objective);
+    optimise(state, points);
+}
 
+namespace {
+
+bool setFlagsAndStartValues(ComputationState& state, const Controls& controls) {
     state.optimizeAlpha = controls.optalfaEnabled && controls.optalfa;
     state.optimizeGamma = controls.optgamaEnabled && controls.optgama;
     state.optimizeDelta = (controls.optdampEnabled && controls.optdamp) ||
@@ -68,25 +95,29 @@ void ParamSelect(ComputationState& state, const Controls& controls, const Object
     if (state.optimizeGamma) state.gamma = 0.05;
     if (state.optimizeDelta) state.delta = 0.1;
 
-    const int flags = state.optimizeAlpha + state.optimizeGamma + state.optimizeDelta;
-    if (flags == 0) return;
+    return state.optimizeAlpha || state.optimizeGamma || state.optimizeDelta;
+}
 
+void optimise(ComputationState& state, PointSource& points) {
+    const int flags = state.optimizeAlpha + state.optimizeGamma + state.optimizeDelta;
     state.searchTolerance = 1e-07;
     if (flags > 1) {
-        searchDirections(state, objective);
+        searchDirections(state, points);
     } else if (state.optimizeAlpha) {
         state.alphaSlope = 1;
         state.alphaOffset = 0;
-        state.alpha = argmin(state, 0.4, objective);
+        state.alpha = argmin(state, 0.4, points);
     } else if (state.optimizeGamma) {
         state.gammaSlope = 1;
         state.gammaOffset = 0;
-        state.gamma = argmin(state, 0.05, objective);
+        state.gamma = argmin(state, 0.05, points);
     } else {
         state.deltaSlope = 1;
         state.deltaOffset = 0;
-        state.delta = argmin(state, 0.1, objective);
+        state.delta = argmin(state, 0.1, points);
     }
 }
+
+}  // namespace
 
 }  // namespace karvo

@@ -12,8 +12,10 @@ namespace karvo {
 /// The function a search minimises: the search variable x -> criterion value.
 using Objective = std::function<double(double)>;
 
-/// Reads the fixed constants, sets the flags and start values, optimises the others.
-void ParamSelect(ComputationState& state, const Controls& controls);
+/// Reads the fixed constants, sets the flags and start values, optimises the
+/// others. The search may evaluate ahead on up to `threads` threads (0: every
+/// core; 1 or 2: none), with the same result and runCount as alone.
+void ParamSelect(ComputationState& state, const Controls& controls, int threads = 0);
 
 /// ParamSelect with another objective in place of criterium (the objective
 /// must map x onto the constants itself, e.g. through applySearchVariable).

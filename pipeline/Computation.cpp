@@ -39,7 +39,7 @@ bool Computation::Execute(const Controls& controls, std::string_view dataText, P
         forepar(state, controls);
         readdata(state, controls, dataText, host);
         readmethod(state, controls);
-        ParamSelect(state, controls);
+        ParamSelect(state, controls, searchThreads);
         run(state, controls);
         state.resultsValid = true;
         writeReport(controls, host);

@@ -27,6 +27,8 @@ public:
     ComputationState state;
     /// The last report written (the window renders it into its editor).
     ReportDocument results;
+    /// Threads the search of the constants may use (0: every core; 1: its own only).
+    int searchThreads = 0;
 
     /// "Run Computation" (F9). `plot` may be null (no plot image).
     /// Returns true when every step completed.

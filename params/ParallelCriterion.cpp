@@ -1,0 +1,286 @@
+#include "params/ParallelCriterion.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cfenv>
+#include <cmath>
+#include <cstdlib>
+#include <cstdint>
+#include <latch>
+#include <utility>
+#include <limits>
+
+#include "core/CommandFrame.h"
+#include "core/FpGuard.h"
+#include "params/ParamSelect.h"
+
+namespace karvo {
+
+namespace {
+
+/// The engine arrays a run overwrites for states 0..n before it reads them:
+/// workers get them at the right sizes instead of as copies.
+struct EngineArrays {
+    std::vector<double> levels, trends, quadTerms, levelWeights, trendWeights, arimaVariances, normErrors;
+    std::vector<std::vector<double>> seasonStates;
+
+    void takeFrom(ComputationState& s) {
+        levels = std::move(s.levels);
+        trends = std::move(s.trends);
+        quadTerms = std::move(s.quadTerms);
+        levelWeights = std::move(s.levelWeights);
+        trendWeights = std::move(s.trendWeights);
+        arimaVariances = std::move(s.arimaVariances);
+        normErrors = std::move(s.normErrors);
+        seasonStates = std::move(s.seasonStates);
+    }
+    void giveBack(ComputationState& s) {
+        s.levels = std::move(levels);
+        s.trends = std::move(trends);
+        s.quadTerms = std::move(quadTerms);
+        s.levelWeights = std::move(levelWeights);
+        s.trendWeights = std::move(trendWeights);
+        s.arimaVariances = std::move(arimaVariances);
+        s.normErrors = std::move(normErrors);
+        s.seasonStates = std::move(seasonStates);
+    }
+    /// The sizes of the arrays, for the copies.
+    struct Sizes {
+        std::size_t levels, trends, quadTerms, levelWeights, trendWeights, arimaVariances, normErrors;
+        std::vector<std::size_t> seasonStates;
+
+        /// The copy's arrays at these sizes, zero-filled.
+        void apply(ComputationState& copy) const {
+            copy.levels.assign(levels, 0.0);
+            copy.trends.assign(trends, 0.0);
+            copy.quadTerms.assign(quadTerms, 0.0);
+            copy.levelWeights.assign(levelWeights, 0.0);
+            copy.trendWeights.assign(trendWeights, 0.0);
+            copy.arimaVariances.assign(arimaVariances, 0.0);
+            copy.normErrors.assign(normErrors, 0.0);
+            copy.seasonStates.resize(seasonStates.size());
+            for (std::size_t k = 0; k < seasonStates.size(); ++k) copy.seasonStates[k].assign(seasonStates[k], 0.0);
+        }
+    };
+    Sizes sizes() const {
+        Sizes z{levels.size(), trends.size(), quadTerms.size(), levelWeights.size(),
+                trendWeights.size(), arimaVariances.size(), normErrors.size(), {}};
+        for (const auto& k : seasonStates) z.seasonStates.push_back(k.size());
+        return z;
+    }
+};
+
+/// Bytes of the arrays a worker holds for this state.
+std::size_t workerBytes(const ComputationState& s) {
+    std::size_t count = s.times.size() + s.values.size() + s.transValues.size() + s.levels.size() +
+                        s.trends.size() + s.quadTerms.size() + s.levelWeights.size() +
+                        s.trendWeights.size() + s.arimaVariances.size() + s.normErrors.size();
+    for (const auto& k : s.seasonStates) count += k.size();
+    return count * sizeof(double);
+}
+
+/// Below this many steps times components an evaluation is too short to
+/// pay for starting the workers and handing points over.
+constexpr long long shortestShared = 60000;
+/// What the workers' copies may take together.
+constexpr std::size_t memoryForWorkers = std::size_t{768} << 20;
+/// More workers follow the likely path of the search deeper than it usually
+/// stays predictable.
+constexpr int mostWorkers = 8;
+
+/// The cores nothing else is running on: a worker that has to share a core
+/// slows the evaluation the search waits for.
+int spareCores() {
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    double load = 0;
+    if (getloadavg(&load, 1) == 1 && load > 0) cores -= static_cast<int>(std::ceil(load));
+    return cores;
+}
+
+}  // namespace
+
+int searchWorkers(const ComputationState& state, int threads) {
+    if (threads <= 0) threads = spareCores();
+    if (threads < 3) return 0;
+    const long long components = 3 + static_cast<long long>(state.seasonStates.size());
+    if (static_cast<long long>(state.obsCount) * components < shortestShared) return 0;
+    const std::size_t each = std::max<std::size_t>(workerBytes(state), 1);
+    const auto byMemory = static_cast<long long>(memoryForWorkers / each);
+    const long long workers = std::min<long long>({threads - 1, mostWorkers, byMemory});
+    return workers >= 2 ? static_cast<int>(workers) : 0;
+}
+
+ParallelCriterion::ParallelCriterion(ComputationState& state, const Controls& controls, int workers)
+    : state_(state), controls_(controls) {
+    // The copies take the series and the settings; the engine arrays are
+    // only sized, so the state lends them out while the copies are made.
+    EngineArrays arrays;
+    arrays.takeFrom(state);
+    const EngineArrays::Sizes sizes = arrays.sizes();
+    std::latch copied(workers);
+    std::fenv_t environment;
+    std::fegetenv(&environment);
+    try {
+        for (int i = 0; i < workers; ++i) {
+            workers_.push_back(std::make_unique<Worker>());
+            Worker& worker = *workers_.back();
+            worker.thread = std::thread([this, &worker, &state, &copied, &environment, sizes] {
+                // A worker that cannot have its copy leaves its share to the others.
+                std::unique_ptr<ComputationState> copy;
+                try {
+                    copy = std::make_unique<ComputationState>(state);
+                } catch (...) {
+                }
+                const std::fenv_t own = environment;
+                copied.count_down();
+                if (!copy) return;
+                std::fesetenv(&own);
+                try {
+                    sizes.apply(*copy);
+                } catch (...) {
+                    return;
+                }
+                work(worker, *copy);
+            });
+        }
+    } catch (...) {
+        // A thread could not be started: the ones that did count down themselves.
+        if (!workers_.empty() && !workers_.back()->thread.joinable()) workers_.pop_back();
+        copied.count_down(workers - static_cast<std::ptrdiff_t>(workers_.size()));
+        copied.wait();
+        arrays.giveBack(state);
+        shutDown();
+        throw;
+    }
+    copied.wait();
+    arrays.giveBack(state);
+}
+
+ParallelCriterion::~ParallelCriterion() { shutDown(); }
+
+void ParallelCriterion::shutDown() {
+    for (auto& worker : workers_) {
+        worker->slot.store(&stopSignal_, std::memory_order_release);
+        worker->slot.notify_one();
+    }
+    for (auto& worker : workers_) worker->thread.join();
+    workers_.clear();
+}
+
+void ParallelCriterion::retire(std::vector<std::unique_ptr<Job>>& jobs) {
+    for (auto& job : jobs)
+        if (!job->done.load(std::memory_order_acquire)) retired_.push_back(std::move(job));
+    jobs.clear();
+}
+
+void ParallelCriterion::beginSearch(const ComputationState& state) {
+    mapping_ = {state.alpha,      state.gamma,       state.delta,      state.optimizeAlpha,
+                state.optimizeGamma, state.optimizeDelta, state.alphaSlope, state.alphaOffset,
+                state.gammaSlope, state.gammaOffset, state.deltaSlope, state.deltaOffset};
+    // Values of the last line search belong to another mapping.
+    retire(jobs_);
+}
+
+ParallelCriterion::Job* ParallelCriterion::findJob(double x) const {
+    for (const auto& job : jobs_)
+        if (job->x == x) return job.get();
+    return nullptr;
+}
+
+void ParallelCriterion::expect(const std::vector<double>& xs) {
+    std::vector<std::unique_ptr<Job>> dropped = std::move(retired_);
+    retired_.clear();
+    retire(dropped);   // keeps only the ones still running
+    auto nextIdle = workers_.begin();
+    for (double x : xs) {
+        if (findJob(x)) continue;
+        while (nextIdle != workers_.end() && !(*nextIdle)->idle.load(std::memory_order_acquire)) ++nextIdle;
+        if (nextIdle == workers_.end()) break;   // the others would not start in time to matter
+        Worker& worker = **nextIdle++;
+        jobs_.push_back(std::make_unique<Job>(x, mapping_));
+        worker.idle.store(false, std::memory_order_relaxed);
+        worker.slot.store(jobs_.back().get(), std::memory_order_release);
+        worker.slot.notify_one();
+    }
+}
+
+namespace {
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+/// Waking a sleeping thread costs a large part of a millisecond on some
+/// machines, more than a short evaluation: the threads of a search poll for
+/// this long before they sleep.
+constexpr auto pollBeforeSleep = std::chrono::milliseconds(2);
+
+}  // namespace
+
+double ParallelCriterion::value(double x) {
+    Job* job = findJob(x);
+    if (!job) return criterium(state_, controls_, x);
+
+    const auto since = std::chrono::steady_clock::now();
+    for (unsigned spin = 1; !job->done.load(std::memory_order_acquire); ++spin) {
+        relax();
+        if (spin % 256 == 0 && std::chrono::steady_clock::now() - since > pollBeforeSleep)
+            std::this_thread::yield();
+    }
+
+    // As the plain search leaves it: one more run, the point's constants
+    // and its criterion value.
+    require(state_.runCount < std::numeric_limits<std::int32_t>::max());
+    state_.runCount += 1;
+    applySearchVariable(state_, x);
+    if (job->error) std::rethrow_exception(job->error);
+    state_.criterionValue = job->f;
+    return job->f;
+}
+
+ParallelCriterion::Job* ParallelCriterion::awaitJob(Worker& worker) {
+    const auto since = std::chrono::steady_clock::now();
+    for (unsigned spin = 1;; ++spin) {
+        if (Job* job = worker.slot.load(std::memory_order_acquire)) return job;
+        relax();
+        if (spin % 256 == 0 && std::chrono::steady_clock::now() - since > pollBeforeSleep)
+            worker.slot.wait(nullptr, std::memory_order_acquire);
+    }
+}
+
+void ParallelCriterion::work(Worker& worker, ComputationState& copy) {
+    worker.idle.store(true, std::memory_order_release);
+    for (;;) {
+        Job* job = awaitJob(worker);
+        if (job == &stopSignal_) return;
+        const Mapping& m = job->mapping;
+        copy.alpha = m.alpha;
+        copy.gamma = m.gamma;
+        copy.delta = m.delta;
+        copy.optimizeAlpha = m.optimizeAlpha;
+        copy.optimizeGamma = m.optimizeGamma;
+        copy.optimizeDelta = m.optimizeDelta;
+        copy.alphaSlope = m.alphaSlope;
+        copy.alphaOffset = m.alphaOffset;
+        copy.gammaSlope = m.gammaSlope;
+        copy.gammaOffset = m.gammaOffset;
+        copy.deltaSlope = m.deltaSlope;
+        copy.deltaOffset = m.deltaOffset;
+        copy.runCount = 0;
+        clearFp();
+        try {
+            job->f = criterium(copy, controls_, job->x);
+        } catch (...) {
+            job->error = std::current_exception();
+        }
+        // The slot may hold the stop signal by now: only the job is taken out.
+        Job* handed = job;
+        worker.slot.compare_exchange_strong(handed, nullptr, std::memory_order_relaxed);
+        job->done.store(true, std::memory_order_release);
+        worker.idle.store(true, std::memory_order_release);
+    }
+}
+
+}  // namespace karvo

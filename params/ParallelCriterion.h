@@ -1,0 +1,83 @@
+#pragma once
+// The criterion evaluated on spare cores. Worker threads hold their own
+// copies of the series and engine arrays and evaluate the points a search is
+// likely to ask for next while it waits for the current one. A value the
+// search asks for comes from a worker when one has it (or is computing it),
+// otherwise the search's own thread computes it on the command's state, as
+// the plain search would. Every evaluation is a pure function of the point
+// and the line's mapping onto the constants, so the search sees exactly the
+// values, in exactly the order, that it would see alone; evaluations it
+// never asks for are dropped and not counted in runCount.
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "core/ComputationState.h"
+#include "core/Controls.h"
+#include "params/PointSource.h"
+
+namespace karvo {
+
+class ParallelCriterion : public PointSource {
+public:
+    /// Starts `workers` threads (>= 1), each with a copy of the state's series.
+    ParallelCriterion(ComputationState& state, const Controls& controls, int workers);
+    ~ParallelCriterion() override;
+    ParallelCriterion(const ParallelCriterion&) = delete;
+    ParallelCriterion& operator=(const ParallelCriterion&) = delete;
+
+    void beginSearch(const ComputationState& state) override;
+    double value(double x) override;
+    int spareEvaluations() const override { return static_cast<int>(workers_.size()); }
+    void expect(const std::vector<double>& xs) override;
+
+private:
+    /// What maps x onto the constants during one line search.
+    struct Mapping {
+        double alpha = 0, gamma = 0, delta = 0;
+        bool optimizeAlpha = false, optimizeGamma = false, optimizeDelta = false;
+        double alphaSlope = 0, alphaOffset = 0;
+        double gammaSlope = 0, gammaOffset = 0;
+        double deltaSlope = 0, deltaOffset = 0;
+    };
+    /// One evaluation handed to a worker. The search owns it; the worker
+    /// writes the value and then sets `done`.
+    struct Job {
+        Job(double at, const Mapping& line) : x(at), mapping(line) {}
+        const double x;
+        const Mapping mapping;
+        double f = 0;
+        std::exception_ptr error;
+        std::atomic<bool> done{false};
+    };
+    /// A worker thread and its hand-over slot: only the search stores a job
+    /// into the slot, only the worker clears it, so nothing is locked.
+    struct Worker {
+        std::thread thread;
+        std::atomic<Job*> slot{nullptr};
+        std::atomic<bool> idle{false};   // ready for a job (false until its copy is made)
+    };
+
+    ComputationState& state_;
+    const Controls& controls_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    Mapping mapping_;
+    std::vector<std::unique_ptr<Job>> jobs_;      // of the current line search
+    std::vector<std::unique_ptr<Job>> retired_;   // dropped while a worker still has them
+    Job stopSignal_{0, {}};
+
+    void work(Worker& worker, ComputationState& copy);
+    Job* awaitJob(Worker& worker);
+    Job* findJob(double x) const;
+    void retire(std::vector<std::unique_ptr<Job>>& jobs);
+    void shutDown();
+};
+
+/// The number of workers worth starting for a search over this state: 0 when
+/// one evaluation is too short to share, or fewer than three threads are
+/// allowed. `threads` is the number the command may use (0: every core).
+int searchWorkers(const ComputationState& state, int threads);
+
+}  // namespace karvo

@@ -1,0 +1,138 @@
+// The search evaluating ahead on worker threads must be the plain search:
+// the same constants to the last bit, the same criterion value and the same
+// number of runs, and the same stop when a run fails.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "core/CommandFrame.h"
+#include "core/FpGuard.h"
+#include "core/NumberText.h"
+#include "input/MethodSpec.h"
+#include "input/SeriesReader.h"
+#include "params/ParallelCriterion.h"
+#include "params/ParamSelect.h"
+
+using namespace karvo;
+
+namespace {
+
+struct SilentNotifier : Notifier {
+    void showPlainMessage(const std::string&) override {}
+};
+
+/// A series with trend, a period-12 season and noise; irregular steps when asked.
+std::string seasonalSeries(int n, bool irregular) {
+    std::mt19937 random(4711);
+    std::normal_distribution<double> noise(0, 2);
+    std::uniform_real_distribution<double> step(0.3, 1.7);
+    std::string text;
+    double t = 0;
+    for (int i = 1; i <= n; ++i) {
+        t += irregular ? step(random) : 1.0;
+        const double v = 100 + 0.05 * t + 10 * std::sin(2 * M_PI * t / 12) + noise(random);
+        text += formatGeneral(t, 15, '.') + "\t" + formatGeneral(v, 15, '.') + "\n";
+    }
+    return text;
+}
+
+struct Search {
+    int methodItem;
+    int criterion;
+    bool gamma, third;
+};
+
+struct Outcome {
+    double alpha, gamma, delta, criterionValue;
+    int runCount;
+    bool stopped;
+};
+
+Controls controlsFor(const Search& s) {
+    Controls c;
+    c.method = s.methodItem;
+    c.criterion = s.criterion;
+    c.UseAll = false;
+    c.initcount = "24";
+    c.optalfa = true;
+    c.optgama = s.gamma;
+    c.optdamp = c.optdelta = s.third;
+    applyMethodControlStates(c, methodControlStates(c, 0));
+    return c;
+}
+
+ComputationState readSeries(const Controls& controls, const std::string& text) {
+    ComputationState state;
+    state.methodCode = methodControlStates(controls, 0).methodCode;
+    SilentNotifier notifier;
+    clearFp();
+    try {
+        readdata(state, controls, text, notifier);
+        readmethod(state, controls);
+    } catch (const ComputationStopped&) {
+        ADD_FAILURE() << state.errorText;
+    }
+    return state;
+}
+
+using Damage = void (*)(ComputationState&);
+
+Outcome select(const Controls& controls, const std::string& text, int threads, Damage damage) {
+    ComputationState state = readSeries(controls, text);
+    if (damage) damage(state);
+    clearFp();
+    bool stopped = false;
+    try {
+        ParamSelect(state, controls, threads);
+    } catch (const FloatingPointFault&) {
+        stopped = true;
+    } catch (const ComputationFault&) {
+        stopped = true;
+    }
+    return {state.alpha, state.gamma, state.delta, state.criterionValue, state.runCount, stopped};
+}
+
+void expectSameSearch(const Search& s, const std::string& text, Damage damage = nullptr) {
+    const Controls controls = controlsFor(s);
+    ASSERT_GT(searchWorkers(readSeries(controls, text), 4), 0) << "the series is too short to share";
+    const Outcome alone = select(controls, text, 1, damage);
+    const Outcome shared = select(controls, text, 4, damage);
+    EXPECT_EQ(shared.alpha, alone.alpha);
+    EXPECT_EQ(shared.gamma, alone.gamma);
+    EXPECT_EQ(shared.delta, alone.delta);
+    EXPECT_EQ(shared.criterionValue, alone.criterionValue);
+    EXPECT_EQ(shared.runCount, alone.runCount);
+    EXPECT_EQ(shared.stopped, alone.stopped);
+    EXPECT_EQ(alone.stopped, damage != nullptr);
+    if (!damage) EXPECT_GT(alone.runCount, 3);
+}
+
+}  // namespace
+
+TEST(parallel_search, one_constant_as_alone) {
+    // Simple smoothing, MSE; ARIMA(0,1,1), MAE; DLS linear trend, likelihood.
+    expectSameSearch({0, 0, false, false}, seasonalSeries(21000, false));
+    expectSameSearch({1, 1, false, false}, seasonalSeries(21000, true));
+    expectSameSearch({3, 3, false, false}, seasonalSeries(21000, true));
+}
+
+TEST(parallel_search, several_constants_as_alone) {
+    expectSameSearch({4, 0, true, false}, seasonalSeries(21000, false));    // Holt, alpha and gamma
+    expectSameSearch({0, 2, true, true}, seasonalSeries(21000, true));      // simple smoothing, three, MAPE
+    expectSameSearch({6, 3, true, true}, seasonalSeries(4500, false));     // Holt-Winters, three, likelihood
+}
+
+TEST(parallel_search, a_failing_run_stops_both_after_the_same_runs) {
+    // Without its level weights the run stops at once, on a worker or here.
+    expectSameSearch({0, 0, false, false}, seasonalSeries(21000, false),
+                     [](ComputationState& s) { s.levelWeights.clear(); });
+}
+
+TEST(parallel_search, too_few_threads_or_too_short_a_series_search_alone) {
+    const Controls controls = controlsFor({0, 0, false, false});
+    EXPECT_EQ(searchWorkers(readSeries(controls, seasonalSeries(21000, false)), 2), 0);
+    EXPECT_EQ(searchWorkers(readSeries(controls, seasonalSeries(100, false)), 16), 0);
+}
