@@ -47,8 +47,11 @@ bool FakeServices::choosePrinter(QPrinter& printer) {
     return confirmed;
 }
 
-std::optional<QFont> FakeServices::chooseFont(const QFont&, int, int) {
-    return takeFront(fontAnswers, std::optional<QFont>{});
+std::optional<FontChoice> FakeServices::chooseFont(const FontChoice& initial, int minSize,
+                                                   int maxSize) {
+    fontRequests << initial;
+    fontSizeLimits << std::pair{minSize, maxSize};
+    return takeFront(fontAnswers, std::optional<FontChoice>{});
 }
 
 std::optional<QColor> FakeServices::chooseColor(const QColor&) {

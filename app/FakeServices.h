@@ -21,7 +21,7 @@ public:
     std::deque<bool> printAnswers;
     /// Where a confirmed print goes (a PDF file); empty prints nowhere.
     QString printFile;
-    std::deque<std::optional<QFont>> fontAnswers;
+    std::deque<std::optional<FontChoice>> fontAnswers;
     std::deque<std::optional<QColor>> colorAnswers;
 
     // What the window asked for.
@@ -31,6 +31,9 @@ public:
     QList<FileDialogRequest> openRequests;
     QList<FileDialogRequest> saveRequests;
     QStringList prompts;
+    /// The initial font and size limits of each font dialog.
+    QList<FontChoice> fontRequests;
+    QList<std::pair<int, int>> fontSizeLimits;
     int printRequests = 0;
     int beeps = 0;
     QImage clipboard;
@@ -44,7 +47,7 @@ public:
     std::optional<QString> inputText(const QString& caption, const QString& prompt,
                                      const QString& defaultAnswer) override;
     bool choosePrinter(QPrinter& printer) override;
-    std::optional<QFont> chooseFont(const QFont& initial, int minSize, int maxSize) override;
+    std::optional<FontChoice> chooseFont(const FontChoice& initial, int minSize, int maxSize) override;
     std::optional<QColor> chooseColor(const QColor& initial) override;
     void beep() override { ++beeps; }
     void setClipboardImage(const QImage& image) override { clipboard = image; }

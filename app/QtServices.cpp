@@ -1,6 +1,14 @@
 #include "app/QtServices.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -68,13 +76,42 @@ bool QtServices::choosePrinter(QPrinter& printer) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-std::optional<QFont> QtServices::chooseFont(const QFont& initial, int minSize, int maxSize) {
-    QFontDialog dialog(initial, parent_);
+std::optional<FontChoice> QtServices::chooseFont(const FontChoice& initial, int minSize, int maxSize) {
+    // Qt's font dialog has no colour among its effects: it is embedded with a
+    // colour button beside it.
+    QDialog dialog(parent_);
+    dialog.setWindowTitle("Font");
+    auto* fonts = new QFontDialog(initial.font, &dialog);
+    fonts->setWindowFlags(Qt::Widget);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    QColor colour = initial.color.isValid() ? initial.color : QColor(Qt::black);
+    auto* colourButton = new QPushButton("Colour...", &dialog);
+    auto showColour = [colourButton, &colour] {
+        QPixmap swatch(16, 16);
+        swatch.fill(colour);
+        colourButton->setIcon(QIcon(swatch));
+    };
+    showColour();
+    QObject::connect(colourButton, &QPushButton::clicked, &dialog, [&] {
+        const QColor chosen = QColorDialog::getColor(colour, &dialog);
+        if (chosen.isValid()) colour = chosen;
+        showColour();
+    });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(fonts);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QString("Sizes %1 to %2 points.").arg(minSize).arg(maxSize), &dialog));
+    row->addStretch(1);
+    row->addWidget(colourButton);
+    row->addWidget(buttons);
+    layout->addLayout(row);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    QFont font = dialog.selectedFont();
-    if (font.pointSize() < minSize) font.setPointSize(minSize);
-    if (font.pointSize() > maxSize) font.setPointSize(maxSize);
-    return font;
+    QFont font = fonts->currentFont();
+    font.setPointSize(std::clamp(font.pointSize(), minSize, maxSize));
+    return FontChoice{font, colour};
 }
 
 std::optional<QColor> QtServices::chooseColor(const QColor& initial) {

@@ -21,7 +21,7 @@ public:
     std::optional<QString> inputText(const QString& caption, const QString& prompt,
                                      const QString& defaultAnswer) override;
     bool choosePrinter(QPrinter& printer) override;
-    std::optional<QFont> chooseFont(const QFont& initial, int minSize, int maxSize) override;
+    std::optional<FontChoice> chooseFont(const FontChoice& initial, int minSize, int maxSize) override;
     std::optional<QColor> chooseColor(const QColor& initial) override;
     void beep() override;
     void setClipboardImage(const QImage& image) override;

@@ -25,6 +25,12 @@ struct FileDialogRequest {
     QString directory;
 };
 
+/// A font with the colour of its text.
+struct FontChoice {
+    QFont font;
+    QColor color;
+};
+
 class Services {
 public:
     virtual ~Services() = default;
@@ -50,8 +56,10 @@ public:
 
     /// The print dialog on `printer`; true when confirmed.
     virtual bool choosePrinter(QPrinter& printer) = 0;
-    /// Font dialog limited to point sizes minSize..maxSize; nothing on cancel.
-    virtual std::optional<QFont> chooseFont(const QFont& initial, int minSize, int maxSize) = 0;
+    /// Font dialog with the effects (colour, underline, strike-out), limited
+    /// to point sizes minSize..maxSize; nothing on cancel.
+    virtual std::optional<FontChoice> chooseFont(const FontChoice& initial, int minSize,
+                                                 int maxSize) = 0;
     virtual std::optional<QColor> chooseColor(const QColor& initial) = 0;
 
     virtual void beep() = 0;

@@ -1,26 +1,50 @@
 #pragma once
 // The find and replace window (Tfind): a small tool window above the main
-// window that works on the active editor. Created once, only shown and hidden.
+// window that works on the active editor, looked up at every press. Created
+// once, only shown and hidden.
 
 #include <QDialog>
 #include <functional>
 
 class QLineEdit;
+class QPushButton;
+class QTextDocument;
 
 namespace karvo {
+
+class Services;
+
+/// Position of the first occurrence of `text` inside [start, start + length)
+/// of the document's text, ignoring letter case; -1 when there is none. An
+/// empty text is never found.
+int findInDocument(const QTextDocument& document, const QString& text, int start, int length);
 
 class Tfind : public QDialog {
     Q_OBJECT
 public:
-    /// `activeEditor` names the editor searched at every button press.
-    Tfind(std::function<QWidget*()> activeEditor, QWidget* parent = nullptr);
+    /// `activeEditor` names the editor (QPlainTextEdit or QTextEdit) searched.
+    Tfind(Services& services, std::function<QWidget*()> activeEditor, QWidget* parent = nullptr);
+
+    /// Find (`findbut`) and Replace (`repbut`).
+    void findrep(QPushButton* button);
+    void repallbutClick();
+
+    QLineEdit* findt = nullptr;
+    QLineEdit* replt = nullptr;
+    QPushButton* findbut = nullptr;
+    QPushButton* repbut = nullptr;
+    QPushButton* repallbut = nullptr;
+    QPushButton* ZavBut = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ZavButClick();
 
+    Services& services_;
     std::function<QWidget*()> activeEditor_;
-    QLineEdit* findt = nullptr;
-    QLineEdit* replt = nullptr;
+    bool placed_ = false;
 };
 
 }  // namespace karvo

@@ -63,10 +63,12 @@ Tmain::Tmain(const QString& programDir, Services& services, QWidget* parent)
 
     // The secondary windows exist from the start and are only shown and hidden.
     about = new Tabout(services_, findChild<QAction*>("AHelp"), this);
-    find = new Tfind([this] { return activeEditorWidget(); }, this);
-    settings = new Tsettings(this);
+    find = new Tfind(services_, [this] { return activeEditorWidget(); }, this);
+    settings = new Tsettings(services_, this);
+    settings->setDataEditor(datalist);
     connect(settings, &Tsettings::closedWithDigits, this,
             [this](int digits) { computation_.state.resultDigits = std::uint8_t(digits); });
+    connect(settings, &Tsettings::marginsApplied, this, &Tmain::applyMargins);
 
     // A session that ends without closing the window still keeps the settings.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -398,14 +400,6 @@ void Tmain::posun() {
                            number(line.text().size() + 1));
     infoPanels[2]->setText(" char " + number(cursor.selectionStart()) + " / " +
                            number(document->characterCount() - 1));
-}
-
-void Tmain::obrinfo() {
-    infoPanels[0]->setFixedWidth(70);
-    infoPanels[1]->setFixedWidth(70);
-    infoPanels[2]->setFixedWidth(170);
-    infoPanels[0]->setText(" width " + number(grafikus->image().width()));
-    infoPanels[1]->setText(" height " + number(grafikus->image().height()));
 }
 
 void Tmain::setElapsedText(const QString& text) { infoPanels[3]->setText(text); }

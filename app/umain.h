@@ -6,6 +6,8 @@
 // command and shows what the commands produce.
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <memory>
 
@@ -31,8 +33,10 @@ class QToolBar;
 
 namespace karvo {
 
+class InvertedOutline;
 class PlotImage;
 class PlotSurface;
+class ResizeHandle;
 class Services;
 class Tabout;
 class Tfind;
@@ -89,9 +93,26 @@ public:
     void alfatContextPopup(QWidget* box, const QPoint& position);
 
     // --- Plot page -----------------------------------------------------------
+    /// The eight push buttons of the plot tool bar, told apart by the fifth
+    /// letter of their names.
     void PlotMove(QAction* button);
+    /// A press on the plot image at `point` (image coordinates).
+    void grafikusMouseDown(Qt::MouseButton button, QPoint point);
+    /// A mouse movement over the plot page or the image; `point` is in the
+    /// coordinates of `sender`.
+    void pozice(QWidget* sender, Qt::MouseButtons buttons, QPoint point);
+    /// Press, move and release on a resize handle; `screen` is the mouse's
+    /// position on the screen.
+    void BeginResize(ResizeHandle* handle, Qt::MouseButton button, QPoint screen);
+    void MouseMove(ResizeHandle* handle, QPoint point, QPoint screen);
+    void MouseUp(Qt::MouseButton button);
     void EndResize();
     void FormResize();
+    /// The selection rectangle in image coordinates; shown or not.
+    QRect selectionOnImage() const;
+    bool selectionShown() const;
+    /// The top-left corner of the plot page's inner area, where the frame sits.
+    static QPoint plotOrigin();
 
     /// What a command reads: the data page, the settings dialog, the plot tool bar.
     Controls currentControls() const;
@@ -140,10 +161,20 @@ private:
     void writeSettingsFile();
     void FormClose();
 
-    // Plot (umain_run.cpp).
+    // Plot (umain_plot.cpp).
     void showPlotImage();
-    void replaceDataText(const QString& text);
+    bool plotMouseEvent(QObject* watched, QEvent* event);
+    void hideSelection();
+    void placeHandles();
+    /// Clears and, after a completed run, draws the plot with the margins as
+    /// they are; a failure is reported to the user and the image keeps what
+    /// was drawn.
+    void redrawWithReport();
+    void redrawPlotImage();
+    void applyMargins(double left, double right, double top, double bottom);
     Canvas* plotCanvas();
+
+    void replaceDataText(const QString& text);
 
     QString programDir_;
     QString settingsPath_;
@@ -158,8 +189,6 @@ private:
 
     // Start directories of the three file dialogs.
     QString dataDirectory_, resultsDirectory_, plotDirectory_;
-    /// The plot frame `ramecek`: the plot size that EndResize gives the image.
-    QSize ramecek_{250, 200};
 
 public:
     // Components, by their names (each widget's objectName is the same).
@@ -170,6 +199,13 @@ public:
     QPlainTextEdit* datalist = nullptr;
     QTextEdit* results = nullptr;
     PlotImage* grafikus = nullptr;
+    /// The frame: the plot size that EndResize gives the image; its outline
+    /// shows only while a handle is dragged.
+    InvertedOutline* ramecek = nullptr;
+    InvertedOutline* SelRect = nullptr;
+    ResizeHandle* dir1 = nullptr;
+    ResizeHandle* dir2 = nullptr;
+    ResizeHandle* dir3 = nullptr;
     QToolBar* tulbar1 = nullptr;
     QToolBar* tulbar3 = nullptr;
     QLabel* infoPanels[4] = {};

@@ -155,7 +155,13 @@ void Tmain::savebmp() {
                             qtText(reason) + ".");
 }
 
-void Tmain::ACopyplotExecute() { services_.setClipboardImage(grafikus->image()); }
+void Tmain::ACopyplotExecute() {
+    // With a selection showing only its pixels go, copied unchanged; the
+    // selection stays.
+    const QImage& image = grafikus->image();
+    if (selectionShown()) services_.setClipboardImage(image.copy(selectionOnImage()));
+    else services_.setClipboardImage(image);
+}
 
 void Tmain::ASettingsExecute() {
     const Controls controls = currentControls();

@@ -19,6 +19,7 @@
 #include <QToolBar>
 
 #include "app/PlotImage.h"
+#include "app/PlotPageParts.h"
 #include "app/QtText.h"
 #include "app/Services.h"
 #include "app/SettingsLocation.h"
@@ -139,7 +140,7 @@ void Tmain::applySettings(const Settings& s) {
     UseAllClick();
     if (state.methodCode == 4) UseHarmClick();
 
-    ramecek_ = QSize(s.plotWidth, s.plotHeight);
+    ramecek->setGeometry(QRect(plotOrigin(), QSize(s.plotWidth, s.plotHeight)));
     EndResize();
 
     state.plotLeft = 0;
@@ -165,7 +166,7 @@ Settings Tmain::currentSettings() const {
     s.window.width = normal.width();
     s.window.height = normal.height();
 
-    QSize plot = grafikus->image().isNull() ? ramecek_ : grafikus->image().size();
+    QSize plot = grafikus->image().isNull() ? ramecek->size() : grafikus->image().size();
     s.plotWidth = plot.width();
     s.plotHeight = plot.height();
 

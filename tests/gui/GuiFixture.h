@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -44,6 +46,27 @@ protected:
     QByteArray readFile(const QString& name) const {
         QFile file(path(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    /// A mouse event sent straight to `target` at `point` (its coordinates),
+    /// with `held` the buttons down during the event.
+    static void mouse(QWidget* target, QEvent::Type type, QPoint point, Qt::MouseButton button,
+                      Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(point), QPointF(target->mapToGlobal(point)), button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+    static void press(QWidget* target, QPoint point, Qt::MouseButton button = Qt::LeftButton) {
+        mouse(target, QEvent::MouseButtonPress, point, button, button);
+    }
+    static void drag(QWidget* target, QPoint point) {
+        mouse(target, QEvent::MouseMove, point, Qt::NoButton, Qt::LeftButton);
+    }
+    static void hover(QWidget* target, QPoint point) {
+        mouse(target, QEvent::MouseMove, point, Qt::NoButton, Qt::NoButton);
+    }
+    static void release(QWidget* target, QPoint point, Qt::MouseButton button = Qt::LeftButton) {
+        mouse(target, QEvent::MouseButtonRelease, point, button, Qt::NoButton);
     }
 
     QAction* action(const char* name) const { return window->findChild<QAction*>(name); }

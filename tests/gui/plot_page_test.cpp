@@ -93,6 +93,42 @@ TEST_F(GuiTest, SavePlotWritesJpegOnlyForLowerCaseJpg) {
     EXPECT_EQ(services.saveRequests[0].directory, path("plots"));
 }
 
+TEST_F(GuiTest, SavePlotAsksBeforeReplacingAndWritesABitmapForOtherNames) {
+    Tmain& w = open();
+    w.datalist->setPlainText(series);
+    action("AExec")->trigger();
+    QDir(programDir.path()).mkdir("elsewhere");
+    const QString existing = programDir.filePath("elsewhere/plot.jpg");
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    services.saveAnswers.push_back(existing);
+    services.confirmAnswers.push_back(false);
+    action("ASaveplot")->trigger();
+    EXPECT_EQ(services.confirmations, QStringList{"Replace existing file \"plot.jpg\"?"});
+    EXPECT_EQ(readFile("elsewhere/plot.jpg"), "keep me");
+    EXPECT_TRUE(services.prompts.isEmpty());   // refused before the quality is asked
+
+    // The dialog starts in that directory next time; Yes replaces the file.
+    services.saveAnswers.push_back(existing);
+    services.confirmAnswers.push_back(true);
+    action("ASaveplot")->trigger();
+    EXPECT_EQ(services.saveRequests[1].directory, programDir.filePath("elsewhere"));
+    EXPECT_TRUE(readFile("elsewhere/plot.jpg").startsWith("\xFF\xD8"));
+
+    for (const char* name : {"plot.jpeg", "plot.bmp", "plot"}) {
+        services.saveAnswers.push_back(path(name));
+        action("ASaveplot")->trigger();
+        const QImage written(path(name), "BMP");
+        EXPECT_TRUE(readFile(name).startsWith("BM")) << name;
+        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), w.grafikus->image()) << name;
+    }
+    EXPECT_EQ(services.prompts.size(), 1);
+    EXPECT_TRUE(services.errors.isEmpty()) << qPrintable(services.errors.join('\n'));
+}
+
 TEST_F(GuiTest, CopyPlotPutsTheImageOnTheClipboard) {
     Tmain& w = open();
     w.datalist->setPlainText(series);

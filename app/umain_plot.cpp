@@ -1,0 +1,384 @@
+// The plot page: the image with its selection rectangle, frame and resize
+// handles; moving and zooming from the plot tool bar; the coordinates under
+// the mouse in the status bar; the plot size applied by EndResize.
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <algorithm>
+#include <cfenv>
+#include <exception>
+#include <limits>
+
+#include "app/MainHost.h"
+#include "app/PlotImage.h"
+#include "app/PlotPageParts.h"
+#include "app/PlotSurface.h"
+#include "app/QtText.h"
+#include "app/Services.h"
+#include "app/umain.h"
+#include "core/CommandFrame.h"
+#include "core/FpGuard.h"
+#include "core/NumberText.h"
+#include "plot/Plot.h"
+#include "plot/PlotView.h"
+
+namespace karvo {
+
+namespace {
+
+/// Inner border of the plot page; the image sits one pixel right of the frame.
+constexpr int plotPageBorder = 4;
+
+QString number(long long value) { return qtText(formatInteger(value)); }
+
+std::int16_t toInt16(int value) {
+    return static_cast<std::int16_t>(std::clamp<int>(value, std::numeric_limits<std::int16_t>::min(),
+                                                     std::numeric_limits<std::int16_t>::max()));
+}
+
+/// Whatever Qt raises while it shows the image is none of the drawing's business.
+class KeepFpFlags {
+public:
+    KeepFpFlags() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
+    ~KeepFpFlags() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
+    KeepFpFlags(const KeepFpFlags&) = delete;
+    KeepFpFlags& operator=(const KeepFpFlags&) = delete;
+
+private:
+    std::fexcept_t saved_;
+};
+
+}  // namespace
+
+QPoint Tmain::plotOrigin() { return {plotPageBorder, plotPageBorder}; }
+
+QWidget* Tmain::createPlotPage() {
+    plotSurface_ = std::make_unique<PlotSurface>();
+    auto* page = new QWidget;
+    page->setObjectName("plotpage");
+    grafikus = new PlotImage(page);
+    grafikus->move(plotOrigin() + QPoint(1, 0));
+    ramecek = new InvertedOutline("ramecek", false, *grafikus, page);
+    ramecek->setGeometry(QRect(plotOrigin(), QSize(250, 200)));
+    SelRect = new InvertedOutline("SelRect", true, *grafikus, page);
+    dir1 = new ResizeHandle(1, page);
+    dir2 = new ResizeHandle(2, page);
+    dir3 = new ResizeHandle(3, page);
+
+    // The drawing shows after the actuals and after the line, during the command.
+    plotSurface_->setRepaintHandler([this] {
+        KeepFpFlags keep;
+        showPlotImage();
+        if (grafikus->isVisible()) grafikus->repaint();
+    });
+    for (QWidget* widget : {page, static_cast<QWidget*>(grafikus)}) {
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& at) {
+            plotmenu->exec(widget->mapToGlobal(at));
+        });
+        widget->setMouseTracking(true);
+        widget->installEventFilter(this);
+    }
+    for (ResizeHandle* handle : {dir1, dir2, dir3}) handle->installEventFilter(this);
+    return page;
+}
+
+bool Tmain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == plotpage && event->type() == QEvent::Resize) FormResize();
+    if (plotpage && (watched == plotpage || watched == grafikus || qobject_cast<ResizeHandle*>(watched)))
+        if (plotMouseEvent(watched, event)) return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool Tmain::plotMouseEvent(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint point = mouse->position().toPoint();
+    if (auto* handle = qobject_cast<ResizeHandle*>(watched)) {
+        const QPoint screen = mouse->globalPosition().toPoint();
+        if (type == QEvent::MouseButtonPress) BeginResize(handle, mouse->button(), screen);
+        else if (type == QEvent::MouseMove) MouseMove(handle, point, screen);
+        else MouseUp(mouse->button());
+        return true;
+    }
+    if (watched == grafikus && type == QEvent::MouseButtonPress) {
+        grafikusMouseDown(mouse->button(), point);
+        // The right button goes on to the context menu.
+        return mouse->button() == Qt::LeftButton;
+    }
+    if (type == QEvent::MouseMove) {
+        pozice(static_cast<QWidget*>(watched), mouse->buttons(), point);
+        return watched == grafikus;   // not once more from the page
+    }
+    return false;
+}
+
+Canvas* Tmain::plotCanvas() { return plotSurface_->canvas(); }
+
+void Tmain::showPlotImage() {
+    grafikus->setImage(plotSurface_->image());
+    // The outlines show the inverse of the new pixels under them.
+    if (!SelRect->isHidden()) SelRect->update();
+    if (!ramecek->isHidden()) ramecek->update();
+}
+
+// --- Status bar --------------------------------------------------------------------
+
+namespace {
+
+/// The panel's text; the panel widens when the text would not fit (the
+/// status-bar font may be wider than the widths were made for).
+void showInPanel(QLabel* panel, const QString& text) {
+    panel->setText(text);
+    const int needed = panel->fontMetrics().horizontalAdvance(text) + 2 * panel->frameWidth() + 6;
+    if (panel->width() < needed) panel->setFixedWidth(needed);
+}
+
+}  // namespace
+
+void Tmain::obrinfo() {
+    infoPanels[0]->setFixedWidth(70);
+    infoPanels[1]->setFixedWidth(70);
+    infoPanels[2]->setFixedWidth(170);
+    showInPanel(infoPanels[0], " width " + number(grafikus->image().width()));
+    showInPanel(infoPanels[1], " height " + number(grafikus->image().height()));
+}
+
+// --- Selection and the coordinates under the mouse ------------------------------------
+
+bool Tmain::selectionShown() const { return !SelRect->isHidden(); }
+
+QRect Tmain::selectionOnImage() const { return SelRect->geometry().translated(-grafikus->pos()); }
+
+void Tmain::hideSelection() {
+    SelRect->hide();
+    findChild<QAction*>("MoveSel")->setEnabled(false);
+}
+
+void Tmain::grafikusMouseDown(Qt::MouseButton button, QPoint point) {
+    hideSelection();
+    if (button != Qt::LeftButton) return;
+    computation_.state.selAnchorX = point.x();
+    computation_.state.selAnchorY = point.y();
+    computation_.state.selecting = true;
+}
+
+void Tmain::pozice(QWidget* sender, Qt::MouseButtons buttons, QPoint point) {
+    ComputationState& state = computation_.state;
+    const QPoint onPage = sender == plotpage ? point : sender->mapTo(plotpage, point);
+    const QPoint onImage = onPage - grafikus->pos();
+
+    if (sender == grafikus && (buttons & Qt::LeftButton) && state.selecting) {
+        const int x = std::clamp(onImage.x(), 0, grafikus->width());
+        const int y = std::clamp(onImage.y(), 0, grafikus->height());
+        const QRect selection(std::min(state.selAnchorX, x), std::min(state.selAnchorY, y),
+                              std::abs(x - state.selAnchorX), std::abs(y - state.selAnchorY));
+        // A selection without width or height has nothing to zoom to or copy:
+        // it counts as none, like a click.
+        if (selection.width() > 0 && selection.height() > 0) {
+            SelRect->setGeometry(selection.translated(grafikus->pos()));
+            SelRect->show();
+            SelRect->raise();
+            for (ResizeHandle* handle : {dir1, dir2, dir3}) handle->raise();
+            findChild<QAction*>("MoveSel")->setEnabled(true);
+        } else {
+            hideSelection();
+        }
+    }
+
+    auto general = [&](double x) { return qtText(formatGeneral(x, state.resultDigits, decimalSeparator)); };
+    showInPanel(infoPanels[2], " t = " + general(plotTime(state, onImage.x())) + "   y = " +
+                                   general(plotValue(state, onImage.y())));
+}
+
+// --- Plot tool bar ----------------------------------------------------------------------
+
+void Tmain::PlotMove(QAction* button) {
+    ComputationState& state = computation_.state;
+    if (!state.resultsValid) return;
+    const QString name = button->objectName();
+    const char letter = name.size() > 4 ? name[4].toLatin1() : '\0';
+    const bool horizontal = findChild<QAction*>("horizontal")->isChecked();
+    const bool vertical = findChild<QAction*>("vertical")->isChecked();
+    const Controls controls = currentControls();
+    Canvas& canvas = *plotCanvas();
+    bool zoomedToSelection = false;
+
+    runCommandFrame(state, *host_, [&] {
+        // The spans only where a button uses them: margins too wide for a
+        // span must not keep Adjust from fitting them again.
+        auto spanX = [&] { return state.plotRight - state.plotLeft; };
+        auto spanY = [&] { return state.plotTop - state.plotBottom; };
+        auto shiftTime = [&](double by) {
+            state.plotLeft += by;
+            state.plotRight += by;
+        };
+        auto shiftValue = [&](double by) {
+            state.plotTop += by;
+            state.plotBottom += by;
+        };
+        switch (letter) {
+            case 'L': shiftTime(spanX() / 5); break;
+            case 'R': shiftTime(-spanX() / 5); break;
+            case 'U': shiftValue(-spanY() / 5); break;
+            case 'D': shiftValue(spanY() / 5); break;
+            case 'I':
+            case 'O': {
+                if (!horizontal && !vertical) return;   // nothing changes, nothing is drawn
+                // In: a sixth off each side; out: a quarter more on each side.
+                // Both spans before any change.
+                const double sign = letter == 'I' ? -1 : 1, divisor = letter == 'I' ? 6 : 4;
+                const double growX = horizontal ? sign * spanX() / divisor : 0;
+                const double growY = vertical ? sign * spanY() / divisor : 0;
+                if (horizontal) {
+                    state.plotLeft -= growX;
+                    state.plotRight += growX;
+                }
+                if (vertical) {
+                    state.plotTop += growY;
+                    state.plotBottom -= growY;
+                }
+                break;
+            }
+            case 'S': {
+                if (!selectionShown()) return;
+                const QRect s = selectionOnImage();
+                const double left = plotTime(state, s.x());
+                const double top = plotValue(state, s.y());
+                const double right = plotTime(state, s.x() + s.width());
+                const double bottom = plotValue(state, s.y() + s.height());
+                state.plotLeft = left;
+                state.plotTop = top;
+                state.plotRight = right;
+                state.plotBottom = bottom;
+                zoomedToSelection = true;
+                break;
+            }
+            case 'A': AdjustPlotMargins(state, controls, canvas); break;
+            default: return;
+        }
+        redrawPlot(state, controls, canvas);
+    });
+    // A selection once zoomed to is used up, also when the drawing failed.
+    if (zoomedToSelection) hideSelection();
+    showPlotImage();
+}
+
+// --- Plot size ----------------------------------------------------------------------------
+
+void Tmain::placeHandles() {
+    const HandlePlaces places =
+        handlePlaces({ramecek->width(), ramecek->height()}, ResizeHandle::side, ResizeHandle::side);
+    dir1->move(plotOrigin() + QPoint(places.dir1.left, places.dir1.top));
+    dir2->move(plotOrigin() + QPoint(places.dir2.left, places.dir2.top));
+    dir3->move(plotOrigin() + QPoint(places.dir3.left, places.dir3.top));
+    for (ResizeHandle* handle : {dir1, dir2, dir3}) {
+        handle->setConcealed(false);
+        handle->show();
+        handle->raise();
+    }
+}
+
+void Tmain::BeginResize(ResizeHandle* handle, Qt::MouseButton button, QPoint screen) {
+    if (button != Qt::LeftButton) return;
+    ComputationState& state = computation_.state;
+    ramecek->show();
+    ramecek->raise();
+    state.resizeDX = toInt16(ramecek->width() - screen.x());
+    state.resizeDY = toInt16(ramecek->height() - screen.y());
+    for (ResizeHandle* each : {dir1, dir2, dir3}) each->setConcealed(true);
+    state.resizeMode = handle->digit();
+    infoPanels[2]->setText(" " + number(ramecek->width()) + ", " + number(ramecek->height()));
+}
+
+void Tmain::MouseMove(ResizeHandle* handle, QPoint point, QPoint screen) {
+    const ComputationState& state = computation_.state;
+    if (state.resizeMode == 0) {
+        const QPoint onPage = handle->pos() + point - plotOrigin();
+        infoPanels[2]->setText(" " + number(onPage.x()) + ", " + number(onPage.y()));
+        return;
+    }
+    QSize frame = ramecek->size();
+    if (state.resizeMode == 1 || state.resizeMode == 3)
+        frame.setWidth(dragFrameLength(screen.x(), state.resizeDX, plotpage->width()));
+    if (state.resizeMode == 2 || state.resizeMode == 3)
+        frame.setHeight(dragFrameLength(screen.y(), state.resizeDY, plotpage->height()));
+    ramecek->resize(frame);
+    ramecek->update();
+    infoPanels[2]->setText(" " + number(frame.width()) + ", " + number(frame.height()));
+}
+
+void Tmain::MouseUp(Qt::MouseButton button) {
+    if (button != Qt::LeftButton || computation_.state.resizeMode == 0) return;
+    try {
+        EndResize();
+    } catch (...) {
+        services_.showError("The plot could not be drawn.");
+    }
+}
+
+void Tmain::redrawPlotImage() {
+    // The drawing outside a command: its faults are checked here.
+    const Controls controls = currentControls();
+    clearFp();
+    redrawPlot(computation_.state, controls, *plotCanvas());
+    checkFp();
+}
+
+void Tmain::redrawWithReport() {
+    try {
+        redrawPlotImage();
+    } catch (...) {
+        services_.showError("The plot could not be drawn.");
+    }
+    showPlotImage();
+}
+
+void Tmain::EndResize() {
+    plotSurface_->resize(ramecek->size());
+    ramecek->hide();
+    placeHandles();
+    computation_.state.resizeMode = 0;
+    // A selection that no longer lies on the image has nothing left to show.
+    if (selectionShown() && !QRect(QPoint(0, 0), ramecek->size()).contains(selectionOnImage()))
+        hideSelection();
+
+    std::exception_ptr failure;
+    try {
+        redrawPlotImage();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    showPlotImage();
+    if (plotPageActive()) obrinfo();
+    else posun();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void Tmain::FormResize() {
+    if (!currentControls().fitplot) return;
+    const FrameSize frame = fitFrameToPage(plotpage->width(), plotpage->height());
+    ramecek->resize(frame.width, frame.height);
+    try {
+        EndResize();
+    } catch (...) {
+        // A redraw that fails while the window is resized is ignored.
+    }
+}
+
+void Tmain::applyMargins(double left, double right, double top, double bottom) {
+    ComputationState& state = computation_.state;
+    state.plotLeft = left;
+    state.plotRight = right;
+    state.plotTop = top;
+    state.plotBottom = bottom;
+    redrawWithReport();
+}
+
+}  // namespace karvo
