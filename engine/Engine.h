@@ -4,6 +4,8 @@
 // index against the array sizes (a method changed after the last run finds
 // an empty array and stops the command).
 
+#include <vector>
+
 #include "core/ComputationState.h"
 #include "core/Controls.h"
 
@@ -17,6 +19,10 @@ double power(double base, double exponent);
 void run(ComputationState& state, const Controls& controls);
 
 double forecast(const ComputationState& state, const Controls& controls, int i, double x);
+
+/// forecast(i - 1, t[i] - t[i - 1]) for every observation i = 1..n into
+/// out[1..n] (out[0] = 0): the same values as the query, in one pass.
+void oneStepForecasts(const ComputationState& state, const Controls& controls, std::vector<double>& out);
 double SmoothVal(const ComputationState& state, const Controls& controls, int i);
 double vare(const ComputationState& state, const Controls& controls, int i, double x);
 

@@ -107,20 +107,39 @@ long double sumOfTerms(const ComputationState& state, const Controls& controls, 
             state.values.size() > static_cast<std::size_t>(n) &&
             state.transValues.size() > static_cast<std::size_t>(n));
     const double* t = state.times.data();
+    // Kept between calls: a long series would otherwise map fresh pages every run.
+    thread_local std::vector<double> forecasts;
+    oneStepForecasts(state, controls, forecasts);
+    const double* F = forecasts.data();
     long double S = 0;
     if (criterion == maximalLikelihood) {
         const double* z = state.transValues.data();
         variances->resize(static_cast<std::size_t>(n) + 1);
         double* v = variances->data();
         for (int i = 1; i <= n; ++i) {
-            const double d = t[i] - t[i - 1];
-            const double F = forecast(state, controls, i - 1, d);
-            const long double e = static_cast<long double>(z[i]) - F;
-            v[i] = vare(state, controls, i - 1, d);
+            const long double e = static_cast<long double>(z[i]) - F[i];
+            v[i] = vare(state, controls, i - 1, t[i] - t[i - 1]);
             S += e * e / v[i];
         }
     } else {
-        for (int i = 1; i <= n; ++i) S += criterionTerm(state, controls, criterion, i);
+        const double* y = state.values.data();
+        // Without a transformation the back-transformed forecast is the forecast.
+        const bool untransformed = transformationCode(controls) == 0;
+        auto G = [&](int i) -> long double { return untransformed ? F[i] : InvTrans(controls, F[i]); };
+        switch (criterion) {
+        case minimalMse:
+            for (int i = 1; i <= n; ++i) {
+                const long double e = y[i] - G(i);
+                S += e * e;
+            }
+            break;
+        case minimalMae:
+            for (int i = 1; i <= n; ++i) S += std::fabs(y[i] - G(i));
+            break;
+        default:
+            for (int i = 1; i <= n; ++i) S += std::fabs(1 - G(i) / y[i]);
+            break;
+        }
     }
     const bool clean = !fpFaultRaised();
     std::fesetexceptflag(&outer, FE_ALL_EXCEPT);

@@ -1,0 +1,156 @@
+// The one-step forecasts of a whole run in one pass: the criterion needs
+// forecast(i - 1, t[i] - t[i - 1]) for every observation, and asking the
+// query n times costs a dispatch, index checks and a power per observation.
+// Each value here is computed by the same expression, in the same precision,
+// as the query computes it; powers of a step length are taken once for a run
+// of equal steps.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/Engine.h"
+#include "engine/EngineCommon.h"
+#include "engine/HoltWintersRecursion.h"
+#include "engine/Methods.h"
+
+namespace karvo {
+
+namespace {
+
+using engine::distanceOf;
+
+/// f(h) for the last distance asked for, computed again only when it changes.
+template <class Value, class Function>
+class LastDistance {
+public:
+    explicit LastDistance(Function f) : f_(f) {}
+    Value operator()(double h) {
+        if (!(h == h_)) {
+            h_ = h;
+            value_ = f_(h);
+        }
+        return value_;
+    }
+
+private:
+    Function f_;
+    double h_ = std::numeric_limits<double>::quiet_NaN();
+    Value value_{};
+};
+
+template <class Value, class Function>
+LastDistance<Value, Function> lastDistance(Function f) {
+    return LastDistance<Value, Function>(f);
+}
+
+/// The states i - 1 = 0..n-1 of `array` exist.
+void requireStates(const ComputationState& state, const std::vector<double>& array) {
+    require(array.size() >= static_cast<std::size_t>(state.obsCount));
+}
+
+template <class Forecast>
+void fill(const ComputationState& state, std::vector<double>& out, Forecast&& forecastFrom) {
+    const int n = state.obsCount;
+    const double* t = state.times.data();
+    double* F = out.data();
+    F[0] = 0;
+    for (int i = 1; i <= n; ++i) F[i] = forecastFrom(i - 1, distanceOf(t[i] - t[i - 1]));
+}
+
+void seasonalForecasts(const ComputationState& state, const Controls& controls, std::vector<double>& out) {
+    const int K = state.seasonCount;
+    require(K >= 1 && state.seasonStates.size() >= static_cast<std::size_t>(K));
+    for (int k = 0; k < K; ++k) requireStates(state, state.seasonStates[static_cast<std::size_t>(k)]);
+    const double* L = state.levels.data();
+    const double* T = state.trends.data();
+    const double* t = state.times.data();
+    const bool multiplicative = controls.UseMult;
+    auto finish = [&](int i, double h, long double season) {
+        const long double level = L[i], slope = T[i];
+        if (multiplicative) return static_cast<double>(std::max(0.0L, level + h * slope) * std::exp(season));
+        return static_cast<double>(level + h * slope + season);
+    };
+    if (controls.UseHarm) {
+        require(state.harmPeriods.size() >= static_cast<std::size_t>(K) &&
+                state.harmShifts.size() >= static_cast<std::size_t>(K));
+        fill(state, out, [&](int i, double h) {
+            const double tt = t[i] + h;
+            long double season = 0;
+            for (int k = 0; k < K; ++k)
+                season += static_cast<long double>(engine::holtwinters::harmonicValue(state, k, tt)) *
+                          state.seasonStates[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)];
+            return finish(i, h, season);
+        });
+        return;
+    }
+    const engine::PeriodPositions positions(K);
+    fill(state, out, [&](int i, double h) {
+        const engine::SeasonPhase p = positions.of(t[i] + h);
+        const auto j = static_cast<std::size_t>(i);
+        const long double season =
+            (1 - static_cast<long double>(p.w)) * state.seasonStates[static_cast<std::size_t>(p.p1)][j] +
+            static_cast<long double>(p.w) * state.seasonStates[static_cast<std::size_t>(p.p2)][j];
+        return finish(i, h, season);
+    });
+}
+
+}  // namespace
+
+void oneStepForecasts(const ComputationState& state, const Controls& controls, std::vector<double>& out) {
+    const int n = state.obsCount;
+    require(n >= 1 && state.times.size() > static_cast<std::size_t>(n));
+    out.resize(static_cast<std::size_t>(n) + 1);
+    requireStates(state, state.levels);
+    const double* L = state.levels.data();
+    const int code = state.methodCode;
+    if (code != 1) requireStates(state, state.trends);
+    const double* T = state.trends.data();
+
+    switch (code) {
+    case 0: {
+        auto damp = lastDistance<double>([&](double h) { return std::pow(state.delta, h); });
+        fill(state, out, [&](int i, double h) {
+            const long double level = L[i], correction = T[i];
+            return static_cast<double>(level + damp(h) * correction);
+        });
+        return;
+    }
+    case 1:
+        fill(state, out, [&](int i, double) { return L[i]; });
+        return;
+    case 2:
+    case 3: {
+        auto sum = lastDistance<long double>([&](double h) { return engine::geomsumExtended(state.delta, h); });
+        fill(state, out, [&](int i, double h) {
+            const long double level = L[i];
+            return static_cast<double>(level + sum(h) * T[i]);
+        });
+        return;
+    }
+    case 4:
+        seasonalForecasts(state, controls, out);
+        return;
+    case 5:
+    case 7:
+        fill(state, out, [&](int i, double h) {
+            const long double level = L[i];
+            return static_cast<double>(level - T[i] * static_cast<long double>(h));
+        });
+        return;
+    case 6:
+    case 8: {
+        requireStates(state, state.quadTerms);
+        const double* C = state.quadTerms.data();
+        fill(state, out, [&](int i, double x) {
+            const long double level = L[i], h = x;
+            return static_cast<double>(level - T[i] * h + C[i] * h * h);
+        });
+        return;
+    }
+    default:
+        require(false);
+    }
+}
+
+}  // namespace karvo
