@@ -10,7 +10,7 @@
 
 namespace karvo {
 
-thread_local char decimalSeparator = '.';
+constinit thread_local char decimalSeparator = '.';
 
 char systemDecimalSeparator() {
     locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));

@@ -13,7 +13,7 @@ namespace karvo {
 /// The process-wide decimal separator of every conversion between text and
 /// real numbers. Set by the series reader, the report, the Settings command
 /// and Complete. One per thread: the batch tool runs several commands at once.
-extern thread_local char decimalSeparator;
+extern thread_local constinit char decimalSeparator;
 
 /// The decimal separator of the user's locale (LC_NUMERIC), '.' when unknown.
 char systemDecimalSeparator();
