@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# KARVO beside the tools an analyst would otherwise pick, in one run and on
+# the same data: statsmodels (SimpleExpSmoothing, Holt, ExponentialSmoothing
+# with additive trend and period-12 season), R (forecast::ses, forecast::holt,
+# stats::HoltWinters) and pandas ewm with times against simple exponential
+# smoothing with fixed constants on an irregular series.
+#
+# Each figure is the median of REPEATS timed runs (default 5) after one
+# warm-up. The peers are timed around their fit on data already in memory;
+# KARVO is timed around "Run Computation" inside karvo-batch (--timing),
+# which also reads the series text, writes the whole report and runs the
+# smoothing once more with the chosen constants. The whole karvo-batch
+# command (process start, file read, report to /dev/null) is in the table too.
+#
+# Prints one line per comparison, "RATIO <name> <n> <peer seconds / karvo
+# seconds>", then a table. Not part of ./test.sh.
+#
+#   bench/compare.sh                  everything (a few minutes)
+#   SIZES="1000 10000" bench/compare.sh
+#   KARVO_BATCH=path/to/karvo-batch bench/compare.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+karvo_install_missing cmake make g++ python3 python3-numpy python3-statsmodels python3-pandas \
+                      r-base-core r-cran-forecast
+
+REPEATS=${REPEATS:-5}
+SIZES=${SIZES:-"1000 10000 100000"}
+HW_SIZES=${HW_SIZES:-"1000 10000"}
+EWM_SIZES=${EWM_SIZES:-"10000 100000 1000000"}
+# Debian's interpreter, where Debian's statsmodels and pandas live.
+PY=/usr/bin/python3
+# Some machines set these for old OpenBLAS builds; they slow a current numpy.
+peer() { env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE "$@"; }
+
+if [ -z "${KARVO_BATCH:-}" ]; then
+    cmake -S . -B build-compare -DCMAKE_BUILD_TYPE=Release -DKARVO_GUI=OFF -DKARVO_BENCH=OFF >/dev/null
+    cmake --build build-compare --target karvo-batch -j"$(nproc)" >/dev/null
+    KARVO_BATCH=build-compare/batch/karvo-batch
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# --- The series: trend + period-12 season + noise (regular), and an
+# irregular one for the moving average; fixed seeds.
+cat >"$work/generate.py" <<'EOF'
+import sys
+import numpy as np
+kind, n, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+rng = np.random.default_rng(20240611 + n)
+if kind == "regular":
+    i = np.arange(1, n + 1)
+    v = 100 + 0.05 * i + 10 * np.sin(2 * np.pi * i / 12) + rng.normal(0, 2, n)
+    np.savetxt(path, v, fmt="%.6f")
+else:
+    t = np.cumsum(rng.uniform(0.2, 2.8, n))
+    v = 50 + np.cumsum(rng.normal(0, 0.2, n)) + rng.normal(0, 1, n)
+    np.savetxt(path, np.column_stack([t, v]), fmt="%.6f", delimiter="\t")
+EOF
+
+# --- statsmodels and pandas: median seconds of the fit.
+cat >"$work/python_peer.py" <<'EOF'
+import sys, time, warnings
+import numpy as np
+warnings.filterwarnings("ignore")
+model, path, repeats = sys.argv[1], sys.argv[2], int(sys.argv[3])
+if model == "ewm":
+    import pandas as pd
+    data = np.loadtxt(path)
+    times = pd.to_datetime(data[:, 0] * 86400e9)
+    series = pd.Series(data[:, 1], index=times)
+    halflife = pd.Timedelta(days=float(sys.argv[4]))
+    fit = lambda: series.ewm(halflife=halflife, times=series.index).mean()
+else:
+    from statsmodels.tsa.holtwinters import SimpleExpSmoothing, Holt, ExponentialSmoothing
+    y = np.loadtxt(path)
+    fit = {
+        "ses": lambda: SimpleExpSmoothing(y, initialization_method="estimated").fit(),
+        "holt": lambda: Holt(y, initialization_method="estimated").fit(),
+        "hw": lambda: ExponentialSmoothing(y, trend="add", seasonal="add", seasonal_periods=12,
+                                           initialization_method="estimated").fit(),
+    }[model]
+fit()
+seconds = []
+for _ in range(repeats):
+    start = time.perf_counter()
+    fit()
+    seconds.append(time.perf_counter() - start)
+print("%.9f" % float(np.median(seconds)))
+EOF
+
+# --- R: median seconds of forecast::ses, forecast::holt, stats::HoltWinters.
+cat >"$work/r_peer.R" <<'EOF'
+suppressMessages(library(forecast))
+args <- commandArgs(TRUE)
+model <- args[1]; y <- scan(args[2], quiet = TRUE); repeats <- as.integer(args[3])
+fit <- switch(model,
+    ses = function() ses(y),
+    holt = function() holt(y),
+    hw = { series <- ts(y, frequency = 12); function() HoltWinters(series) })
+invisible(fit())
+seconds <- numeric(repeats)
+for (k in seq_len(repeats)) {
+    start <- Sys.time(); invisible(fit()); seconds[k] <- as.numeric(Sys.time() - start, units = "secs")
+}
+cat(sprintf("%.9f\n", median(seconds)))
+EOF
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# karvo_time FILE SETTINGS... -> "run_seconds command_seconds" (medians)
+karvo_time() {
+    local file=$1; shift
+    local args=()
+    for setting in "$@"; do args+=(--set "$setting"); done
+    "$KARVO_BATCH" "${args[@]}" --timing "$file" >/dev/null 2>&1   # warm-up
+    local runs=() commands=()
+    for _ in $(seq "$REPEATS"); do
+        local start end err
+        start=$(date +%s.%N)
+        err=$("$KARVO_BATCH" "${args[@]}" --timing "$file" 2>&1 >/dev/null)
+        end=$(date +%s.%N)
+        runs+=("$(echo "$err" | awk '/^run_seconds/ { print $2 }')")
+        commands+=("$(echo "$end - $start" | bc -l)")
+    done
+    echo "$(printf '%s\n' "${runs[@]}" | median) $(printf '%s\n' "${commands[@]}" | median)"
+}
+
+m=method_specification
+common=("$m.use_all_for_initialization=0" "$m.initial_count=24" "$m.criterion=0")
+ses=("$m.method=0" "$m.optim_alpha=1" "$m.gamma_value=0" "$m.damp_value=1" "${common[@]}")
+holt=("$m.method=4" "$m.optim_alpha=1" "$m.optim_gamma=1" "$m.damp_value=1" "${common[@]}")
+hw=("$m.method=6" "$m.optim_alpha=1" "$m.optim_gamma=1" "$m.optim_delta=1" "$m.period_length=12"
+    "${common[@]}")
+halflife=5
+ewm_alpha=$(echo "1 - e(l(0.5) / $halflife)" | bc -l)
+ewm=("$m.method=0" "$m.alpha_value=$ewm_alpha" "$m.gamma_value=0" "$m.damp_value=1"
+     "$m.use_all_for_initialization=0" "$m.initial_count=1")
+
+rows=()
+compare() {   # compare NAME N PEER_SECONDS KARVO_RUN KARVO_COMMAND
+    local ratio
+    ratio=$(echo "$3 / $4" | bc -l)
+    printf 'RATIO %s %s %.3f\n' "$1" "$2" "$ratio"
+    rows+=("$(printf '%-18s %8s %12.6f %12.6f %12.6f %9.2f' "$1" "$2" "$3" "$4" "$5" "$ratio")")
+}
+
+for n in $SIZES; do
+    file="$work/regular_$n.txt"
+    peer "$PY" "$work/generate.py" regular "$n" "$file"
+    read -r run command < <(karvo_time "$file" "${ses[@]}")
+    compare ses_statsmodels "$n" "$(peer "$PY" "$work/python_peer.py" ses "$file" "$REPEATS")" "$run" "$command"
+    compare ses_forecast "$n" "$(peer Rscript "$work/r_peer.R" ses "$file" "$REPEATS")" "$run" "$command"
+    read -r run command < <(karvo_time "$file" "${holt[@]}")
+    compare holt_statsmodels "$n" "$(peer "$PY" "$work/python_peer.py" holt "$file" "$REPEATS")" "$run" "$command"
+    compare holt_forecast "$n" "$(peer Rscript "$work/r_peer.R" holt "$file" "$REPEATS")" "$run" "$command"
+done
+for n in $HW_SIZES; do
+    file="$work/regular_$n.txt"
+    [ -f "$file" ] || peer "$PY" "$work/generate.py" regular "$n" "$file"
+    read -r run command < <(karvo_time "$file" "${hw[@]}")
+    compare hw_statsmodels "$n" "$(peer "$PY" "$work/python_peer.py" hw "$file" "$REPEATS")" "$run" "$command"
+    compare hw_stats "$n" "$(peer Rscript "$work/r_peer.R" hw "$file" "$REPEATS")" "$run" "$command"
+done
+for n in $EWM_SIZES; do
+    file="$work/irregular_$n.txt"
+    peer "$PY" "$work/generate.py" irregular "$n" "$file"
+    read -r run command < <(karvo_time "$file" "${ewm[@]}")
+    compare ewm_pandas "$n" "$(peer "$PY" "$work/python_peer.py" ewm "$file" "$REPEATS" "$halflife")" "$run" "$command"
+done
+
+echo
+echo "Medians of $REPEATS runs after a warm-up, seconds. Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)."
+printf '%-18s %8s %12s %12s %12s %9s\n' comparison n peer karvo_run karvo_command ratio
+printf '%s\n' "${rows[@]}"
+echo "ratio = peer / karvo_run; karvo_run is \"Run Computation\" inside karvo-batch (reading the"
+echo "series text, the search, the final run and the whole report), karvo_command the whole command."
