@@ -39,7 +39,41 @@ double cLocaleStrtod(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+/// The text is a number of the grammar with '.' as separator and at least
+/// one mantissa digit: from_chars can read it as it stands (after a '+').
+bool plainPointNumber(std::string_view text) {
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    bool digits = false;
+    while (i < text.size() && isDigit(text[i])) ++i, digits = true;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) ++i, digits = true;
+    }
+    if (!digits) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        bool exponentDigits = false;
+        while (i < text.size() && isDigit(text[i])) ++i, exponentDigits = true;
+        if (!exponentDigits) return false;
+    }
+    return i == text.size();
+}
+
+}  // namespace
+
 std::optional<double> parseReal(std::string_view text, char separator) {
+    // The common case without a copy; anything else takes the way below.
+    if (separator == '.' && plainPointNumber(text)) {
+        const char* begin = text.data() + (text.front() == '+' ? 1 : 0);
+        const char* end = text.data() + text.size();
+        double value = 0;
+        auto [stop, failure] = std::from_chars(begin, end, value, std::chars_format::general);
+        if (failure == std::errc() && stop == end) return value;
+    }
     std::string canonical;
     canonical.reserve(text.size() + 1);
     std::size_t i = 0;
@@ -68,8 +102,14 @@ std::optional<double> parseReal(std::string_view text, char separator) {
         if (!exponentDigits) return std::nullopt;
     }
     if (i != text.size()) return std::nullopt;
+    // from_chars rounds as strtod does and is many times quicker; what it
+    // cannot give (a magnitude out of range) strtod decides as before.
+    double value = 0;
+    const char* end = canonical.data() + canonical.size();
+    auto [stop, failure] = std::from_chars(canonical.data(), end, value, std::chars_format::general);
+    if (failure == std::errc() && stop == end) return value;
     errno = 0;
-    double value = cLocaleStrtod(canonical);
+    value = cLocaleStrtod(canonical);
     if (std::isinf(value)) return std::nullopt;
     return value;
 }
