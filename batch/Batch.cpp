@@ -96,8 +96,9 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
     const auto started = std::chrono::steady_clock::now();
     bool completed = computation.Execute(controls, data, host, canvas.get());
     if (options->timing)
-        streams.err << "run_seconds "
-                    << secondsText(std::chrono::steady_clock::now() - started) << '\n';
+        streams.err << "run_seconds " << secondsText(std::chrono::steady_clock::now() - started)
+                    << " fit_seconds " << formatFixedPlain(computation.fitSeconds, 6, '.') << " runs "
+                    << formatInteger(computation.state.runCount) << '\n';
     for (const std::string& message : host.messages) streams.err << message << '\n';
     if (!completed) {
         streams.err << host.stopMessage << '\n';

@@ -97,8 +97,12 @@ long double weightedInitialMean(const ComputationState& state, TimePower& weight
     const double* t = state.times.data();
     const double* y = state.transValues.data();
     long double sumW = 0, sumWY = 0;
+    const bool falls = weight.fallsWithDistance();
     for (int j = 1; j <= state.initCount; ++j) {
         const long double w = weight.evaluate(t[j] - t[1]);
+        // Past the first weight of 0 every weight is 0 and adds nothing
+        // (times increase); a long initialisation stops there.
+        if (w == 0 && falls) break;
         sumW += w;
         sumWY += w * y[j];
     }

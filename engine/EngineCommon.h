@@ -53,6 +53,9 @@ public:
         return evaluateSlowly(d);
     }
 
+    /// b < 1: the power only falls as d grows, and once it is 0 it stays 0.
+    bool fallsWithDistance() const { return kind_ == Kind::zero || (kind_ == Kind::positive && logHigh_ < 0); }
+
     /// b^d and b^d - 1, the latter without the cancellation of the plain
     /// difference when b^d is near 1 (geomsum of a damping constant near 1).
     void withMinusOne(double d, double& value, double& minusOne) const;

@@ -1,5 +1,7 @@
 #include "pipeline/Computation.h"
 
+#include <chrono>
+
 #include "core/FpGuard.h"
 #include "input/MethodSpec.h"
 #include "input/SeriesReader.h"
@@ -39,8 +41,10 @@ bool Computation::Execute(const Controls& controls, std::string_view dataText, P
         forepar(state, controls);
         readdata(state, controls, dataText, host);
         readmethod(state, controls);
+        const auto fitStart = std::chrono::steady_clock::now();
         ParamSelect(state, controls, searchThreads);
         run(state, controls);
+        fitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - fitStart).count();
         state.resultsValid = true;
         writeReport(controls, host);
         if (host.plotPageActive()) host.obrinfo();

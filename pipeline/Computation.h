@@ -29,6 +29,9 @@ public:
     ReportDocument results;
     /// Threads the search of the constants may use (0: every core; 1: its own only).
     int searchThreads = 0;
+    /// Wall seconds the last "Run Computation" spent choosing the constants
+    /// and running the engine with them (the fit, without reading and report).
+    double fitSeconds = 0;
 
     /// "Run Computation" (F9). `plot` may be null (no plot image).
     /// Returns true when every step completed.
