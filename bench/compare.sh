@@ -6,11 +6,12 @@
 # smoothing with fixed constants on an irregular series.
 #
 # Each figure is the median of REPEATS timed runs (default 5) after one
-# warm-up. The peers are timed around their fit on data already in memory;
-# KARVO is timed around "Run Computation" inside karvo-batch (--timing),
-# which also reads the series text, writes the whole report and runs the
-# smoothing once more with the chosen constants. The whole karvo-batch
-# command (process start, file read, report to /dev/null) is in the table too.
+# warm-up. The peers are timed around their fit on data already in memory.
+# KARVO reports with --timing: the fit (choosing the constants and running
+# the smoothing with them, the part that matches a peer's fit) and the whole
+# "Run Computation" (also reading the series text and writing the full
+# report); the ratio is taken against the fit. The whole karvo-batch command
+# (process start, file read, report to /dev/null) is in the table too.
 #
 # Prints one line per comparison, "RATIO <name> <n> <peer seconds / karvo
 # seconds>", then a table. Not part of ./test.sh.
@@ -109,22 +110,25 @@ EOF
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# karvo_time FILE SETTINGS... -> "run_seconds command_seconds" (medians)
+# karvo_time FILE SETTINGS... -> "fit_seconds run_seconds command_seconds runs" (medians)
 karvo_time() {
     local file=$1; shift
     local args=()
     for setting in "$@"; do args+=(--set "$setting"); done
     "$KARVO_BATCH" "${args[@]}" --timing "$file" >/dev/null 2>&1   # warm-up
-    local runs=() commands=()
+    local fits=() runs=() commands=() count=0
     for _ in $(seq "$REPEATS"); do
         local start end err
         start=$(date +%s.%N)
         err=$("$KARVO_BATCH" "${args[@]}" --timing "$file" 2>&1 >/dev/null)
         end=$(date +%s.%N)
         runs+=("$(echo "$err" | awk '/^run_seconds/ { print $2 }')")
+        fits+=("$(echo "$err" | awk '/^run_seconds/ { print $4 }')")
+        count=$(echo "$err" | awk '/^run_seconds/ { print $6 }')
         commands+=("$(echo "$end - $start" | bc -l)")
     done
-    echo "$(printf '%s\n' "${runs[@]}" | median) $(printf '%s\n' "${commands[@]}" | median)"
+    echo "$(printf '%s\n' "${fits[@]}" | median) $(printf '%s\n' "${runs[@]}" | median)" \
+         "$(printf '%s\n' "${commands[@]}" | median) $count"
 }
 
 m=method_specification
@@ -139,40 +143,44 @@ ewm=("$m.method=0" "$m.alpha_value=$ewm_alpha" "$m.gamma_value=0" "$m.damp_value
      "$m.use_all_for_initialization=0" "$m.initial_count=1")
 
 rows=()
-compare() {   # compare NAME N PEER_SECONDS KARVO_RUN KARVO_COMMAND
-    local ratio
+compare() {   # compare NAME N PEER_SECONDS KARVO_FIT KARVO_RUN KARVO_COMMAND RUNS
+    local ratio whole
     ratio=$(echo "$3 / $4" | bc -l)
+    whole=$(echo "$3 / $5" | bc -l)
     printf 'RATIO %s %s %.3f\n' "$1" "$2" "$ratio"
-    rows+=("$(printf '%-18s %8s %12.6f %12.6f %12.6f %9.2f' "$1" "$2" "$3" "$4" "$5" "$ratio")")
+    rows+=("$(printf '%-17s %8s %6s %11.6f %11.6f %11.6f %11.6f %8.2f %8.2f' \
+              "$1" "$2" "$7" "$3" "$4" "$5" "$6" "$ratio" "$whole")")
 }
 
 for n in $SIZES; do
     file="$work/regular_$n.txt"
     peer "$PY" "$work/generate.py" regular "$n" "$file"
-    read -r run command < <(karvo_time "$file" "${ses[@]}")
-    compare ses_statsmodels "$n" "$(peer "$PY" "$work/python_peer.py" ses "$file" "$REPEATS")" "$run" "$command"
-    compare ses_forecast "$n" "$(peer Rscript "$work/r_peer.R" ses "$file" "$REPEATS")" "$run" "$command"
-    read -r run command < <(karvo_time "$file" "${holt[@]}")
-    compare holt_statsmodels "$n" "$(peer "$PY" "$work/python_peer.py" holt "$file" "$REPEATS")" "$run" "$command"
-    compare holt_forecast "$n" "$(peer Rscript "$work/r_peer.R" holt "$file" "$REPEATS")" "$run" "$command"
+    read -r fit run command runs < <(karvo_time "$file" "${ses[@]}")
+    compare ses_statsmodels "$n" "$(peer "$PY" "$work/python_peer.py" ses "$file" "$REPEATS")" "$fit" "$run" "$command" "$runs"
+    compare ses_forecast "$n" "$(peer Rscript "$work/r_peer.R" ses "$file" "$REPEATS")" "$fit" "$run" "$command" "$runs"
+    read -r fit run command runs < <(karvo_time "$file" "${holt[@]}")
+    compare holt_statsmodels "$n" "$(peer "$PY" "$work/python_peer.py" holt "$file" "$REPEATS")" "$fit" "$run" "$command" "$runs"
+    compare holt_forecast "$n" "$(peer Rscript "$work/r_peer.R" holt "$file" "$REPEATS")" "$fit" "$run" "$command" "$runs"
 done
 for n in $HW_SIZES; do
     file="$work/regular_$n.txt"
     [ -f "$file" ] || peer "$PY" "$work/generate.py" regular "$n" "$file"
-    read -r run command < <(karvo_time "$file" "${hw[@]}")
-    compare hw_statsmodels "$n" "$(peer "$PY" "$work/python_peer.py" hw "$file" "$REPEATS")" "$run" "$command"
-    compare hw_stats "$n" "$(peer Rscript "$work/r_peer.R" hw "$file" "$REPEATS")" "$run" "$command"
+    read -r fit run command runs < <(karvo_time "$file" "${hw[@]}")
+    compare hw_statsmodels "$n" "$(peer "$PY" "$work/python_peer.py" hw "$file" "$REPEATS")" "$fit" "$run" "$command" "$runs"
+    compare hw_stats "$n" "$(peer Rscript "$work/r_peer.R" hw "$file" "$REPEATS")" "$fit" "$run" "$command" "$runs"
 done
 for n in $EWM_SIZES; do
     file="$work/irregular_$n.txt"
     peer "$PY" "$work/generate.py" irregular "$n" "$file"
-    read -r run command < <(karvo_time "$file" "${ewm[@]}")
-    compare ewm_pandas "$n" "$(peer "$PY" "$work/python_peer.py" ewm "$file" "$REPEATS" "$halflife")" "$run" "$command"
+    read -r fit run command runs < <(karvo_time "$file" "${ewm[@]}")
+    compare ewm_pandas "$n" "$(peer "$PY" "$work/python_peer.py" ewm "$file" "$REPEATS" "$halflife")" "$fit" "$run" "$command" "$runs"
 done
 
 echo
 echo "Medians of $REPEATS runs after a warm-up, seconds. Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)."
-printf '%-18s %8s %12s %12s %12s %9s\n' comparison n peer karvo_run karvo_command ratio
+printf '%-17s %8s %6s %11s %11s %11s %11s %8s %8s\n' comparison n runs peer karvo_fit karvo_run \
+       karvo_cmd ratio ratio_run
 printf '%s\n' "${rows[@]}"
-echo "ratio = peer / karvo_run; karvo_run is \"Run Computation\" inside karvo-batch (reading the"
-echo "series text, the search, the final run and the whole report), karvo_command the whole command."
+echo "ratio = peer / karvo_fit (the constants chosen and the smoothing run with them); karvo_run"
+echo "adds reading the series text and the whole report (\"Run Computation\"), ratio_run = peer /"
+echo "karvo_run; karvo_cmd is the whole karvo-batch command; runs = engine runs of KARVO's search."
