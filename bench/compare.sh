@@ -35,8 +35,12 @@ PY=/usr/bin/python3
 peer() { env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE "$@"; }
 
 if [ -z "${KARVO_BATCH:-}" ]; then
-    cmake -S . -B build-compare -DCMAKE_BUILD_TYPE=Release -DKARVO_GUI=OFF -DKARVO_BENCH=OFF >/dev/null
-    cmake --build build-compare --target karvo-batch -j"$(nproc)" >/dev/null
+    mkdir -p build-compare
+    if ! { cmake -S . -B build-compare -DCMAKE_BUILD_TYPE=Release -DKARVO_GUI=OFF -DKARVO_BENCH=OFF &&
+           cmake --build build-compare --target karvo-batch -j"$(nproc)"; } >build-compare/build.log 2>&1; then
+        cat build-compare/build.log
+        exit 1
+    fi
     KARVO_BATCH=build-compare/batch/karvo-batch
 fi
 
@@ -69,9 +73,10 @@ model, path, repeats = sys.argv[1], sys.argv[2], int(sys.argv[3])
 if model == "ewm":
     import pandas as pd
     data = np.loadtxt(path)
-    times = pd.to_datetime(data[:, 0] * 86400e9)
+    # One time unit of the series is one second.
+    times = pd.to_datetime(np.round(data[:, 0] * 1e9).astype("int64"))
     series = pd.Series(data[:, 1], index=times)
-    halflife = pd.Timedelta(days=float(sys.argv[4]))
+    halflife = pd.Timedelta(seconds=float(sys.argv[4]))
     fit = lambda: series.ewm(halflife=halflife, times=series.index).mean()
 else:
     from statsmodels.tsa.holtwinters import SimpleExpSmoothing, Holt, ExponentialSmoothing
@@ -100,10 +105,12 @@ fit <- switch(model,
     ses = function() ses(y),
     holt = function() holt(y),
     hw = { series <- ts(y, frequency = 12); function() HoltWinters(series) })
-invisible(fit())
+# HoltWinters warns when its optimiser ends early on a long series; the fit stands.
+quiet <- function() suppressWarnings(invisible(fit()))
+quiet()
 seconds <- numeric(repeats)
 for (k in seq_len(repeats)) {
-    start <- Sys.time(); invisible(fit()); seconds[k] <- as.numeric(Sys.time() - start, units = "secs")
+    start <- Sys.time(); quiet(); seconds[k] <- as.numeric(Sys.time() - start, units = "secs")
 }
 cat(sprintf("%.9f\n", median(seconds)))
 EOF

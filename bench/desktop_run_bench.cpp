@@ -1,0 +1,72 @@
+// "Run Computation" as the desktop program runs it on the Holt-Winters
+// method with alpha, gamma and delta optimised: the settings' defaults
+// (report without historical rows, initialisation from all observations,
+// the default plot size), the plot drawn into the raster image the window
+// shows. The second argument 24 starts from the first 24 observations
+// instead of all. Reports wall time, the fit's part of it and the runs.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "core/IniFile.h"
+#include "core/NumberText.h"
+#include "core/Settings.h"
+#include "input/MethodSpec.h"
+#include "pipeline/Computation.h"
+#include "plot/qt/ImageCanvas.h"
+
+using namespace karvo;
+
+namespace {
+
+std::string seasonalSeries(int n) {
+    std::mt19937 random(12345);
+    std::normal_distribution<double> noise(0, 2);
+    std::string text;
+    for (int i = 1; i <= n; ++i)
+        text += formatGeneral(100 + 0.05 * i + 10 * std::sin(2 * M_PI * i / 12) + noise(random), 10, '.') + '\n';
+    return text;
+}
+
+void BM_desktop_holt_winters_three(benchmark::State& bench) {
+    const int n = static_cast<int>(bench.range(0));
+    const int initialisation = static_cast<int>(bench.range(1));
+    IniFile ini;
+    const std::string m = "method_specification.";
+    for (const char* setting : {"method=6", "optim_alpha=1", "optim_gamma=1", "optim_delta=1"})
+        applyOverride(ini, m + setting);
+    if (initialisation > 0) {
+        applyOverride(ini, m + "use_all_for_initialization=0");
+        applyOverride(ini, m + "initial_count=" + std::to_string(initialisation));
+    }
+    const Settings settings = readSettings(ini, "/nonexistent-karvo-dir/");
+    Controls controls = settings.controls;
+    applyMethodControlStates(controls, methodControlStates(controls, 0));
+    const std::string data = seasonalSeries(n);
+    Computation computation;
+    computation.state.methodCode = methodControlStates(controls, 0).methodCode;
+    computation.state.resultDigits = static_cast<std::uint8_t>(controls.digits);
+    ImageCanvas canvas(settings.plotWidth, settings.plotHeight);
+    PipelineHost host;
+    double fit = 0;
+    for (auto _ : bench) {
+        if (!computation.Execute(controls, data, host, &canvas)) bench.SkipWithError("the run stopped");
+        fit += computation.fitSeconds;
+    }
+    bench.counters["runs"] = computation.state.runCount;
+    bench.counters["fit_s"] = fit / static_cast<double>(bench.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_desktop_holt_winters_three)
+    ->ArgNames({"n", "init"})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 24})
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
