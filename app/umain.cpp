@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "app/DataDocument.h"
 #include "app/Icons.h"
 #include "app/MainHost.h"
 #include "app/PlotImage.h"
@@ -48,7 +49,8 @@ Tmain::Tmain(const QString& programDir, Services& services, QWidget* parent)
     : QMainWindow(parent),
       programDir_(withTrailingSeparator(programDir)),
       services_(services),
-      host_(std::make_unique<TmainHost>(*this, services)) {
+      host_(std::make_unique<TmainHost>(*this, services)),
+      disposer_(std::make_unique<DocumentDisposer>()) {
     initKarvoResources();
     setObjectName("main");
     setWindowTitle(" KARVO");
@@ -394,12 +396,19 @@ void Tmain::posun() {
     const QTextDocument* document = data ? datalist->document() : results->document();
     if (!document) return;
     const QTextBlock line = cursor.block();
-    infoPanels[0]->setText(" row " + number(cursor.blockNumber() + 1) + " / " +
-                           number(document->blockCount()));
-    infoPanels[1]->setText(" col " + number(cursor.positionInBlock() + 1) + " / " +
-                           number(line.text().size() + 1));
-    infoPanels[2]->setText(" char " + number(cursor.selectionStart()) + " / " +
-                           number(document->characterCount() - 1));
+    showInPanel(0, " row " + number(cursor.blockNumber() + 1) + " / " + number(document->blockCount()));
+    showInPanel(1, " col " + number(cursor.positionInBlock() + 1) + " / " + number(line.text().size() + 1));
+    showInPanel(2, " char " + number(cursor.selectionStart()) + " / " +
+                       number(document->characterCount() - 1));
+}
+
+void Tmain::showInPanel(int panel, const QString& text) {
+    // The panel widens when the text would not fit: the status bar's font may
+    // be wider than the panel widths were made for.
+    QLabel* label = infoPanels[panel];
+    label->setText(text);
+    const int needed = label->fontMetrics().horizontalAdvance(text) + 2 * label->frameWidth() + 6;
+    if (label->width() < needed) label->setFixedWidth(needed);
 }
 
 void Tmain::setElapsedText(const QString& text) { infoPanels[3]->setText(text); }

@@ -28,11 +28,13 @@ class QRadioButton;
 class QScrollArea;
 class QSpinBox;
 class QTabWidget;
+class QTextDocument;
 class QTextEdit;
 class QToolBar;
 
 namespace karvo {
 
+class DocumentDisposer;
 class InvertedOutline;
 class PlotImage;
 class PlotSurface;
@@ -155,6 +157,9 @@ private:
     void editCommand(void (*onLine)(QLineEdit*), void (*onPlain)(QPlainTextEdit*),
                      void (*onRich)(QTextEdit*));
 
+    /// Text of a status-bar panel, widening the panel when it would not fit.
+    void showInPanel(int panel, const QString& text);
+
     // Settings (umain_settings.cpp).
     void applySettings(const Settings& settings);
     void applyMethodStates(bool includeHarmNum);
@@ -174,7 +179,8 @@ private:
     void applyMargins(double left, double right, double top, double bottom);
     Canvas* plotCanvas();
 
-    void replaceDataText(const QString& text);
+    /// A loaded document becomes the data editor's, caret at the start.
+    void showDataDocument(QTextDocument* document);
 
     QString programDir_;
     QString settingsPath_;
@@ -183,6 +189,7 @@ private:
     Computation computation_;
     std::unique_ptr<TmainHost> host_;
     std::unique_ptr<PlotSurface> plotSurface_;
+    std::unique_ptr<DocumentDisposer> disposer_;
     bool maximizeOnShow_ = false;
     bool shownOnce_ = false;
     bool closed_ = false;

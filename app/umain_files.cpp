@@ -5,15 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
-#include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QUrl>
 
+#include "app/DataDocument.h"
 #include "app/PlotImage.h"
 #include "app/QtText.h"
 #include "app/ReportRender.h"
@@ -33,25 +32,6 @@ namespace {
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-/// The whole file in one read. UTF-8 (a byte-order mark is dropped); a file
-/// that is not valid UTF-8 is taken as Latin-1, which keeps every byte.
-bool readTextFile(const QString& path, QString& text, QString& reason) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString();
-        return false;
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    text = utf8(bytes);
-    if (utf8.hasError()) text = QString::fromLatin1(bytes);
-    return true;
-}
-
 /// A dialog's start directory; one that does not exist (yet) starts in the
 /// user's home rather than wherever the process happens to run.
 QString startDirectory(const QString& dir) {
@@ -60,17 +40,13 @@ QString startDirectory(const QString& dir) {
 
 }  // namespace
 
-void Tmain::replaceDataText(const QString& text) {
-    // A document filled before the editor shows it skips the editor's layout
-    // of every inserted line: a large file loads in a fraction of the time.
-    auto* document = new QTextDocument(datalist);
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
-    document->setDefaultFont(datalist->font());
-    document->setPlainText(text);
-    // The editor deletes its own first document; the ones given to it stay ours.
+void Tmain::showDataDocument(QTextDocument* document) {
+    document->setParent(datalist);
+    // The editor deletes its own first document; the ones given to it stay
+    // ours, and a large one takes a while to delete: a worker does it.
     QPointer<QTextDocument> previous = datalist->document();
     datalist->setDocument(document);
-    if (previous && previous->parent() == datalist) delete previous;
+    if (previous && previous->parent() == datalist) disposer_->dispose(previous);
     datalist->moveCursor(QTextCursor::Start);
 }
 
@@ -83,13 +59,14 @@ void Tmain::ALoaddataExecute() {
         if (!file.exists()) {
             services_.showError("Error. File \" " + file.fileName() + " \" does not exist.");
         } else {
-            QString text, reason;
-            if (readTextFile(*name, text, reason)) {
-                replaceDataText(text);
+            // Read and laid out apart from the window, which keeps painting.
+            const LoadedDocument loaded = loadDataDocument(*name, datalist->font(), this);
+            if (loaded.document) {
+                showDataDocument(loaded.document);
                 dataDirectory_ = file.absolutePath();
             } else {
                 services_.showError("Error. File \"" + file.fileName() + "\" cannot be read: " +
-                                    reason + ".");
+                                    loaded.reason + ".");
             }
         }
     }

@@ -130,24 +130,12 @@ void Tmain::showPlotImage() {
 
 // --- Status bar --------------------------------------------------------------------
 
-namespace {
-
-/// The panel's text; the panel widens when the text would not fit (the
-/// status-bar font may be wider than the widths were made for).
-void showInPanel(QLabel* panel, const QString& text) {
-    panel->setText(text);
-    const int needed = panel->fontMetrics().horizontalAdvance(text) + 2 * panel->frameWidth() + 6;
-    if (panel->width() < needed) panel->setFixedWidth(needed);
-}
-
-}  // namespace
-
 void Tmain::obrinfo() {
     infoPanels[0]->setFixedWidth(70);
     infoPanels[1]->setFixedWidth(70);
     infoPanels[2]->setFixedWidth(170);
-    showInPanel(infoPanels[0], " width " + number(grafikus->image().width()));
-    showInPanel(infoPanels[1], " height " + number(grafikus->image().height()));
+    showInPanel(0, " width " + number(grafikus->image().width()));
+    showInPanel(1, " height " + number(grafikus->image().height()));
 }
 
 // --- Selection and the coordinates under the mouse ------------------------------------
@@ -193,7 +181,7 @@ void Tmain::pozice(QWidget* sender, Qt::MouseButtons buttons, QPoint point) {
     }
 
     auto general = [&](double x) { return qtText(formatGeneral(x, state.resultDigits, decimalSeparator)); };
-    showInPanel(infoPanels[2], " t = " + general(plotTime(state, onImage.x())) + "   y = " +
+    showInPanel(2, " t = " + general(plotTime(state, onImage.x())) + "   y = " +
                                    general(plotValue(state, onImage.y())));
 }
 

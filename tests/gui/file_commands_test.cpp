@@ -5,8 +5,13 @@
 #include <cctype>
 #include <ostream>
 #include <string>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "app/uabout.h"
 #include "report/ReportDocument.h"
@@ -51,6 +56,48 @@ TEST_F(GuiTest, LoadDataReplacesTheTextAndPutsTheCaretAtTheStart) {
     action("ALoaddata")->trigger();   // cancelled
     EXPECT_EQ(services.openRequests[1].directory, path("series"));
     EXPECT_EQ(w.datalist->toPlainText(), "1\t10\n2\t11\n3\t12.5\n");
+}
+
+TEST_F(GuiTest, ALargeFileLoadsWhileTheWindowKeepsHandlingEvents) {
+    Tmain& w = open();
+    w.show();
+    QByteArray big;
+    for (int i = 1; i <= 300'000; ++i) big += QByteArray::number(i) + "\t" + QByteArray::number(i % 97) + "\n";
+    writeFile("big.txt", big);
+    QPointer<QTextDocument> first = w.datalist->document();
+    QFont font("DejaVu Sans Mono", 11);
+    w.datalist->setFont(font);
+
+    // The window's thread goes on with its timers (and painting) meanwhile.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(1);
+    services.openAnswers.push_back(path("big.txt"));
+    action("ALoaddata")->trigger();
+    ticker.stop();
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(w.datalist->document()->blockCount(), 300'001);
+    EXPECT_EQ(w.datalist->toPlainText().toUtf8(), big);
+    EXPECT_EQ(w.datalist->textCursor().position(), 0);
+    EXPECT_EQ(w.datalist->document()->thread(), w.thread());
+    EXPECT_EQ(w.datalist->document()->defaultFont().family(), font.family());
+    EXPECT_FALSE(first);   // the editor deleted its own first document
+
+    // Loading over it: the large document goes away (deleted on a worker).
+    QPointer<QTextDocument> large = w.datalist->document();
+    writeFile("small.txt", "1\n2\n");
+    services.openAnswers.push_back(path("small.txt"));
+    action("ALoaddata")->trigger();
+    EXPECT_EQ(w.datalist->toPlainText(), "1\n2\n");
+    QTRY_VERIFY(large.isNull());
+    // The editor works as before: typing, undo, and the status bar.
+    w.datalist->moveCursor(QTextCursor::End);
+    w.datalist->insertPlainText("3");
+    EXPECT_EQ(w.infoPanels[0]->text(), " row 3 / 3");
+    w.datalist->undo();
+    EXPECT_EQ(w.datalist->toPlainText(), "1\n2\n");
+    EXPECT_TRUE(services.errors.isEmpty());
 }
 
 TEST_F(GuiTest, LoadDataOfAMissingFileShowsTheErrorAndKeepsTheText) {

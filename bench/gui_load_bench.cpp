@@ -1,0 +1,96 @@
+// Loading a million-line data file into the desktop program's data editor,
+// through the real window on the offscreen platform: the whole load, and the
+// longest time the window's thread handled no events during it (what the user
+// sees as a frozen window).
+
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "app/FakeServices.h"
+#include "app/umain.h"
+#include "core/NumberText.h"
+
+namespace {
+
+QApplication& application() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "gui_load_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication instance(argc, argv);
+    return instance;
+}
+
+struct Window {
+    QTemporaryDir dir;
+    karvo::FakeServices services;
+    std::unique_ptr<karvo::Tmain> main;
+    Window() {
+        application();
+        main = std::make_unique<karvo::Tmain>(dir.path(), services);
+        main->start();
+        main->show();
+        QApplication::processEvents();
+    }
+};
+
+/// One million observation lines, "time<TAB>value", in a file of the window's directory.
+QString millionLineFile(const Window& window) {
+    std::string text;
+    text.reserve(24'000'000);
+    for (int i = 1; i <= 1'000'000; ++i) {
+        text += karvo::formatInteger(i);
+        text += '\t';
+        text += karvo::formatGeneral(50 + (i % 97) * 0.37 + (i % 11) * 0.5, 6, '.');
+        text += '\n';
+    }
+    const QString path = window.dir.filePath("million.txt");
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(text.data(), qint64(text.size()));
+    return path;
+}
+
+/// Each iteration loads the file over the previous million lines. A timer of
+/// the window's thread ticks every millisecond; the longest gap between ticks
+/// (or between the command's start or end and the nearest tick) is the stall.
+void BM_LoadMillionLinesStall(benchmark::State& state) {
+    Window window;
+    const QString file = millionLineFile(window);
+    QElapsedTimer clock;
+    qint64 lastTick = 0, longest = 0, worst = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastTick);
+        lastTick = now;
+    });
+    for (auto _ : state) {
+        window.services.openAnswers.push_back(file);
+        clock.start();
+        lastTick = 0;
+        longest = 0;
+        ticker.start();
+        window.main->findChild<QAction*>("ALoaddata")->trigger();
+        longest = std::max(longest, clock.nsecsElapsed() - lastTick);
+        ticker.stop();
+        worst = std::max(worst, longest);
+        QApplication::processEvents();
+    }
+    if (window.main->datalist->document()->blockCount() < 1'000'000) state.SkipWithError("not loaded");
+    state.counters["longest_stall_ms"] = double(worst) / 1e6;
+}
+BENCHMARK(BM_LoadMillionLinesStall)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
