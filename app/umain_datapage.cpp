@@ -1,4 +1,4 @@
-// The page "Data, method": the data editor and the method specification, the
+// The page "Data, method": the data editor and the method settings, the
 // enabled states of the method controls, and the Controls a command reads.
 
 #include <QAbstractScrollArea>

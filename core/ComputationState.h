@@ -33,7 +33,7 @@ struct ComputationState {
     double incrementVariance = 0;   // divisor n - 1
     double meanSpacing = 0;
 
-    // Method specification (MetOptChange, readmethod, forepar).
+    // The chosen method and its settings (MetOptChange, readmethod, forepar).
     std::uint8_t methodCode = 0;
     std::int32_t initCount = 0;
     std::int32_t seasonCount = 0;

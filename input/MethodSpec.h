@@ -1,5 +1,5 @@
 #pragma once
-// Method specification: enabled states of the data page, readmethod, forepar.
+// The method and its settings: enabled states of the data page, readmethod, forepar.
 
 #include <cstdint>
 
