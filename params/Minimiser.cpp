@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/CommandFrame.h"
@@ -7,6 +8,17 @@
 #include "params/PointSource.h"
 
 namespace karvo {
+
+namespace {
+
+bool samePoint(const Point& a, const Point& b) { return a.x == b.x && a.f == b.f; }
+
+bool sameBracket(const Bracket& a, const Bracket& b) {
+    return a.lo == b.lo && a.hi == b.hi && samePoint(a.p1, b.p1) && samePoint(a.p2, b.p2) &&
+           samePoint(a.p3, b.p3);
+}
+
+}  // namespace
 
 double argmin(ComputationState& state, double x0, PointSource& points) {
     points.beginSearch(state);
@@ -18,7 +30,19 @@ double argmin(ComputationState& state, double x0, PointSource& points) {
     b.p3.f = points.value(b.p3.x);
 
     double r = 2;
-    while (keepsSearching(b, r, state.searchTolerance)) {
+    // A search whose whole state comes back exactly would go round the same
+    // steps for ever (rounding can keep a bracket from shrinking at a bound):
+    // it ends there with the best of its points. A search that ends by its
+    // own test never repeats a state, so this changes no result.
+    std::array<Bracket, 4> recent;
+    std::size_t steps = 0;
+    auto cameBack = [&] {
+        for (std::size_t k = 0; k < std::min(steps, recent.size()); ++k)
+            if (sameBracket(recent[k], b)) return true;
+        recent[steps++ % recent.size()] = b;
+        return false;
+    };
+    while (keepsSearching(b, r, state.searchTolerance) && !cameBack()) {
         const Move move = planStep(b);
         if (ahead) {
             std::vector<double> wanted = {move.x()};
