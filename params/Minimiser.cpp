@@ -84,6 +84,9 @@ void searchDirections(ComputationState& state, const Objective& objective) {
     searchDirections(state, points);
 }
 
+/// The several-constant search ends after this many sweeps at the latest.
+constexpr int maxSweeps = 200;
+
 void searchDirections(ComputationState& state, PointSource& points) {
     const std::array<SearchAxis, 3> axes = {{
         {&state.alpha, &state.alphaSlope, &state.alphaOffset, state.optimizeAlpha},
@@ -94,7 +97,11 @@ void searchDirections(ComputationState& state, PointSource& points) {
     double sum = 1, prev = -1;
     state.criterionValue = -10;   // marks the first sweep
     state.searchTolerance = 0.005;
-    while (sum > 1e-07 && 0.9999999 * prev > state.criterionValue) {
+    // A perfect fit drives the criterion towards 0 by more than the relative
+    // step every sweep, and the sweeps would go on for minutes; real searches
+    // end after a few dozen.
+    int sweeps = 0;
+    while (sum > 1e-07 && 0.9999999 * prev > state.criterionValue && sweeps++ < maxSweeps) {
         prev = state.criterionValue;
         sum = 0;
         for (const auto& direction : searchDirectionTable) {

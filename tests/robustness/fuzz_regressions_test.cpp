@@ -45,7 +45,6 @@ long searchEvaluations(const Controls& controls, const std::string& data) {
 // shrinking when its middle point sits on a bound, because 0.7 x + 0.3 x is
 // not x after rounding; the search then alternates between two points for ever.
 TEST(fuzz_regressions, argmin_ends_when_rounding_keeps_its_bracket) {
-    GTEST_SKIP() << "argmin loops for ever here until params/Minimiser.cpp ends a search that makes no progress";
     // The criterion values of that run: noise of a perfectly fitted series.
     const std::map<double, double> values = {
         {0.32000000000000006, 5.0461341790596527e-17}, {0.40000000000000002, 1.0017660547605896e-16},
@@ -73,7 +72,6 @@ TEST(fuzz_regressions, argmin_ends_when_rounding_keeps_its_bracket) {
 // The same endless line search reached through "Run Computation": triple
 // exponential smoothing of a constant series on the log scale, MAE criterion.
 TEST(fuzz_regressions, a_constant_series_under_the_log_ends_its_alpha_search) {
-    GTEST_SKIP() << "argmin loops for ever here until params/Minimiser.cpp ends a search that makes no progress";
     Controls c;
     c.transformation = 1;
     c.criterion = 1;
@@ -93,7 +91,6 @@ TEST(fuzz_regressions, a_constant_series_under_the_log_ends_its_alpha_search) {
 // than a relative 1e-07, so the sweeps go on: 835 000 line searches and over
 // four minutes before it ends.
 TEST(fuzz_regressions, a_perfect_fit_ends_the_several_constant_search) {
-    GTEST_SKIP() << "the sweeps run for minutes until params/Minimiser.cpp bounds the several-constant search";
     Controls c;
     c.criterion = 3;
     c.optalfa = c.optgama = c.optdamp = c.optdelta = true;
