@@ -52,7 +52,10 @@ public:
         int filled[maxSeasonCount];
     };
 
-    IndexRows(std::vector<std::vector<double>>& rows, int count) : rows_(rows), count_(count) {}
+    IndexRows(std::vector<std::vector<double>>& rows, int count) : count_(count) {
+        // The rows keep their storage for the whole run.
+        for (int k = 0; k < count; ++k) rows_[k] = rows[static_cast<std::size_t>(k)].data();
+    }
 
     /// Every row is complete up to state i.
     void startAt(int i) {
@@ -73,14 +76,19 @@ public:
     void restore(const Snapshot& s) { std::copy(s.filled, s.filled + count_, filled_); }
 
 private:
-    std::vector<std::vector<double>>& rows_;
+    double* rows_[maxSeasonCount] = {};
     int count_;
     int filled_[maxSeasonCount] = {};
 
     void bring(int k, int i) {
-        double* row = rows_[k].data();
+        double* row = rows_[k];
         const double value = row[filled_[k]];
-        for (int j = filled_[k] + 1; j <= i; ++j) row[j] = value;
+        int j = filled_[k] + 1;
+        // Two copies a store: the same bits, half the stores.
+        using Pair = double __attribute__((vector_size(16)));
+        const Pair pair = {value, value};
+        for (; j < i; j += 2) __builtin_memcpy(row + j, &pair, sizeof pair);
+        if (j == i) row[j] = value;
         filled_[k] = i;
     }
 };
@@ -288,18 +296,22 @@ private:
 
     static bool finite(double v) { return std::isfinite(v); }
 
-    /// N_k = decay N_k for every k, two at a time (the same products).
+    /// N_k = decay N_k for every k, two at a time (the same products). The
+    /// count and the array are taken into locals: the stores could otherwise
+    /// reach them, and they would be read again for every pair.
     void decayAll(double decay) {
         using Pair = double __attribute__((vector_size(16)));
         const Pair factor = {decay, decay};
+        double* const N = N_;
+        const int K = K_;
         int k = 0;
-        for (; k + 1 < K_; k += 2) {
+        for (; k + 1 < K; k += 2) {
             Pair pair;
-            __builtin_memcpy(&pair, N_ + k, sizeof pair);
+            __builtin_memcpy(&pair, N + k, sizeof pair);
             pair *= factor;
-            __builtin_memcpy(N_ + k, &pair, sizeof pair);
+            __builtin_memcpy(N + k, &pair, sizeof pair);
         }
-        if (k < K_) N_[k] = decay * N_[k];
+        if (k < K) N[k] = decay * N[k];
     }
 
     template <Protection P>
