@@ -54,6 +54,19 @@ void runSimpleSmoothing(ComputationState& state) {
 
     WeightRecursion levelWeight(A[0]), trendWeight(B[0]);
     double level = L[0], correction = T[0];
+    if (gamma == 0 && phi == 1) {
+        // Plain smoothing: the trend weight is 0 at every step and the
+        // correction term keeps its start (1 times the term is the term).
+        for (int i = 1; i <= n; ++i) {
+            const double a = levelWeight.next(levelDiscount(t[i] - t[i - 1]));
+            level = a * (y[i] - correction) + (1 - a) * level;
+            A[i] = a;
+            B[i] = 0;
+            L[i] = level;
+            T[i] = correction;
+        }
+        return;
+    }
     for (int i = 1; i <= n; ++i) {
         const double d = t[i] - t[i - 1];
         const double a = levelWeight.next(levelDiscount(d));
