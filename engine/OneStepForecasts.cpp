@@ -85,12 +85,14 @@ void seasonalForecasts(const ComputationState& state, const Controls& controls, 
         return;
     }
     const engine::PeriodPositions positions(K);
+    // The rows' storage, looked up once rather than twice per observation.
+    require(K <= engine::holtwinters::maxSeasonCount);
+    const double* rows[engine::holtwinters::maxSeasonCount];
+    for (int k = 0; k < K; ++k) rows[k] = state.seasonStates[static_cast<std::size_t>(k)].data();
     fill(state, out, [&](int i, double h) {
         const engine::SeasonPhase p = positions.of(t[i] + h);
-        const auto j = static_cast<std::size_t>(i);
-        const long double season =
-            (1 - static_cast<long double>(p.w)) * state.seasonStates[static_cast<std::size_t>(p.p1)][j] +
-            static_cast<long double>(p.w) * state.seasonStates[static_cast<std::size_t>(p.p2)][j];
+        const long double season = (1 - static_cast<long double>(p.w)) * rows[p.p1][i] +
+                                   static_cast<long double>(p.w) * rows[p.p2][i];
         return finish(i, h, season);
     });
 }
@@ -109,7 +111,10 @@ void oneStepForecasts(const ComputationState& state, const Controls& controls, s
 
     switch (code) {
     case 0: {
-        auto damp = lastDistance<double>([&](double h) { return std::pow(state.delta, h); });
+        // pow(1, h) is 1 for every h: plain smoothing on irregular times
+        // needs no power per observation.
+        const bool undamped = state.delta == 1;
+        auto damp = lastDistance<double>([&](double h) { return undamped ? 1.0 : std::pow(state.delta, h); });
         fill(state, out, [&](int i, double h) {
             const long double level = L[i], correction = T[i];
             return static_cast<double>(level + damp(h) * correction);
