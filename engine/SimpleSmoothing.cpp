@@ -67,6 +67,21 @@ void runSimpleSmoothing(ComputationState& state) {
         }
         return;
     }
+    if (phi == 1) {
+        // Undamped: the decay is 1 at every step, and 1 times a value is the value.
+        for (int i = 1; i <= n; ++i) {
+            const double d = t[i] - t[i - 1];
+            const double a = levelWeight.next(levelDiscount(d));
+            const double b = trendWeight.next(trendDiscount(d));
+            level = a * (y[i] - correction) + (1 - a) * level;
+            correction = b == 0 ? correction : (1 - b) * correction + b * (y[i] - level);
+            A[i] = a;
+            B[i] = b;
+            L[i] = level;
+            T[i] = correction;
+        }
+        return;
+    }
     for (int i = 1; i <= n; ++i) {
         const double d = t[i] - t[i - 1];
         const double a = levelWeight.next(levelDiscount(d));
