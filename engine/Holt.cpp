@@ -76,6 +76,33 @@ void runHolt(ComputationState& state, bool modified) {
     damping.at(q, power, previousSum);
     WeightRecursion levelWeight(A[0]), trendWeight(B[0]);
     double level = L[0], slope = T[0];
+    if (state.delta == 1) {
+        // Undamped: the decay is 1 at every step. A damped length of 1
+        // multiplies and divides exactly, so the slope's chain from step to
+        // step loses its multiplications by 1 and its division.
+        for (int i = 1; i <= n; ++i) {
+            const double d = t[i] - t[i - 1];
+            double decay, sum;
+            damping.at(d, decay, sum);
+            const double a = levelWeight.next(levelDiscount(d));
+            const double b = modified ? trendWeight.next(trendDiscount(d) * previousSum / sum)
+                                      : trendWeight.next(trendDiscount(d));
+            const double previousLevel = level;
+            if (sum == 1) {
+                level = (1 - a) * (level + slope) + a * y[i];
+                slope = b * (level - previousLevel) + (1 - b) * slope;
+            } else {
+                level = (1 - a) * (level + sum * slope) + a * y[i];
+                slope = b * (level - previousLevel) / sum + (1 - b) * slope;
+            }
+            previousSum = sum;
+            A[i] = a;
+            B[i] = b;
+            L[i] = level;
+            T[i] = slope;
+        }
+        return;
+    }
     for (int i = 1; i <= n; ++i) {
         const double d = t[i] - t[i - 1];
         double decay, sum;
