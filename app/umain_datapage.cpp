@@ -22,7 +22,7 @@
 #include "app/umain.h"
 #include "app/usettings.h"
 #include "core/Lists.h"
-#include "input/MethodSpec.h"
+#include "input/MethodSettings.h"
 
 namespace karvo {
 

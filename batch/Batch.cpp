@@ -12,7 +12,7 @@
 #include "batch/ManySeries.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
-#include "input/MethodSpec.h"
+#include "input/MethodSettings.h"
 #include "pipeline/Computation.h"
 #include "report/ReportDocument.h"
 

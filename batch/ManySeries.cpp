@@ -13,7 +13,7 @@
 
 #include "core/IniFile.h"
 #include "core/NumberText.h"
-#include "input/MethodSpec.h"
+#include "input/MethodSettings.h"
 #include "report/ReportDocument.h"
 
 namespace karvo::batch {

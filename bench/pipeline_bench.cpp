@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "input/MethodSpec.h"
+#include "input/MethodSettings.h"
 #include "pipeline/Computation.h"
 
 using namespace karvo;

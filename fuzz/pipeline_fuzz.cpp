@@ -20,7 +20,7 @@
 #include "core/Lists.h"
 #include "core/NumberText.h"
 #include "fuzz/FuzzSupport.h"
-#include "input/MethodSpec.h"
+#include "input/MethodSettings.h"
 #include "pipeline/Computation.h"
 #include "plot/Canvas.h"
 

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "core/FpGuard.h"
-#include "input/MethodSpec.h"
+#include "input/MethodSettings.h"
 #include "input/SeriesReader.h"
 #include "engine/Engine.h"
 #include "params/ParamSelect.h"

@@ -6,7 +6,7 @@
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
 #include "engine/Engine.h"
-#include "input/MethodSpec.h"
+#include "input/MethodSettings.h"
 #include "input/SeriesReader.h"
 #include "params/ParamSelect.h"
 

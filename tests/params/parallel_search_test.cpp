@@ -11,7 +11,7 @@
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
 #include "core/NumberText.h"
-#include "input/MethodSpec.h"
+#include "input/MethodSettings.h"
 #include "input/SeriesReader.h"
 #include "params/ParallelCriterion.h"
 #include "params/ParamSelect.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/Lists.h"
-#include "input/MethodSpec.h"
+#include "input/MethodSettings.h"
 #include "pipeline/Computation.h"
 
 using namespace karvo;

@@ -22,7 +22,7 @@
 #include "core/IniFile.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
-#include "input/MethodSpec.h"
+#include "input/MethodSettings.h"
 #include "pipeline/Computation.h"
 
 using namespace karvo;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input/MethodSpec.h"
+#include "input/MethodSettings.h"
 #include "pipeline/Computation.h"
 
 namespace karvo::robustness {

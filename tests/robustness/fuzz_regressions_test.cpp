@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/CommandFrame.h"
-#include "input/MethodSpec.h"
+#include "input/MethodSettings.h"
 #include "input/SeriesReader.h"
 #include "params/ParamSelect.h"
 #include "tests/robustness/RobustnessSupport.h"

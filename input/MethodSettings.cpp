@@ -1,4 +1,4 @@
-#include "input/MethodSpec.h"
+#include "input/MethodSettings.h"
 
 #include <array>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "core/FpGuard.h"
 #include "core/NumberText.h"
-#include "input/MethodSpec.h"
+#include "input/MethodSettings.h"
 #include "input_test_support.h"
 
 using namespace karvo;
