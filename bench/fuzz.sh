@@ -13,7 +13,9 @@
 #
 # Environment: KARVO_FUZZ_BUILD (build tree, default build-fuzz),
 # KARVO_FUZZ_SOURCE (source tree, default this one), KARVO_FUZZ_MAX_FORECASTS
-# (pipeline_fuzz skips inputs asking for more future forecasts).
+# (pipeline_fuzz skips inputs asking for more future forecasts; default
+# 100000: the report's limit of 10^6 rows takes 2 to 5 s in a plain build but
+# over the 10 s hang limit under the sanitizers; 0 skips nothing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -39,6 +41,8 @@ max_len() {
     esac
 }
 
+export KARVO_FUZZ_MAX_FORECASTS=${KARVO_FUZZ_MAX_FORECASTS:-100000}
+[ "$KARVO_FUZZ_MAX_FORECASTS" = 0 ] && unset KARVO_FUZZ_MAX_FORECASTS
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 pids=()
