@@ -8,6 +8,9 @@
 #
 #   bench/hostile_files.sh [karvo-batch]     default: build/batch/karvo-batch
 #
+# A karvo-batch built with KARVO_SANITIZE=ON also has its sanitizer reports
+# counted as failures.
+#
 # Environment: KARVO_HOSTILE_DIR (scratch folder, default a temporary one,
 # removed at the end), KARVO_HOSTILE_LIMIT (seconds per run, default 300).
 set -euo pipefail
@@ -57,9 +60,12 @@ run() {   # name, data file, karvo-batch options...
     local verdict=ok
     if [ "$status" -ne 0 ] && [ "$status" -ne 1 ]; then verdict="FAILED (exit $status)"; fi
     if grep -qwE 'NAN|INF|-INF' "$out"; then verdict="FAILED (non-finite number in the report)"; fi
+    if grep -qaE 'ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:' "$err"; then
+        verdict="FAILED (sanitizer report)"
+    fi
     [ "$verdict" != ok ] && failures=$((failures + 1))
     local message
-    message=$(head -c 300 "$err" | tail -n 1 | cut -c1-70)
+    message=$(head -c 300 "$err" | tr -d '\0' | tail -n 1 | cut -c1-70)
     printf '%-42s %-8s %-22s exit %s %s\n' "$name" "$verdict" "$(tail -n 1 "$stats" 2>/dev/null)" "$status" "$message"
 }
 
