@@ -18,6 +18,7 @@
 
 #include "core/FpGuard.h"
 #include "engine/EngineCommon.h"
+#include "engine/HoltWintersIndexSteps.h"
 #include "engine/Methods.h"
 
 namespace karvo::engine::holtwinters {
@@ -25,9 +26,6 @@ namespace karvo::engine::holtwinters {
 constexpr double twoPi = 6.283185307179586;
 /// Smallest delta in the starting square sums.
 constexpr double smallestDelta = 1e-06;
-/// More components than any season has: periods of seasonal indices end at
-/// 99, harmonics at 20 (40 components).
-constexpr int maxSeasonCount = 128;
 /// Steps between two checkpoints of a checked run.
 constexpr int checkpointSpacing = 256;
 
@@ -73,6 +71,8 @@ public:
         for (int k = 0; k < count_; ++k) bring(k, i);
     }
     void save(Snapshot& s) const { std::copy(filled_, filled_ + count_, s.filled); }
+    double* const* rowData() const { return rows_; }
+    int* filledStates() { return filled_; }
     void restore(const Snapshot& s) { std::copy(s.filled, s.filled + count_, filled_); }
 
 private:
@@ -91,15 +91,6 @@ private:
         if (j == i) row[j] = value;
         filled_[k] = i;
     }
-};
-
-/// What a pass carries from step to step besides the stored states.
-struct PassState {
-    WeightRecursion levelWeight, trendWeight;
-    double prevDt;
-    double level, slope;   // state i - 1, kept out of memory
-    // The trend weight's discount (1 - gamma)^d prevDt / d of the last step.
-    double lastDt = std::numeric_limits<double>::quiet_NaN(), lastPrevDt = 0, trendDiscount = 0;
 };
 
 template <bool Harmonic, bool Multiplicative>
@@ -203,24 +194,49 @@ private:
             save(checkpoint, 1, pass);
             for (int i = 1; i <= count; ++i) {
                 if (i - checkpoint.step >= checkpointSpacing) save(checkpoint, i, pass);
-                stepAt(i, count, backward, j, d);
-                if (step<Protection::checked>(pass, i, j, d)) continue;
+                if constexpr (!Harmonic) {
+                    // The steps up to the next checkpoint in one go.
+                    const int last = std::min(count, checkpoint.step + checkpointSpacing - 1);
+                    const int failed = indexSpan(pass, i, last, count, backward);
+                    if (failed > last) {
+                        i = last;
+                        continue;
+                    }
+                    i = failed;
+                } else {
+                    stepAt(i, count, backward, j, d);
+                    if (step<Protection::checked>(pass, i, j, d)) continue;
+                }
                 // A correction of step i failed: the steps since the checkpoint
                 // again from its state and its flags (no fault had been raised
                 // then), and step i with its corrections protected.
                 restore(checkpoint, pass);
                 clearFp();
-                for (int k = checkpoint.step; k < i; ++k) {
-                    stepAt(k, count, backward, j, d);
-                    // The same step as before; should it fail after all, the run
-                    // is left for the fully protected one.
-                    if (!step<Protection::checked>(pass, k, j, d)) throw FloatingPointFault();
+                // The same steps as before; should one fail after all, the run
+                // is left for the fully protected one.
+                if constexpr (!Harmonic) {
+                    if (indexSpan(pass, checkpoint.step, i - 1, count, backward) != i) throw FloatingPointFault();
+                } else {
+                    for (int k = checkpoint.step; k < i; ++k) {
+                        stepAt(k, count, backward, j, d);
+                        if (!step<Protection::checked>(pass, k, j, d)) throw FloatingPointFault();
+                    }
                 }
                 stepAt(i, count, backward, j, d);
                 step<Protection::guarded>(pass, i, j, d);
                 save(checkpoint, i + 1, pass);
             }
         }
+    }
+
+    int indexSpan(PassState& pass, int from, int to, int count, bool backward) {
+        const IndexStepInputs in{s_.times.data(),        s_.transValues.data(), s_.levels.data(),
+                                 s_.trends.data(),       s_.levelWeights.data(), s_.trendWeights.data(),
+                                 &levelDiscount_,        &trendDiscount_,       &seasonDiscount_,
+                                 positions_,             K_,                    count,
+                                 N_,                     rows_.rowData(),       rows_.filledStates()};
+        return backward ? indexSteps<Multiplicative, true>(in, pass, from, to)
+                        : indexSteps<Multiplicative, false>(in, pass, from, to);
     }
 
     void save(Checkpoint& c, int step, const PassState& pass) {

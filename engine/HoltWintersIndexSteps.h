@@ -1,0 +1,196 @@
+#pragma once
+// The checked steps of Holt-Winters with seasonal indices, the common case
+// of code 4, with everything a step carries held in locals. The arithmetic
+// is that of Recursion::step in the same order; only the bookkeeping
+// differs: the state of the pass, the square sums and each row's latest
+// coefficient stay out of memory the engine arrays could alias, so the
+// compiler keeps them in registers and the loop carries no reloads.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "engine/EngineCommon.h"
+#include "engine/Methods.h"
+
+namespace karvo::engine::holtwinters {
+
+/// More components than any season has: periods of seasonal indices end at
+/// 99, harmonics at 20 (40 components).
+constexpr int maxSeasonCount = 128;
+
+/// What a pass carries from step to step besides the stored states.
+struct PassState {
+    WeightRecursion levelWeight, trendWeight;
+    double prevDt;
+    double level, slope;   // state i - 1, kept out of memory
+    // The trend weight's discount (1 - gamma)^d prevDt / d of the last step.
+    double lastDt = std::numeric_limits<double>::quiet_NaN(), lastPrevDt = 0, trendDiscount = 0;
+};
+
+/// Where the steps read and write, and the per-run constants.
+struct IndexStepInputs {
+    const double* times;
+    const double* values;   // transformed
+    double *levels, *trends, *levelWeights, *trendWeights;
+    TimePower* levelDiscount;
+    TimePower* trendDiscount;
+    TimePower* seasonDiscount;
+    PeriodPositions positions;
+    int seasonCount;
+    int count;   // steps in the pass
+    double* squareSums;
+    double* const* rows;   // the coefficient rows
+    int* filled;           // the last state written to each row
+};
+
+/// x / d, taken as x * (1 / d) when that is the same number: d a power of
+/// two whose reciprocal is exact (no rounding, no overflow).
+class Divisor {
+public:
+    void set(double d) {
+        std::uint64_t bits;
+        static_assert(sizeof bits == sizeof d);
+        __builtin_memcpy(&bits, &d, sizeof bits);
+        const auto exponent = static_cast<int>((bits >> 52) & 0x7ff);   // biased
+        exact_ = (bits & 0xfffffffffffffULL) == 0 && exponent > 23 && exponent < 2023;
+        d_ = d;
+        inverse_ = exact_ ? 1 / d : 0;
+    }
+    double divide(double x) const { return exact_ ? x * inverse_ : x / d_; }
+
+private:
+    double d_ = 1, inverse_ = 1;
+    bool exact_ = true;
+};
+
+/// N_k = decay N_k for every k, then N_p1 += add1 and N_p2 += add2.
+inline void decayAndAdd(double* N, int K, double decay, int p1, double add1, int p2, double add2) {
+    for (int k = 0; k < K; ++k) N[k] = decay * N[k];
+    N[p1] += add1;
+    N[p2] += add2;
+}
+
+/// Steps from..to of a pass with checked corrections. Returns the first step
+/// whose correction failed (the caller starts again from its checkpoint), or
+/// to + 1 with the pass, the square sums and the rows brought up to date.
+template <bool Multiplicative, bool Backward>
+int indexSteps(const IndexStepInputs& in, PassState& passState, int from, int to) {
+    const double* const t = in.times;
+    const double* const y = in.values;
+    double* const L = in.levels;
+    double* const T = in.trends;
+    double* const A = in.levelWeights;
+    double* const B = in.trendWeights;
+    const int K = in.seasonCount, count = in.count;
+    const PeriodPositions positions = in.positions;
+    TimePower levelDiscount = *in.levelDiscount, trendDiscount = *in.trendDiscount,
+              seasonDiscount = *in.seasonDiscount;
+    PassState pass = passState;
+
+    double N[maxSeasonCount], current[maxSeasonCount];
+    int filled[maxSeasonCount];
+    double* rows[maxSeasonCount];
+    for (int k = 0; k < K; ++k) {
+        N[k] = in.squareSums[k];
+        rows[k] = in.rows[k];
+        filled[k] = in.filled[k];
+        current[k] = rows[k][filled[k]];
+    }
+    // Row k up to state i - 1 from its latest value, and c at state i.
+    auto write = [&](int k, int i, double c) {
+        double* const row = rows[k];
+        const double value = current[k];
+        for (int j = filled[k] + 1; j < i; ++j) row[j] = value;
+        row[i] = c;
+        filled[k] = i;
+        current[k] = c;
+    };
+    auto finite = [](double v) { return std::isfinite(v); };
+
+    double lastD = std::numeric_limits<double>::quiet_NaN();
+    Divisor byD;
+    for (int i = from; i <= to; ++i) {
+        const int j = Backward ? count + 1 - i : i;
+        const double d = Backward ? t[j + 1] - t[j] : t[i] - t[i - 1];
+        if (d != lastD) {
+            byD.set(d);
+            lastD = d;
+        }
+        const double tj = t[j];
+        const double a = pass.levelWeight.next(levelDiscount(d));
+        if (d != pass.lastDt || pass.prevDt != pass.lastPrevDt) {
+            pass.trendDiscount = trendDiscount(d) * pass.prevDt / d;
+            pass.lastDt = d;
+            pass.lastPrevDt = pass.prevDt;
+        }
+        const double b = pass.trendWeight.next(pass.trendDiscount);
+
+        const SeasonPhase phase = positions.of(tj);
+        const int p1 = phase.p1, p2 = phase.p2;
+        const double v1 = 1 - phase.w, v2 = phase.w;
+        const double season = v1 * current[p1] + v2 * current[p2];
+
+        const double level = pass.level, slope = pass.slope;
+        const double f = Multiplicative ? std::exp(season) * std::max(0.0, d * slope + level)
+                                        : level + d * slope + season;
+        const double e = y[j] - f;
+        pass.level = level + d * slope + a * e;
+        pass.slope = slope + byD.divide(b * a * e);
+        L[i] = pass.level;
+        T[i] = pass.slope;
+        A[i] = a;
+        B[i] = b;
+
+        decayAndAdd(N, K, seasonDiscount(d), p1, v1 * v1, p2, v2 * v2);
+        pass.prevDt = d;
+
+        // The corrections of p1 and p2. A whole time puts the step on p1
+        // alone: with N_p2 > 0 the terms of p2 are exact zeros.
+        const bool onlyFirst = v2 == 0 && N[p2] > 0;
+        const double g1 = v1 * v1 / N[p1];
+        double prod, sum;
+        if (onlyFirst) {
+            prod = 1 - g1;
+            sum = g1;
+        } else {
+            const double g2 = v2 * v2 / N[p2];
+            if (!finite(g2)) return i;
+            prod = (1 - g1) * (1 - g2);
+            sum = g1 + g2;
+        }
+        if (!finite(g1) || !finite(prod) || !finite(sum)) return i;
+        const double s1 = current[p1], s2 = current[p2];
+        double r;
+        if (Multiplicative) {
+            if (!finite(e / f)) return i;
+            r = std::log(std::max(e / f, -1.0) * (1 - a) + 1) * (1 - prod) / sum;
+        } else {
+            r = (1 - a) * e * (1 - prod) / sum;
+        }
+        if (!finite(r)) return i;
+        const double c1 = s1 + v1 * r / N[p1];
+        if (!finite(c1)) return i;
+        if (onlyFirst) {
+            write(p1, i, c1);
+            continue;
+        }
+        const double c2 = s2 + v2 * r / N[p2];
+        if (!finite(c2)) return i;
+        write(p1, i, c1);
+        write(p2, i, c2);
+    }
+
+    passState = pass;
+    *in.levelDiscount = levelDiscount;
+    *in.trendDiscount = trendDiscount;
+    *in.seasonDiscount = seasonDiscount;
+    for (int k = 0; k < K; ++k) {
+        in.squareSums[k] = N[k];
+        in.filled[k] = filled[k];
+    }
+    return to + 1;
+}
+
+}  // namespace karvo::engine::holtwinters
