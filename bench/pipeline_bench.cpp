@@ -43,6 +43,7 @@ void fullRun(benchmark::State& bench, int methodItem, bool gamma, bool delta) {
     controls.optdelta = delta;
     controls.optdamp = false;
     controls.dampt = "1";
+    if (methodItem == 0) controls.gamat = "0";   // plain simple smoothing
     applyMethodControlStates(controls, methodControlStates(controls, 0));
     Computation computation;
     computation.state.methodCode = methodControlStates(controls, 0).methodCode;

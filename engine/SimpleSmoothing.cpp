@@ -5,6 +5,7 @@
 
 #include "engine/EngineCommon.h"
 #include "engine/Methods.h"
+#include "engine/PlainSmoothing.h"
 
 namespace karvo::engine {
 
@@ -17,29 +18,24 @@ constexpr double gammaNegligible = 1e-07;
 
 }  // namespace
 
-void runSimpleSmoothing(ComputationState& state) {
+SimpleStart startSimpleSmoothing(ComputationState& state) {
     requireRunInputs(state);
     requireStates(state, state.levels);
     requireStates(state, state.trends);
     requireStates(state, state.levelWeights);
     requireStates(state, state.trendWeights);
 
-    const int n = state.obsCount;
     const int m = state.initCount;
-    const double alpha = state.alpha, gamma = state.gamma, phi = state.delta;
+    const double alpha = state.alpha, gamma = state.gamma;
     const double q = state.meanSpacing;
-    const double* t = state.times.data();
     const double* y = state.transValues.data();
     double* L = state.levels.data();
     double* T = state.trends.data();
     double* A = state.levelWeights.data();
     double* B = state.trendWeights.data();
 
-    TimePower levelDiscount = TimePower::discount(alpha);
-    TimePower trendDiscount = TimePower::discount(gamma);
-    TimePower decay = TimePower::ofBase(phi);
-
-    L[0] = static_cast<double>(weightedInitialMean(state, levelDiscount));
+    SimpleStart start{TimePower::discount(alpha), TimePower::discount(gamma), 0, 0, 0, 0};
+    L[0] = static_cast<double>(weightedInitialMean(state, start.levelDiscount));
     if (m == 1 || std::max(alpha, gamma) > nearlyOne) {
         T[0] = y[1] - L[0];
     } else {
@@ -49,24 +45,34 @@ void runSimpleSmoothing(ComputationState& state) {
         TimePower combined = TimePower::ofBase(1 - a - (1 - a) * gamma);
         T[0] = static_cast<double>(weightedInitialMean(state, combined) - L[0]);
     }
-    A[0] = 1 - levelDiscount(q);
-    B[0] = 1 - trendDiscount(q);
+    A[0] = 1 - start.levelDiscount(q);
+    B[0] = 1 - start.trendDiscount(q);
+    start.level = L[0];
+    start.correction = T[0];
+    start.levelWeight = A[0];
+    start.trendWeight = B[0];
+    return start;
+}
 
-    WeightRecursion levelWeight(A[0]), trendWeight(B[0]);
-    double level = L[0], correction = T[0];
-    if (gamma == 0 && phi == 1) {
-        // Plain smoothing: the trend weight is 0 at every step and the
-        // correction term keeps its start (1 times the term is the term).
-        for (int i = 1; i <= n; ++i) {
-            const double a = levelWeight.next(levelDiscount(t[i] - t[i - 1]));
-            level = a * (y[i] - correction) + (1 - a) * level;
-            A[i] = a;
-            B[i] = 0;
-            L[i] = level;
-            T[i] = correction;
-        }
+void runSimpleSmoothing(ComputationState& state) {
+    SimpleStart start = startSimpleSmoothing(state);
+    if (isPlainSmoothing(state)) {
+        plainSmoothingSteps<false>(state, start, [](int, double) {});
         return;
     }
+    const int n = state.obsCount;
+    const double phi = state.delta;
+    const double* t = state.times.data();
+    const double* y = state.transValues.data();
+    double* L = state.levels.data();
+    double* T = state.trends.data();
+    double* A = state.levelWeights.data();
+    double* B = state.trendWeights.data();
+    TimePower& levelDiscount = start.levelDiscount;
+    TimePower& trendDiscount = start.trendDiscount;
+    TimePower decay = TimePower::ofBase(phi);
+    WeightRecursion levelWeight(start.levelWeight), trendWeight(start.trendWeight);
+    double level = start.level, correction = start.correction;
     if (phi == 1) {
         // Undamped: the decay is 1 at every step, and 1 times a value is the value.
         for (int i = 1; i <= n; ++i) {

@@ -1,10 +1,14 @@
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
 #include "engine/Engine.h"
+#include "engine/PlainSmoothing.h"
 #include "input/Transform.h"
 #include "params/ParamSelect.h"
 
@@ -148,26 +152,78 @@ long double sumOfTerms(const ComputationState& state, const Controls& controls, 
     return sumOfTermsOneByOne(state, controls, criterion);
 }
 
+/// The sum of the terms of plain simple smoothing on the untransformed scale
+/// (the search's commonest case), its forecasts taken inside the run. It is
+/// the run and the sum above, the same operations in the same order; it
+/// gives nothing, with runCount as before, where the two would not part
+/// that way: a fault anywhere in the run or the sum, or a forecast beyond
+/// the doubles. The caller then goes the long way, which settles exactly
+/// those cases.
+std::optional<long double> sumInsidePlainRun(ComputationState& state, const Controls& controls,
+                                             int criterion) {
+    const int n = state.obsCount;
+    if (state.methodCode != 0 || !engine::isPlainSmoothing(state) || transformationCode(controls) != 0 ||
+        criterion < minimalMse || criterion > minimalMape || n < 1 ||
+        state.values.size() <= static_cast<std::size_t>(n) ||
+        state.runCount >= std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    // The flags as the long way would find them.
+    std::fexcept_t before;
+    std::fegetexceptflag(&before, FE_ALL_EXCEPT);
+    state.runCount += 1;
+    engine::SimpleStart start = engine::startSimpleSmoothing(state);
+    const double* y = state.values.data();
+    long double S = 0;
+    bool finished;
+    switch (criterion) {
+    case minimalMse:
+        finished = engine::plainSmoothingSteps<true>(state, start, [&](int i, double F) {
+            const long double e = y[i] - static_cast<long double>(F);
+            S += e * e;
+        });
+        break;
+    case minimalMae:
+        finished = engine::plainSmoothingSteps<true>(
+            state, start, [&](int i, double F) { S += std::fabs(y[i] - static_cast<long double>(F)); });
+        break;
+    default:
+        finished = engine::plainSmoothingSteps<true>(state, start, [&](int i, double F) {
+            S += std::fabs(1 - static_cast<long double>(F) / y[i]);
+        });
+        break;
+    }
+    if (!finished || fpFaultRaised()) {
+        std::fesetexceptflag(&before, FE_ALL_EXCEPT);
+        state.runCount -= 1;
+        return std::nullopt;
+    }
+    return S;
+}
+
 }  // namespace
 
 double criterium(ComputationState& state, const Controls& controls, double x) {
     applySearchVariable(state, x);
-    run(state, controls);
-    checkFp();   // the engine run is not a recoverable unit
-
     const int n = state.obsCount;
     const int criterion = controls.criterion;
     long double S = 0;
-    // Kept between calls: a long series would otherwise map fresh pages every run.
-    thread_local std::vector<double> variances;
-    variances.clear();
-    if (criterion >= minimalMse && criterion <= maximalLikelihood)
-        S = sumOfTerms(state, controls, criterion, &variances);
-    if (criterion == maximalLikelihood) {
-        const double scale =
-            geometricMeanOfVariances(state, controls, variances.empty() ? nullptr : &variances);
-        checkFp();   // a failing variance in the product stops the command
-        S *= scale;
+    if (const std::optional<long double> sum = sumInsidePlainRun(state, controls, criterion)) {
+        S = *sum;
+    } else {
+        run(state, controls);
+        checkFp();   // the engine run is not a recoverable unit
+
+        // Kept between calls: a long series would otherwise map fresh pages every run.
+        thread_local std::vector<double> variances;
+        variances.clear();
+        if (criterion >= minimalMse && criterion <= maximalLikelihood)
+            S = sumOfTerms(state, controls, criterion, &variances);
+        if (criterion == maximalLikelihood) {
+            const double scale =
+                geometricMeanOfVariances(state, controls, variances.empty() ? nullptr : &variances);
+            checkFp();   // a failing variance in the product stops the command
+            S *= scale;
+        }
     }
     const double result = static_cast<double>(S / n);
     checkFp();

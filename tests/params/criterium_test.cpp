@@ -139,3 +139,43 @@ TEST(criterium, param_select_leaves_the_value_of_the_chosen_alpha) {
     const double chosen = s.state.criterionValue;
     EXPECT_EQ(s.at(s.state.alpha), chosen);
 }
+
+TEST(criterium, plain_smoothing_sums_the_query_forecasts_exactly) {
+    // Irregular times and a weighted start: the sum taken inside the run of
+    // plain smoothing, and the long way with a trend weight, are both the
+    // terms of the forecast query summed in extended precision.
+    std::string text;
+    double t = 0;
+    for (int i = 0; i < 400; ++i) {
+        t += 0.3 + (i * 7 % 11) * 0.21;
+        text += std::to_string(t) + "\t" + std::to_string(50 + 10 * std::sin(t / 3) + (i * 13 % 7)) + "\n";
+    }
+    for (int criterion : {0, 1, 2}) {
+        for (double gamma : {0.0, 0.2}) {
+            SimpleSeries s(text, criterion);
+            s.controls.initcount = "6";
+            readmethod(s.state, s.controls);
+            s.state.gamma = gamma;
+            s.state.delta = 1;
+            const int runsBefore = s.state.runCount;
+            const double value = s.at(0.37);
+            EXPECT_EQ(s.state.runCount, runsBefore + 1);
+            const ComputationState& st = s.state;
+            long double sum = 0;
+            for (int i = 1; i <= st.obsCount; ++i) {
+                const long double F = forecast(st, s.controls, i - 1, st.times[i] - st.times[i - 1]);
+                const long double y = st.values[i];
+                sum += criterion == 0 ? (y - F) * (y - F) : criterion == 1 ? std::fabs(y - F) : std::fabs(1 - F / y);
+            }
+            EXPECT_EQ(value, static_cast<double>(sum / st.obsCount)) << criterion << " " << gamma;
+        }
+    }
+}
+
+TEST(criterium, plain_smoothing_with_a_failing_term_counts_one_run) {
+    SimpleSeries s("81\n0\n90", 2);
+    s.state.runCount = 0;
+    clearFp();
+    EXPECT_DOUBLE_EQ(s.at(1), 1.0 / 3);
+    EXPECT_EQ(s.state.runCount, 1);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Plain simple smoothing (code 0 with gamma 0 and damping 1), the method a
+// search runs most often on the longest series. Its pass can hand each
+// one-step forecast to the caller as it goes, so a criterion needs neither
+// a second pass over the states nor the forecasts stored.
+
+#include <cfloat>
+#include <cmath>
+
+#include "core/ComputationState.h"
+#include "engine/EngineCommon.h"
+
+namespace karvo::engine {
+
+/// State 0 of code 0, and what its pass carries on with.
+struct SimpleStart {
+    TimePower levelDiscount, trendDiscount;
+    double level, correction, levelWeight, trendWeight;
+};
+
+/// Checks the run's inputs and arrays and writes state 0.
+SimpleStart startSimpleSmoothing(ComputationState& state);
+
+/// Gamma 0 and damping 1: the trend weight is 0 at every step and the
+/// correction term keeps its start.
+inline bool isPlainSmoothing(const ComputationState& state) { return state.gamma == 0 && state.delta == 1; }
+
+/// States 1..n of plain smoothing. With forecasts, visit(i, F) gets
+/// forecast(i - 1, t[i] - t[i - 1]) before state i is written: the same
+/// double the forecast query gives. Returns false, with the pass left
+/// unfinished, where a forecast is beyond the doubles (its rounding would
+/// raise a fault that belongs to the criterion, not to the run).
+template <bool WithForecasts, class Visit>
+bool plainSmoothingSteps(ComputationState& state, SimpleStart& start, Visit&& visit) {
+    const int n = state.obsCount;
+    const double* t = state.times.data();
+    const double* y = state.transValues.data();
+    double* L = state.levels.data();
+    double* T = state.trends.data();
+    double* A = state.levelWeights.data();
+    double* B = state.trendWeights.data();
+    WeightRecursion levelWeight(start.levelWeight);
+    const double correction = start.correction;
+    double level = start.level;
+    // With both terms within a quarter of the largest double, the forecast
+    // is within half of it (tested on the doubles: the x87 comparison would
+    // cost more than the rest of the step).
+    constexpr double quarter = DBL_MAX / 4;
+    if (WithForecasts && !(std::fabs(correction) <= quarter)) return false;
+    for (int i = 1; i <= n; ++i) {
+        if constexpr (WithForecasts) {
+            if (!(std::fabs(level) <= quarter)) return false;
+            // The query's L + damping^h T with damping^h = 1.
+            visit(i, static_cast<double>(static_cast<long double>(level) + 1.0L * correction));
+        }
+        const double a = levelWeight.next(start.levelDiscount(t[i] - t[i - 1]));
+        level = a * (y[i] - correction) + (1 - a) * level;
+        A[i] = a;
+        B[i] = 0;
+        L[i] = level;
+        T[i] = correction;
+    }
+    return true;
+}
+
+}  // namespace karvo::engine
