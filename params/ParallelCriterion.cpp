@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
-#include <latch>
 #include <utility>
 #include <limits>
 
@@ -111,60 +110,67 @@ int searchWorkers(const ComputationState& state, int threads) {
 }
 
 ParallelCriterion::ParallelCriterion(ComputationState& state, const Controls& controls, int workers)
-    : state_(state), controls_(controls) {
-    // The copies take the series and the settings; the engine arrays are
-    // only sized, so the state lends them out while the copies are made.
+    : state_(state), controls_(controls), crew_(std::make_shared<Crew>(controls)) {
+    // One copy of the series and the settings, taken while the state lends
+    // out its engine arrays (they are only sized in the workers' copies).
+    // The workers copy it in their own time: the search starts at once and
+    // hands its points to the workers as they become ready.
+    std::shared_ptr<const ComputationState> prototype;
     EngineArrays arrays;
     arrays.takeFrom(state);
     const EngineArrays::Sizes sizes = arrays.sizes();
-    std::latch copied(workers);
+    try {
+        prototype = std::make_shared<const ComputationState>(state);
+    } catch (...) {
+        arrays.giveBack(state);
+        throw;
+    }
+    arrays.giveBack(state);
+    for (int i = 0; i < workers; ++i) crew_->workers.push_back(std::make_unique<Worker>());
     std::fenv_t environment;
     std::fegetenv(&environment);
     try {
-        for (int i = 0; i < workers; ++i) {
-            workers_.push_back(std::make_unique<Worker>());
-            Worker& worker = *workers_.back();
-            worker.thread = std::thread([this, &worker, &state, &copied, &environment, sizes] {
+        for (auto& each : crew_->workers) {
+            Worker& worker = *each;
+            std::thread([crew = crew_, &worker, prototype, environment, sizes]() mutable {
                 // A worker that cannot have its copy leaves its share to the others.
                 std::unique_ptr<ComputationState> copy;
                 try {
-                    copy = std::make_unique<ComputationState>(state);
-                } catch (...) {
-                }
-                const std::fenv_t own = environment;
-                copied.count_down();
-                if (!copy) return;
-                std::fesetenv(&own);
-                try {
+                    copy = std::make_unique<ComputationState>(*prototype);
+                    prototype.reset();
                     sizes.apply(*copy);
                 } catch (...) {
-                    return;
+                    copy.reset();
                 }
-                work(worker, *copy);
-            });
+                prototype.reset();
+                std::fesetenv(&environment);
+                if (copy) {
+                    work(*crew, worker, *copy);
+                } else {
+                    while (awaitJob(worker) != &crew->stopSignal) {
+                    }
+                }
+            }).detach();
         }
     } catch (...) {
-        // A thread could not be started: the ones that did count down themselves.
-        if (!workers_.empty() && !workers_.back()->thread.joinable()) workers_.pop_back();
-        copied.count_down(workers - static_cast<std::ptrdiff_t>(workers_.size()));
-        copied.wait();
-        arrays.giveBack(state);
-        shutDown();
+        shutDown();   // the workers that did start stop on their own
         throw;
     }
-    copied.wait();
-    arrays.giveBack(state);
 }
 
 ParallelCriterion::~ParallelCriterion() { shutDown(); }
 
 void ParallelCriterion::shutDown() {
-    for (auto& worker : workers_) {
-        worker->slot.store(&stopSignal_, std::memory_order_release);
+    // Jobs a worker may still be on stay with the crew.
+    for (auto* jobs : {&jobs_, &retired_})
+        for (auto& job : *jobs) crew_->orphans.push_back(std::move(job));
+    jobs_.clear();
+    retired_.clear();
+    for (auto& worker : crew_->workers) {
+        worker->slot.store(&crew_->stopSignal, std::memory_order_release);
         worker->slot.notify_one();
     }
-    for (auto& worker : workers_) worker->thread.join();
-    workers_.clear();
+    crew_.reset();
 }
 
 void ParallelCriterion::retire(std::vector<std::unique_ptr<Job>>& jobs) {
@@ -191,11 +197,12 @@ void ParallelCriterion::expect(const std::vector<double>& xs) {
     std::vector<std::unique_ptr<Job>> dropped = std::move(retired_);
     retired_.clear();
     retire(dropped);   // keeps only the ones still running
-    auto nextIdle = workers_.begin();
+    auto& workers = crew_->workers;
+    auto nextIdle = workers.begin();
     for (double x : xs) {
         if (findJob(x)) continue;
-        while (nextIdle != workers_.end() && !(*nextIdle)->idle.load(std::memory_order_acquire)) ++nextIdle;
-        if (nextIdle == workers_.end()) break;   // the others would not start in time to matter
+        while (nextIdle != workers.end() && !(*nextIdle)->idle.load(std::memory_order_acquire)) ++nextIdle;
+        if (nextIdle == workers.end()) break;   // the others would not start in time to matter
         Worker& worker = **nextIdle++;
         jobs_.push_back(std::make_unique<Job>(x, mapping_));
         worker.idle.store(false, std::memory_order_relaxed);
@@ -250,11 +257,11 @@ ParallelCriterion::Job* ParallelCriterion::awaitJob(Worker& worker) {
     }
 }
 
-void ParallelCriterion::work(Worker& worker, ComputationState& copy) {
+void ParallelCriterion::work(Crew& crew, Worker& worker, ComputationState& copy) {
     worker.idle.store(true, std::memory_order_release);
     for (;;) {
         Job* job = awaitJob(worker);
-        if (job == &stopSignal_) return;
+        if (job == &crew.stopSignal) return;
         const Mapping& m = job->mapping;
         copy.alpha = m.alpha;
         copy.gamma = m.gamma;
@@ -271,7 +278,7 @@ void ParallelCriterion::work(Worker& worker, ComputationState& copy) {
         copy.runCount = 0;
         clearFp();
         try {
-            job->f = criterium(copy, controls_, job->x);
+            job->f = criterium(copy, crew.controls, job->x);
         } catch (...) {
             job->error = std::current_exception();
         }

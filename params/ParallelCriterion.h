@@ -30,7 +30,7 @@ public:
 
     void beginSearch(const ComputationState& state) override;
     double value(double x) override;
-    int spareEvaluations() const override { return static_cast<int>(workers_.size()); }
+    int spareEvaluations() const override { return static_cast<int>(crew_->workers.size()); }
     void expect(const std::vector<double>& xs) override;
 
 private:
@@ -52,24 +52,32 @@ private:
         std::exception_ptr error;
         std::atomic<bool> done{false};
     };
-    /// A worker thread and its hand-over slot: only the search stores a job
-    /// into the slot, only the worker clears it, so nothing is locked.
+    /// A worker's hand-over slot: only the search stores a job into the
+    /// slot, only the worker clears it, so nothing is locked.
     struct Worker {
-        std::thread thread;
         std::atomic<Job*> slot{nullptr};
         std::atomic<bool> idle{false};   // ready for a job (false until its copy is made)
+    };
+    /// What the workers share with the search. It outlives the search: a
+    /// worker may still be on a point the search will never ask for, and
+    /// it is not waited for (nor for its copy to be freed).
+    struct Crew {
+        explicit Crew(const Controls& c) : controls(c) {}
+        const Controls controls;
+        Job stopSignal{0, {}};
+        std::vector<std::unique_ptr<Worker>> workers;
+        std::vector<std::unique_ptr<Job>> orphans;   // the search's jobs, once it has ended
     };
 
     ComputationState& state_;
     const Controls& controls_;
-    std::vector<std::unique_ptr<Worker>> workers_;
+    std::shared_ptr<Crew> crew_;
     Mapping mapping_;
     std::vector<std::unique_ptr<Job>> jobs_;      // of the current line search
     std::vector<std::unique_ptr<Job>> retired_;   // dropped while a worker still has them
-    Job stopSignal_{0, {}};
 
-    void work(Worker& worker, ComputationState& copy);
-    Job* awaitJob(Worker& worker);
+    static void work(Crew& crew, Worker& worker, ComputationState& copy);
+    static Job* awaitJob(Worker& worker);
     Job* findJob(double x) const;
     void retire(std::vector<std::unique_ptr<Job>>& jobs);
     void shutDown();
