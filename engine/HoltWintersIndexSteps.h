@@ -13,6 +13,7 @@
 
 #include "engine/EngineCommon.h"
 #include "engine/Methods.h"
+#include "engine/SquareSums.h"
 
 namespace karvo::engine::holtwinters {
 
@@ -65,12 +66,37 @@ private:
     bool exact_ = true;
 };
 
-/// N_k = decay N_k for every k, then N_p1 += add1 and N_p2 += add2.
-inline void decayAndAdd(double* N, int K, double decay, int p1, double add1, int p2, double add2) {
-    for (int k = 0; k < K; ++k) N[k] = decay * N[k];
-    N[p1] += add1;
-    N[p2] += add2;
-}
+/// The phase positions of successive times. A whole time one unit after
+/// (or before) the last whole time is on the next (or previous) position:
+/// regularly spaced data needs no division for its phase.
+class PhaseWalk {
+public:
+    PhaseWalk(PeriodPositions positions, int period) : positions_(positions), period_(period) {}
+
+    SeasonPhase of(double t) {
+        if (whole_ && t == last_ + 1) {
+            p_ = p_ + 1 == period_ ? 0 : p_ + 1;
+        } else if (whole_ && t == last_ - 1) {
+            p_ = p_ == 0 ? period_ - 1 : p_ - 1;
+        } else {
+            const SeasonPhase phase = positions_.of(t);
+            // Below 2^52 a whole time plus or minus 1 is exact.
+            whole_ = phase.w == 0 && std::fabs(t) < 4503599627370496.0;
+            last_ = t;
+            p_ = phase.p1;
+            return phase;
+        }
+        last_ = t;
+        return {p_, p_ + 1 == period_ ? 0 : p_ + 1, 0.0};
+    }
+
+private:
+    PeriodPositions positions_;
+    int period_;
+    bool whole_ = false;
+    double last_ = 0;
+    int p_ = 0;
+};
 
 /// Steps from..to of a pass with checked corrections. Returns the first step
 /// whose correction failed (the caller starts again from its checkpoint), or
@@ -84,16 +110,17 @@ int indexSteps(const IndexStepInputs& in, PassState& passState, int from, int to
     double* const A = in.levelWeights;
     double* const B = in.trendWeights;
     const int K = in.seasonCount, count = in.count;
-    const PeriodPositions positions = in.positions;
+    PhaseWalk positions(in.positions, in.seasonCount);
     TimePower levelDiscount = *in.levelDiscount, trendDiscount = *in.trendDiscount,
               seasonDiscount = *in.seasonDiscount;
     PassState pass = passState;
 
-    double N[maxSeasonCount], current[maxSeasonCount];
+    static_assert(SquareSums::most == maxSeasonCount);
+    SquareSums N(in.squareSums, K);
+    double current[maxSeasonCount];
     int filled[maxSeasonCount];
     double* rows[maxSeasonCount];
     for (int k = 0; k < K; ++k) {
-        N[k] = in.squareSums[k];
         rows[k] = in.rows[k];
         filled[k] = in.filled[k];
         current[k] = rows[k][filled[k]];
@@ -143,19 +170,31 @@ int indexSteps(const IndexStepInputs& in, PassState& passState, int from, int to
         A[i] = a;
         B[i] = b;
 
-        decayAndAdd(N, K, seasonDiscount(d), p1, v1 * v1, p2, v2 * v2);
+        const double decay = seasonDiscount(d);
         pass.prevDt = d;
 
         // The corrections of p1 and p2. A whole time puts the step on p1
         // alone: with N_p2 > 0 the terms of p2 are exact zeros.
-        const bool onlyFirst = v2 == 0 && N[p2] > 0;
-        const double g1 = v1 * v1 / N[p1];
+        double N1, N2 = 0, g1;
+        bool onlyFirst;
+        if (N.repeats(decay, p1, v2)) {
+            N1 = N.cycleSum(p1);
+            g1 = N.cycleGain(p1);
+            onlyFirst = true;
+        } else {
+            N.decayAndAdd(decay, p1, v1 * v1, p2, v2 * v2);
+            N1 = N[p1];
+            N2 = N[p2];
+            onlyFirst = v2 == 0 && N2 > 0;
+            g1 = v1 * v1 / N1;
+            N.record(decay, p1, v2, N1, g1, onlyFirst);
+        }
         double prod, sum;
         if (onlyFirst) {
             prod = 1 - g1;
             sum = g1;
         } else {
-            const double g2 = v2 * v2 / N[p2];
+            const double g2 = v2 * v2 / N2;
             if (!finite(g2)) return i;
             prod = (1 - g1) * (1 - g2);
             sum = g1 + g2;
@@ -170,13 +209,13 @@ int indexSteps(const IndexStepInputs& in, PassState& passState, int from, int to
             r = (1 - a) * e * (1 - prod) / sum;
         }
         if (!finite(r)) return i;
-        const double c1 = s1 + v1 * r / N[p1];
+        const double c1 = s1 + v1 * r / N1;
         if (!finite(c1)) return i;
         if (onlyFirst) {
             write(p1, i, c1);
             continue;
         }
-        const double c2 = s2 + v2 * r / N[p2];
+        const double c2 = s2 + v2 * r / N2;
         if (!finite(c2)) return i;
         write(p1, i, c1);
         write(p2, i, c2);
@@ -186,10 +225,8 @@ int indexSteps(const IndexStepInputs& in, PassState& passState, int from, int to
     *in.levelDiscount = levelDiscount;
     *in.trendDiscount = trendDiscount;
     *in.seasonDiscount = seasonDiscount;
-    for (int k = 0; k < K; ++k) {
-        in.squareSums[k] = N[k];
-        in.filled[k] = filled[k];
-    }
+    N.finish(in.squareSums);
+    for (int k = 0; k < K; ++k) in.filled[k] = filled[k];
     return to + 1;
 }
 

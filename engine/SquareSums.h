@@ -1,0 +1,117 @@
+#pragma once
+// The square sums of seasonal indices over a span of checked steps. Each
+// step decays every sum and adds to the one or two it falls on. On regularly
+// spaced whole times the same steps come round every period, and the sums
+// soon return exactly to their values of one period before; from then on
+// every step repeats the one a period earlier, bit for bit. The sums then
+// stand still in a table of the period's values and gains, and the decay of
+// every sum at every step is left out until the steps stop repeating (or the
+// span ends), when the sums are brought to their true values again.
+
+#include <algorithm>
+#include <cmath>
+
+namespace karvo::engine::holtwinters {
+
+class SquareSums {
+public:
+    static constexpr int most = 128;
+
+    SquareSums(const double* N, int K) : K_(K) { std::copy(N, N + K, N_); }
+
+    double operator[](int k) const { return N_[k]; }
+
+    /// Step i repeats the step a period before: a whole time on the next
+    /// position with the same decay. The sum and gain of p1 are then the
+    /// table's.
+    bool repeats(double decay, int p1, double w) {
+        const bool continues = w == 0 && decay == decay_ && p1 == following(lastP1_);
+        lastP1_ = p1;
+        if (cycling_) {
+            if (continues) {
+                ++cycled_;
+                return true;
+            }
+            leaveCycle();
+        }
+        return false;
+    }
+    double cycleSum(int p1) const { return sum_[p1]; }
+    double cycleGain(int p1) const { return gain_[p1]; }
+
+    /// The step's decay and additions, every sum in turn.
+    void decayAndAdd(double decay, int p1, double add1, int p2, double add2) {
+        for (int k = 0; k < K_; ++k) N_[k] = decay * N_[k];
+        N_[p1] += add1;
+        N_[p2] += add2;
+    }
+
+    /// What step i (decayed and added in full) gave: the sum and gain of p1,
+    /// and whether p2 took no part.
+    void record(double decay, int p1, double w, double sum, double gain, bool onlyFirst) {
+        const bool usable = K_ >= 2 && w == 0 && onlyFirst && sum > 0 && std::isfinite(sum) &&
+                            std::isfinite(gain) && std::isfinite(decay);
+        if (!usable) {
+            watched_ = -1;
+            return;
+        }
+        if (watched_ < 0 || decay != decay_ || p1 != following(lastRecorded_)) {
+            watchFrom(decay, p1);
+            return;
+        }
+        sum_[p1] = sum;
+        gain_[p1] = gain;
+        lastRecorded_ = p1;
+        if (++watched_ < K_) return;
+        if (std::equal(N_, N_ + K_, snapshot_)) {
+            cycling_ = true;
+            entryP1_ = p1;
+            cycled_ = 0;
+        } else {
+            watchFrom(decay, p1);
+        }
+    }
+
+    /// The sums as they are after the last step.
+    void finish(double* out) {
+        if (cycling_) leaveCycle();
+        std::copy(N_, N_ + K_, out);
+    }
+
+private:
+    int K_;
+    double N_[most];
+    // The watch for a repeating period: the sums at its start, and the sums
+    // and gains of the steps since.
+    double snapshot_[most], sum_[most], gain_[most];
+    double decay_ = -1;
+    int watched_ = -1;   // steps recorded since the snapshot (-1: no watch)
+    int lastRecorded_ = -1, lastP1_ = -1;
+    bool cycling_ = false;
+    int entryP1_ = 0, cycled_ = 0;   // the position where the repeats began, and steps since
+
+    int following(int p) const { return p + 1 == K_ ? 0 : p + 1; }
+
+    void watchFrom(double decay, int p1) {
+        const bool finite = std::all_of(N_, N_ + K_, [](double v) { return std::isfinite(v); });
+        watched_ = finite ? 0 : -1;
+        decay_ = decay;
+        lastRecorded_ = p1;
+        std::copy(N_, N_ + K_, snapshot_);
+    }
+
+    /// The sums after the repeated steps: those at the entry (the snapshot),
+    /// carried through the part period since.
+    void leaveCycle() {
+        std::copy(snapshot_, snapshot_ + K_, N_);
+        int p = entryP1_;
+        for (int j = 0; j < cycled_ % K_; ++j) {
+            p = following(p);
+            decayAndAdd(decay_, p, 1, following(p), 0);
+        }
+        cycling_ = false;
+        watched_ = -1;
+    }
+};
+
+}  // namespace karvo::engine::holtwinters

@@ -1,0 +1,104 @@
+// The shortcuts of the checked Holt-Winters steps: a step's division by its
+// length, and the phase of a time, each the same number as the long way.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "core/Controls.h"
+#include "engine/Engine.h"
+#include "engine/HoltWintersRecursion.h"
+#include "tests/engine/EngineTestSupport.h"
+
+namespace karvo {
+namespace {
+
+TEST(Divisor, GivesTheQuotientForEveryStepLength) {
+    const double lengths[] = {1, 2, 0.5, 0.25, 1024, 3, 0.1, 1.5, 7, std::ldexp(1.0, -1030),
+                              std::ldexp(1.0, 1010), std::ldexp(1.0, -1000), -4, 1e-300};
+    const double values[] = {1, -2.5, 1e-308, 4.9e-324, 1.7e308, 0.3, 1e300, -7e-310};
+    engine::holtwinters::Divisor divisor;
+    for (double d : lengths) {
+        divisor.set(d);
+        for (double x : values) {
+            const double q = x / d;
+            EXPECT_EQ(std::signbit(divisor.divide(x)), std::signbit(q)) << x << " / " << d;
+            if (std::isnan(q))
+                EXPECT_TRUE(std::isnan(divisor.divide(x)));
+            else
+                EXPECT_EQ(divisor.divide(x), q) << x << " / " << d;
+        }
+    }
+}
+
+TEST(PhaseWalk, GivesThePhaseOfEveryTimeAsThePeriodPositionsDo) {
+    const double big = 4503599627370496.0;   // 2^52
+    const std::vector<std::vector<double>> walks = {
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+        {14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, -1, -2, -13},
+        {-3, -2, -1, 0, 1, 2.5, 3.5, 4, 5, 5, 6},
+        {big - 3, big - 2, big - 1, big, big + 1, big + 2},
+        {2147483645, 2147483646, 2147483647, 2147483648.0, 2147483649.0},
+        {1e-300, 1, 2, -1, 0, 1e-17, 1},
+    };
+    for (int period : {1, 2, 7, 12}) {
+        const engine::PeriodPositions positions(period);
+        for (const auto& walk : walks) {
+            engine::holtwinters::PhaseWalk phases(positions, period);
+            for (double t : walk) {
+                const engine::SeasonPhase expected = positions.of(t), got = phases.of(t);
+                EXPECT_EQ(got.p1, expected.p1) << period << " " << t;
+                EXPECT_EQ(got.p2, expected.p2) << period << " " << t;
+                EXPECT_EQ(got.w, expected.w) << period << " " << t;
+            }
+        }
+    }
+}
+
+/// The run as the engine takes it, and the same run with every correction
+/// protected on its own, which takes every step the long way.
+void expectTheLongWay(ComputationState s, bool multiplicative) {
+    ComputationState longWay = s;
+    Controls controls;
+    controls.UseMult = multiplicative;
+    run(s, controls);
+    if (multiplicative)
+        engine::holtwinters::Recursion<false, true>(longWay).runGuarded();
+    else
+        engine::holtwinters::Recursion<false, false>(longWay).runGuarded();
+    EXPECT_EQ(s.levels, longWay.levels);
+    EXPECT_EQ(s.trends, longWay.trends);
+    EXPECT_EQ(s.levelWeights, longWay.levelWeights);
+    EXPECT_EQ(s.trendWeights, longWay.trendWeights);
+    EXPECT_EQ(s.seasonStates, longWay.seasonStates);
+    EXPECT_EQ(s.seasonSquareSums, longWay.seasonSquareSums);
+}
+
+TEST(HoltWintersSteps, AreTheLongWayBitForBit) {
+    // Whole times long enough for the square sums to repeat, broken by a
+    // gap, a fractional stretch and a step back in phase; and delta near 0
+    // (slow to repeat) and 1 (square sums forgotten).
+    std::vector<double> t;
+    for (int i = 1; i <= 1500; ++i) t.push_back(i);
+    for (int i = 1502; i <= 2500; ++i) t.push_back(i);
+    for (int i = 0; i < 40; ++i) t.push_back(2500.25 + i);
+    for (int i = 2541; i <= 3600; ++i) t.push_back(i);
+    for (int period : {4, 12}) {
+        for (double delta : {0.3, 0.001, 1.0}) {
+            for (bool multiplicative : {false, true}) {
+                ComputationState s = test::makeState(4, t, test::wavyValues(t), 2 * period);
+                test::prepareSeasonalIndices(s, period);
+                s.alpha = 0.2;
+                s.gamma = 0.05;
+                s.delta = delta;
+                SCOPED_TRACE(testing::Message() << period << " " << delta << " " << multiplicative);
+                expectTheLongWay(s, multiplicative);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace karvo
