@@ -71,6 +71,38 @@ private:
     double inverse_;
 };
 
+/// The phase positions of successive times. A whole time one unit after
+/// (or before) the last whole time is on the next (or previous) position:
+/// regularly spaced data needs no division for its phase.
+class PhaseWalk {
+public:
+    PhaseWalk(PeriodPositions positions, int period) : positions_(positions), period_(period) {}
+
+    SeasonPhase of(double t) {
+        if (whole_ && t == last_ + 1) {
+            p_ = p_ + 1 == period_ ? 0 : p_ + 1;
+        } else if (whole_ && t == last_ - 1) {
+            p_ = p_ == 0 ? period_ - 1 : p_ - 1;
+        } else {
+            const SeasonPhase phase = positions_.of(t);
+            // Below 2^52 a whole time plus or minus 1 is exact.
+            whole_ = phase.w == 0 && std::fabs(t) < 4503599627370496.0;
+            last_ = t;
+            p_ = phase.p1;
+            return phase;
+        }
+        last_ = t;
+        return {p_, p_ + 1 == period_ ? 0 : p_ + 1, 0.0};
+    }
+
+private:
+    PeriodPositions positions_;
+    int period_;
+    bool whole_ = false;
+    double last_ = 0;
+    int p_ = 0;
+};
+
 inline SeasonPhase seasonPhase(double t, int period) { return PeriodPositions(period).of(t); }
 
 // Code 4: Holt-Winters method; the seasonality choices are read at every call.

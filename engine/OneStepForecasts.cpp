@@ -84,7 +84,7 @@ void seasonalForecasts(const ComputationState& state, const Controls& controls, 
         });
         return;
     }
-    const engine::PeriodPositions positions(K);
+    engine::PhaseWalk positions(engine::PeriodPositions(K), K);
     // The rows' storage, looked up once rather than twice per observation.
     require(K <= engine::holtwinters::maxSeasonCount);
     const double* rows[engine::holtwinters::maxSeasonCount];

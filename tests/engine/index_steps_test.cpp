@@ -46,7 +46,7 @@ TEST(PhaseWalk, GivesThePhaseOfEveryTimeAsThePeriodPositionsDo) {
     for (int period : {1, 2, 7, 12}) {
         const engine::PeriodPositions positions(period);
         for (const auto& walk : walks) {
-            engine::holtwinters::PhaseWalk phases(positions, period);
+            engine::PhaseWalk phases(positions, period);
             for (double t : walk) {
                 const engine::SeasonPhase expected = positions.of(t), got = phases.of(t);
                 EXPECT_EQ(got.p1, expected.p1) << period << " " << t;
