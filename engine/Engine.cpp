@@ -48,6 +48,20 @@ void run(ComputationState& state, const Controls& controls) {
     checkFp();
 }
 
+bool runGivingForecasts(ComputationState& state, const Controls& controls, std::vector<double>& forecasts) {
+    if (state.methodCode != 4 || state.obsCount < 1) {
+        run(state, controls);
+        return false;
+    }
+    require(state.runCount < std::numeric_limits<std::int32_t>::max());
+    state.runCount += 1;
+    forecasts.resize(static_cast<std::size_t>(state.obsCount) + 1);
+    const bool given = engine::runHoltWinters(state, controls, forecasts.data());
+    checkFp();
+    forecasts[0] = 0;
+    return given;
+}
+
 double forecast(const ComputationState& state, const Controls& controls, int i, double x) {
     const double h = engine::distanceOf(x);
     switch (state.methodCode) {

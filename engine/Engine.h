@@ -23,6 +23,10 @@ double forecast(const ComputationState& state, const Controls& controls, int i, 
 /// forecast(i - 1, t[i] - t[i - 1]) for every observation i = 1..n into
 /// out[1..n] (out[0] = 0): the same values as the query, in one pass.
 void oneStepForecasts(const ComputationState& state, const Controls& controls, std::vector<double>& out);
+/// run, and where the method's pass gives them on the way (and raises no
+/// flag for them), the values oneStepForecasts would give: true when
+/// `forecasts` holds them, false when it is to be filled yet.
+bool runGivingForecasts(ComputationState& state, const Controls& controls, std::vector<double>& forecasts);
 double SmoothVal(const ComputationState& state, const Controls& controls, int i);
 double vare(const ComputationState& state, const Controls& controls, int i, double x);
 

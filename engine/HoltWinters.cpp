@@ -24,14 +24,18 @@ namespace {
 using holtwinters::harmonicValue;
 using holtwinters::Recursion;
 
+/// The run; true when it also gave forecasts[1..n] (see Recursion::runChecked).
 template <bool Harmonic, bool Multiplicative>
-void runRecursion(ComputationState& state) {
+bool runRecursion(ComputationState& state, double* forecasts) {
     Recursion<Harmonic, Multiplicative> recursion(state);
+    bool given = false;
     const bool clean = tryFp([&] {
-                           recursion.runChecked();
+                           given = recursion.runChecked(forecasts);
                            return 0.0;
                        }).has_value();
-    if (!clean) recursion.runGuarded();
+    if (clean) return given;
+    recursion.runGuarded();
+    return false;
 }
 
 /// The coefficient arrays and regressor tables a run or a query needs.
@@ -62,7 +66,7 @@ long double seasonalTerm(const ComputationState& state, bool harmonic, int i, do
 
 }  // namespace
 
-void runHoltWinters(ComputationState& state, const Controls& controls) {
+bool runHoltWinters(ComputationState& state, const Controls& controls, double* forecasts) {
     requireRunInputs(state);
     requireStates(state, state.levels);
     requireStates(state, state.trends);
@@ -76,16 +80,11 @@ void runHoltWinters(ComputationState& state, const Controls& controls) {
     if (harmonic) require(state.harmValues.size() >= K);
 
     if (harmonic) {
-        if (multiplicative)
-            runRecursion<true, true>(state);
-        else
-            runRecursion<true, false>(state);
-    } else {
-        if (multiplicative)
-            runRecursion<false, true>(state);
-        else
-            runRecursion<false, false>(state);
+        if (multiplicative) return runRecursion<true, true>(state, forecasts);
+        return runRecursion<true, false>(state, forecasts);
     }
+    if (multiplicative) return runRecursion<false, true>(state, forecasts);
+    return runRecursion<false, false>(state, forecasts);
 }
 
 double forecastHoltWinters(const ComputationState& state, const Controls& controls, int i, double h) {

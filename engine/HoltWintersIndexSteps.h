@@ -44,6 +44,10 @@ struct IndexStepInputs {
     double* squareSums;
     double* const* rows;   // the coefficient rows
     int* filled;           // the last state written to each row
+    // Forward pass only: forecasts[i] = the one-step forecast of observation
+    // i from state i - 1, as the forecast query gives it. Set to null, with
+    // the forecasts left unfinished, where a forecast could leave the doubles.
+    double* forecasts = nullptr;
 };
 
 /// x / d, taken as x * (1 / d) when that is the same number: d a power of
@@ -69,8 +73,12 @@ private:
 /// Steps from..to of a pass with checked corrections. Returns the first step
 /// whose correction failed (the caller starts again from its checkpoint), or
 /// to + 1 with the pass, the square sums and the rows brought up to date.
+/// Below these sizes of level, slope, coefficients and step the forecast
+/// L + h T + season is far inside the doubles.
+constexpr double plainSize = 1e300, plainStep = 1e7;
+
 template <bool Multiplicative, bool Backward>
-int indexSteps(const IndexStepInputs& in, PassState& passState, int from, int to) {
+int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
     const double* const t = in.times;
     const double* const y = in.values;
     double* const L = in.levels;
@@ -78,7 +86,8 @@ int indexSteps(const IndexStepInputs& in, PassState& passState, int from, int to
     double* const A = in.levelWeights;
     double* const B = in.trendWeights;
     const int K = in.seasonCount, count = in.count;
-    PhaseWalk positions(in.positions, in.seasonCount);
+    PhaseWalk positions(in.positions, in.seasonCount), forecastPositions(in.positions, in.seasonCount);
+    double* forecasts = Backward || Multiplicative ? nullptr : in.forecasts;
     TimePower levelDiscount = *in.levelDiscount, trendDiscount = *in.trendDiscount,
               seasonDiscount = *in.seasonDiscount;
     PassState pass = passState;
@@ -112,6 +121,20 @@ int indexSteps(const IndexStepInputs& in, PassState& passState, int from, int to
         if (d != lastD) {
             byD.set(d);
             lastD = d;
+        }
+        if (forecasts) {
+            // forecast(i - 1, h): the query's expression, from the state before this step.
+            const double h = distanceOf(d);
+            const SeasonPhase at = forecastPositions.of(t[i - 1] + h);
+            const double s1 = current[at.p1], s2 = current[at.p2];
+            if (std::fabs(pass.level) < plainSize && std::fabs(pass.slope) < plainSize && h < plainStep &&
+                std::fabs(s1) < plainSize && std::fabs(s2) < plainSize) {
+                const long double season = (1 - static_cast<long double>(at.w)) * s1 + static_cast<long double>(at.w) * s2;
+                const long double level = pass.level, slope = pass.slope;
+                forecasts[i] = static_cast<double>(level + h * slope + season);
+            } else {
+                forecasts = in.forecasts = nullptr;
+            }
         }
         const double tj = t[j];
         const double a = pass.levelWeight.next(levelDiscount(d));

@@ -112,8 +112,14 @@ public:
     void runGuarded() { runWith<Protection::guarded>(); }
 
     /// The run with checked corrections. Throws FloatingPointFault when a
-    /// fault outside the corrections is found.
-    void runChecked() { runWith<Protection::checked>(); }
+    /// fault outside the corrections is found. With `forecasts` (n + 1
+    /// elements) it also gives the one-step forecasts of the forward pass
+    /// where it can: true when forecasts[1..n] are all there.
+    bool runChecked(double* forecasts = nullptr) {
+        forecasts_ = Harmonic || Multiplicative ? nullptr : forecasts;
+        runWith<Protection::checked>();
+        return forecasts_ != nullptr;
+    }
 
 private:
     ComputationState& s_;
@@ -124,6 +130,7 @@ private:
     double* x_;
     PeriodPositions positions_;
     IndexRows rows_;   // seasonal indices only
+    double* forecasts_ = nullptr;   // of the forward pass, while it can give them
 
     struct Checkpoint {
         int step;
@@ -230,13 +237,17 @@ private:
     }
 
     int indexSpan(PassState& pass, int from, int to, int count, bool backward) {
-        const IndexStepInputs in{s_.times.data(),        s_.transValues.data(), s_.levels.data(),
-                                 s_.trends.data(),       s_.levelWeights.data(), s_.trendWeights.data(),
-                                 &levelDiscount_,        &trendDiscount_,       &seasonDiscount_,
-                                 positions_,             K_,                    count,
-                                 N_,                     rows_.rowData(),       rows_.filledStates()};
-        return backward ? indexSteps<Multiplicative, true>(in, pass, from, to)
-                        : indexSteps<Multiplicative, false>(in, pass, from, to);
+        IndexStepInputs in{s_.times.data(),  s_.transValues.data(),  s_.levels.data(),
+                           s_.trends.data(), s_.levelWeights.data(), s_.trendWeights.data(),
+                           &levelDiscount_,  &trendDiscount_,        &seasonDiscount_,
+                           positions_,       K_,                     count,
+                           N_,               rows_.rowData(),        rows_.filledStates(),
+                           nullptr};
+        if (backward) return indexSteps<Multiplicative, true>(in, pass, from, to);
+        in.forecasts = forecasts_;
+        const int failed = indexSteps<Multiplicative, false>(in, pass, from, to);
+        forecasts_ = in.forecasts;
+        return failed;
     }
 
     void save(Checkpoint& c, int step, const PassState& pass) {

@@ -106,7 +106,10 @@ private:
 inline SeasonPhase seasonPhase(double t, int period) { return PeriodPositions(period).of(t); }
 
 // Code 4: Holt-Winters method; the seasonality choices are read at every call.
-void runHoltWinters(ComputationState& state, const Controls& controls);
+/// With `forecasts` (n + 1 elements), also the one-step forecasts where the
+/// pass gives them (additive seasonal indices): true when forecasts[1..n]
+/// are the query's values.
+bool runHoltWinters(ComputationState& state, const Controls& controls, double* forecasts = nullptr);
 double forecastHoltWinters(const ComputationState& state, const Controls& controls, int i, double h);
 double smoothedHoltWinters(const ComputationState& state, const Controls& controls, int i);
 double vareHoltWinters(const ComputationState& state, int i, double h);

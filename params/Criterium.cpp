@@ -102,7 +102,7 @@ long double sumOfTermsOneByOne(const ComputationState& state, const Controls& co
 /// is the same as term by term. Otherwise the sum is formed again one term
 /// at a time. The likelihood keeps its variances for the product.
 long double sumOfTerms(const ComputationState& state, const Controls& controls, int criterion,
-                       std::vector<double>* variances) {
+                       std::vector<double>* variances, std::vector<double>& forecasts, bool forecastsGiven) {
     std::fexcept_t outer;
     std::fegetexceptflag(&outer, FE_ALL_EXCEPT);
     std::feclearexcept(FE_ALL_EXCEPT);
@@ -111,9 +111,7 @@ long double sumOfTerms(const ComputationState& state, const Controls& controls, 
             state.values.size() > static_cast<std::size_t>(n) &&
             state.transValues.size() > static_cast<std::size_t>(n));
     const double* t = state.times.data();
-    // Kept between calls: a long series would otherwise map fresh pages every run.
-    thread_local std::vector<double> forecasts;
-    oneStepForecasts(state, controls, forecasts);
+    if (!forecastsGiven) oneStepForecasts(state, controls, forecasts);
     const double* F = forecasts.data();
     long double S = 0;
     if (criterion == maximalLikelihood) {
@@ -210,14 +208,14 @@ double criterium(ComputationState& state, const Controls& controls, double x) {
     if (const std::optional<long double> sum = sumInsidePlainRun(state, controls, criterion)) {
         S = *sum;
     } else {
-        run(state, controls);
+        // Kept between calls: a long series would otherwise map fresh pages every run.
+        thread_local std::vector<double> forecasts, variances;
+        const bool given = runGivingForecasts(state, controls, forecasts);
         checkFp();   // the engine run is not a recoverable unit
 
-        // Kept between calls: a long series would otherwise map fresh pages every run.
-        thread_local std::vector<double> variances;
         variances.clear();
         if (criterion >= minimalMse && criterion <= maximalLikelihood)
-            S = sumOfTerms(state, controls, criterion, &variances);
+            S = sumOfTerms(state, controls, criterion, &variances, forecasts, given);
         if (criterion == maximalLikelihood) {
             const double scale =
                 geometricMeanOfVariances(state, controls, variances.empty() ? nullptr : &variances);

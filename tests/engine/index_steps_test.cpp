@@ -1,5 +1,6 @@
-// The shortcuts of the checked Holt-Winters steps: a step's division by its
-// length, and the phase of a time, each the same number as the long way.
+// The checked Holt-Winters steps of seasonal indices and their shortcuts (a
+// step's division by its length, the phase of a time, repeating square sums,
+// the forecasts given on the way): each the same number as the long way.
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,13 @@ void expectTheLongWay(ComputationState s, bool multiplicative) {
     EXPECT_EQ(s.trendWeights, longWay.trendWeights);
     EXPECT_EQ(s.seasonStates, longWay.seasonStates);
     EXPECT_EQ(s.seasonSquareSums, longWay.seasonSquareSums);
+
+    // The forecasts a run gives on the way are the query's.
+    ComputationState giving = s;
+    std::vector<double> given, queried;
+    EXPECT_EQ(runGivingForecasts(giving, controls, given), !multiplicative);
+    oneStepForecasts(s, controls, queried);
+    if (!multiplicative) EXPECT_EQ(given, queried);
 }
 
 TEST(HoltWintersSteps, AreTheLongWayBitForBit) {
@@ -85,16 +93,20 @@ TEST(HoltWintersSteps, AreTheLongWayBitForBit) {
     for (int i = 1502; i <= 2500; ++i) t.push_back(i);
     for (int i = 0; i < 40; ++i) t.push_back(2500.25 + i);
     for (int i = 2541; i <= 3600; ++i) t.push_back(i);
-    for (int period : {4, 12}) {
-        for (double delta : {0.3, 0.001, 1.0}) {
-            for (bool multiplicative : {false, true}) {
-                ComputationState s = test::makeState(4, t, test::wavyValues(t), 2 * period);
-                test::prepareSeasonalIndices(s, period);
-                s.alpha = 0.2;
-                s.gamma = 0.05;
-                s.delta = delta;
-                SCOPED_TRACE(testing::Message() << period << " " << delta << " " << multiplicative);
-                expectTheLongWay(s, multiplicative);
+    const std::vector<double> irregular = test::irregularTimes(1500);
+    const std::vector<double>* const timeSets[] = {&t, &irregular};
+    for (const std::vector<double>* times : timeSets) {
+        for (int period : {4, 12}) {
+            for (double delta : {0.3, 0.001, 1.0}) {
+                for (bool multiplicative : {false, true}) {
+                    ComputationState s = test::makeState(4, *times, test::wavyValues(*times), 2 * period);
+                    test::prepareSeasonalIndices(s, period);
+                    s.alpha = 0.2;
+                    s.gamma = 0.05;
+                    s.delta = delta;
+                    SCOPED_TRACE(testing::Message() << period << " " << delta << " " << multiplicative);
+                    expectTheLongWay(s, multiplicative);
+                }
             }
         }
     }
