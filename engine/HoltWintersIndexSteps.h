@@ -93,7 +93,7 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
     PassState pass = passState;
 
     static_assert(SquareSums::most == maxSeasonCount);
-    SquareSums N(in.squareSums, K);
+    SquareSums N(in.squareSums, K, Backward);
     double current[maxSeasonCount];
     int filled[maxSeasonCount];
     double* rows[maxSeasonCount];

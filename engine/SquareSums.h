@@ -17,15 +17,16 @@ class SquareSums {
 public:
     static constexpr int most = 128;
 
-    SquareSums(const double* N, int K) : K_(K) { std::copy(N, N + K, N_); }
+    /// `backward`: the steps go back in time, a position down each unit.
+    SquareSums(const double* N, int K, bool backward) : K_(K), backward_(backward) { std::copy(N, N + K, N_); }
 
     double operator[](int k) const { return N_[k]; }
 
     /// Step i repeats the step a period before: a whole time on the next
-    /// position with the same decay. The sum and gain of p1 are then the
+    /// position (in the direction of the pass) with the same decay. The sum and gain of p1 are then the
     /// table's.
     bool repeats(double decay, int p1, double w) {
-        const bool continues = w == 0 && decay == decay_ && p1 == following(lastP1_);
+        const bool continues = w == 0 && decay == decay_ && p1 == next(lastP1_);
         lastP1_ = p1;
         if (cycling_) {
             if (continues) {
@@ -55,7 +56,7 @@ public:
             watched_ = -1;
             return;
         }
-        if (watched_ < 0 || decay != decay_ || p1 != following(lastRecorded_)) {
+        if (watched_ < 0 || decay != decay_ || p1 != next(lastRecorded_)) {
             watchFrom(decay, p1);
             return;
         }
@@ -80,6 +81,7 @@ public:
 
 private:
     int K_;
+    bool backward_;
     double N_[most];
     // The watch for a repeating period: the sums at its start, and the sums
     // and gains of the steps since.
@@ -91,6 +93,7 @@ private:
     int entryP1_ = 0, cycled_ = 0;   // the position where the repeats began, and steps since
 
     int following(int p) const { return p + 1 == K_ ? 0 : p + 1; }
+    int next(int p) const { return backward_ ? (p == 0 ? K_ - 1 : p - 1) : following(p); }
 
     void watchFrom(double decay, int p1) {
         const bool finite = std::all_of(N_, N_ + K_, [](double v) { return std::isfinite(v); });
@@ -106,7 +109,7 @@ private:
         std::copy(snapshot_, snapshot_ + K_, N_);
         int p = entryP1_;
         for (int j = 0; j < cycled_ % K_; ++j) {
-            p = following(p);
+            p = next(p);
             decayAndAdd(decay_, p, 1, following(p), 0);
         }
         cycling_ = false;

@@ -99,12 +99,14 @@ TEST(HoltWintersSteps, AreTheLongWayBitForBit) {
         for (int period : {4, 12}) {
             for (double delta : {0.3, 0.001, 1.0}) {
                 for (bool multiplicative : {false, true}) {
-                    ComputationState s = test::makeState(4, *times, test::wavyValues(*times), 2 * period);
+                    // The backward pass from every observation, or from two periods.
+                    const int m = times == &t && delta == 0.3 ? static_cast<int>(t.size()) : 2 * period;
+                    ComputationState s = test::makeState(4, *times, test::wavyValues(*times), m);
                     test::prepareSeasonalIndices(s, period);
                     s.alpha = 0.2;
                     s.gamma = 0.05;
                     s.delta = delta;
-                    SCOPED_TRACE(testing::Message() << period << " " << delta << " " << multiplicative);
+                    SCOPED_TRACE(testing::Message() << period << " " << delta << " " << multiplicative << " " << m);
                     expectTheLongWay(s, multiplicative);
                 }
             }
