@@ -102,11 +102,15 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
         filled[k] = in.filled[k];
         current[k] = rows[k][filled[k]];
     }
-    // Row k up to state i - 1 from its latest value, and c at state i.
+    // Row k up to state i - 1 from its latest value, and c at state i. The
+    // states of the backward pass are overwritten by the forward pass before
+    // anything reads them: it writes only the states a row changes at (the
+    // ones a checkpoint may go back to, and the last).
     auto write = [&](int k, int i, double c) {
         double* const row = rows[k];
         const double value = current[k];
-        for (int j = filled[k] + 1; j < i; ++j) row[j] = value;
+        if (!Backward)
+            for (int j = filled[k] + 1; j < i; ++j) row[j] = value;
         row[i] = c;
         filled[k] = i;
         current[k] = c;
