@@ -194,6 +194,7 @@ ParallelCriterion::Job* ParallelCriterion::findJob(double x) const {
 }
 
 void ParallelCriterion::expect(const std::vector<double>& xs) {
+    if (!paying_) return;
     std::vector<std::unique_ptr<Job>> dropped = std::move(retired_);
     retired_.clear();
     retire(dropped);   // keeps only the ones still running
@@ -226,9 +227,27 @@ constexpr auto pollBeforeSleep = std::chrono::milliseconds(2);
 
 }  // namespace
 
+/// Samples of each side before the workers are judged, and how much slower
+/// than the search's own an evaluation of theirs may be.
+constexpr int samplesToJudge = 4;
+constexpr double slowestWorkers = 1.5;
+
+void ParallelCriterion::judge() {
+    if (own_.count >= samplesToJudge && workers_.count >= samplesToJudge &&
+        workers_.mean() > slowestWorkers * own_.mean())
+        paying_ = false;
+}
+
 double ParallelCriterion::value(double x) {
     Job* job = findJob(x);
-    if (!job) return criterium(state_, controls_, x);
+    if (!job) {
+        const auto start = std::chrono::steady_clock::now();
+        const double f = criterium(state_, controls_, x);
+        own_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        own_.count += 1;
+        judge();
+        return f;
+    }
 
     const auto since = std::chrono::steady_clock::now();
     for (unsigned spin = 1; !job->done.load(std::memory_order_acquire); ++spin) {
@@ -239,6 +258,9 @@ double ParallelCriterion::value(double x) {
 
     // As the plain search leaves it: one more run, the point's constants
     // and its criterion value.
+    workers_.seconds += job->seconds;
+    workers_.count += 1;
+    judge();
     require(state_.runCount < std::numeric_limits<std::int32_t>::max());
     state_.runCount += 1;
     applySearchVariable(state_, x);
@@ -277,11 +299,13 @@ void ParallelCriterion::work(Crew& crew, Worker& worker, ComputationState& copy)
         copy.deltaOffset = m.deltaOffset;
         copy.runCount = 0;
         clearFp();
+        const auto start = std::chrono::steady_clock::now();
         try {
             job->f = criterium(copy, crew.controls, job->x);
         } catch (...) {
             job->error = std::current_exception();
         }
+        job->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // The slot may hold the stop signal by now: only the job is taken out.
         Job* handed = job;
         worker.slot.compare_exchange_strong(handed, nullptr, std::memory_order_relaxed);

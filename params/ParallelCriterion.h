@@ -30,7 +30,7 @@ public:
 
     void beginSearch(const ComputationState& state) override;
     double value(double x) override;
-    int spareEvaluations() const override { return static_cast<int>(crew_->workers.size()); }
+    int spareEvaluations() const override { return paying_ ? static_cast<int>(crew_->workers.size()) : 0; }
     void expect(const std::vector<double>& xs) override;
 
 private:
@@ -49,6 +49,7 @@ private:
         const double x;
         const Mapping mapping;
         double f = 0;
+        double seconds = 0;   // the worker's time for the evaluation
         std::exception_ptr error;
         std::atomic<bool> done{false};
     };
@@ -75,6 +76,17 @@ private:
     Mapping mapping_;
     std::vector<std::unique_ptr<Job>> jobs_;      // of the current line search
     std::vector<std::unique_ptr<Job>> retired_;   // dropped while a worker still has them
+    // Evaluations on the search's own thread and on the workers: where the
+    // machine does not really give the workers their cores (a shared host),
+    // theirs take much longer, and handing points out no longer pays.
+    struct Timing {
+        double seconds = 0;
+        int count = 0;
+        double mean() const { return seconds / count; }
+    };
+    Timing own_, workers_;
+    bool paying_ = true;
+    void judge();
 
     static void work(Crew& crew, Worker& worker, ComputationState& copy);
     static Job* awaitJob(Worker& worker);
