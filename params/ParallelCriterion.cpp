@@ -110,28 +110,32 @@ int searchWorkers(const ComputationState& state, int threads) {
 }
 
 ParallelCriterion::ParallelCriterion(ComputationState& state, const Controls& controls, int workers)
-    : state_(state), controls_(controls), crew_(std::make_shared<Crew>(controls)) {
+    : state_(state), controls_(controls), crew_(std::make_shared<Crew>(controls)), planned_(workers) {}
+
+void ParallelCriterion::startWorkers() {
+    started_ = true;
     // One copy of the series and the settings, taken while the state lends
     // out its engine arrays (they are only sized in the workers' copies).
-    // The workers copy it in their own time: the search starts at once and
-    // hands its points to the workers as they become ready.
+    // The workers copy it in their own time and take points as they become
+    // ready.
     std::shared_ptr<const ComputationState> prototype;
     EngineArrays arrays;
-    arrays.takeFrom(state);
+    arrays.takeFrom(state_);
     const EngineArrays::Sizes sizes = arrays.sizes();
     try {
-        prototype = std::make_shared<const ComputationState>(state);
+        prototype = std::make_shared<const ComputationState>(state_);
     } catch (...) {
-        arrays.giveBack(state);
-        throw;
+        arrays.giveBack(state_);
+        paying_ = false;   // no copy: the search goes on alone
+        return;
     }
-    arrays.giveBack(state);
-    for (int i = 0; i < workers; ++i) crew_->workers.push_back(std::make_unique<Worker>());
+    arrays.giveBack(state_);
     std::fenv_t environment;
     std::fegetenv(&environment);
-    try {
-        for (auto& each : crew_->workers) {
-            Worker& worker = *each;
+    for (int i = 0; i < planned_; ++i) {
+        try {
+            crew_->workers.push_back(std::make_unique<Worker>());
+            Worker& worker = *crew_->workers.back();
             std::thread([crew = crew_, &worker, prototype, environment, sizes]() mutable {
                 // A worker that cannot have its copy leaves its share to the others.
                 std::unique_ptr<ComputationState> copy;
@@ -151,10 +155,11 @@ ParallelCriterion::ParallelCriterion(ComputationState& state, const Controls& co
                     }
                 }
             }).detach();
+        } catch (...) {
+            // A thread could not be started: the search makes do with the others.
+            if (!crew_->workers.empty()) crew_->workers.pop_back();
+            break;
         }
-    } catch (...) {
-        shutDown();   // the workers that did start stop on their own
-        throw;
     }
 }
 
@@ -193,8 +198,19 @@ ParallelCriterion::Job* ParallelCriterion::findJob(double x) const {
     return nullptr;
 }
 
+/// The search's own evaluations timed before the workers start; the values
+/// taken while they get ready (their copies, their first evaluations), not
+/// judged; and the values the judgement then rests on.
+constexpr int soloEvaluations = 3;
+constexpr int warmUpValues = 6;
+constexpr int valuesToJudge = 8;
+
 void ParallelCriterion::expect(const std::vector<double>& xs) {
     if (!paying_) return;
+    if (!started_) {
+        if (soloCount_ < soloEvaluations) return;
+        startWorkers();
+    }
     std::vector<std::unique_ptr<Job>> dropped = std::move(retired_);
     retired_.clear();
     retire(dropped);   // keeps only the ones still running
@@ -227,25 +243,28 @@ constexpr auto pollBeforeSleep = std::chrono::milliseconds(2);
 
 }  // namespace
 
-/// Samples of each side before the workers are judged, and how much slower
-/// than the search's own an evaluation of theirs may be.
-constexpr int samplesToJudge = 4;
-constexpr double slowestWorkers = 1.5;
-
 void ParallelCriterion::judge() {
-    if (own_.count >= samplesToJudge && workers_.count >= samplesToJudge &&
-        workers_.mean() > slowestWorkers * own_.mean())
-        paying_ = false;
+    valuesSinceStart_ += 1;
+    const auto now = std::chrono::steady_clock::now();
+    if (valuesSinceStart_ == warmUpValues) judgedFrom_ = now;
+    const int judged = valuesSinceStart_ - warmUpValues;
+    if (judged < valuesToJudge) return;
+    if (std::chrono::duration<double>(now - judgedFrom_).count() > judged * soloSeconds_) paying_ = false;
 }
 
 double ParallelCriterion::value(double x) {
     Job* job = findJob(x);
     if (!job) {
+        if (started_) {
+            const double f = criterium(state_, controls_, x);
+            if (paying_) judge();
+            return f;
+        }
         const auto start = std::chrono::steady_clock::now();
         const double f = criterium(state_, controls_, x);
-        own_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        own_.count += 1;
-        judge();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        soloSeconds_ = soloCount_ == 0 ? seconds : std::min(soloSeconds_, seconds);
+        soloCount_ += 1;
         return f;
     }
 
@@ -258,9 +277,7 @@ double ParallelCriterion::value(double x) {
 
     // As the plain search leaves it: one more run, the point's constants
     // and its criterion value.
-    workers_.seconds += job->seconds;
-    workers_.count += 1;
-    judge();
+    if (paying_) judge();
     require(state_.runCount < std::numeric_limits<std::int32_t>::max());
     state_.runCount += 1;
     applySearchVariable(state_, x);
@@ -299,13 +316,11 @@ void ParallelCriterion::work(Crew& crew, Worker& worker, ComputationState& copy)
         copy.deltaOffset = m.deltaOffset;
         copy.runCount = 0;
         clearFp();
-        const auto start = std::chrono::steady_clock::now();
         try {
             job->f = criterium(copy, crew.controls, job->x);
         } catch (...) {
             job->error = std::current_exception();
         }
-        job->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // The slot may hold the stop signal by now: only the job is taken out.
         Job* handed = job;
         worker.slot.compare_exchange_strong(handed, nullptr, std::memory_order_relaxed);

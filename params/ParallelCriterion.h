@@ -10,6 +10,7 @@
 // never asks for are dropped and not counted in runCount.
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -22,7 +23,11 @@ namespace karvo {
 
 class ParallelCriterion : public PointSource {
 public:
-    /// Starts `workers` threads (>= 1), each with a copy of the state's series.
+    /// Up to `workers` threads (>= 1), each with a copy of the state's
+    /// series. They start once the search has timed a few evaluations of its
+    /// own, and are left idle for the rest of it as soon as the search gets
+    /// its values more slowly with them than alone (a shared host that does
+    /// not give them their cores, a memory bus they saturate).
     ParallelCriterion(ComputationState& state, const Controls& controls, int workers);
     ~ParallelCriterion() override;
     ParallelCriterion(const ParallelCriterion&) = delete;
@@ -30,7 +35,7 @@ public:
 
     void beginSearch(const ComputationState& state) override;
     double value(double x) override;
-    int spareEvaluations() const override { return paying_ ? static_cast<int>(crew_->workers.size()) : 0; }
+    int spareEvaluations() const override { return paying_ ? planned_ : 0; }
     void expect(const std::vector<double>& xs) override;
 
 private:
@@ -49,7 +54,6 @@ private:
         const double x;
         const Mapping mapping;
         double f = 0;
-        double seconds = 0;   // the worker's time for the evaluation
         std::exception_ptr error;
         std::atomic<bool> done{false};
     };
@@ -76,18 +80,18 @@ private:
     Mapping mapping_;
     std::vector<std::unique_ptr<Job>> jobs_;      // of the current line search
     std::vector<std::unique_ptr<Job>> retired_;   // dropped while a worker still has them
-    // Evaluations on the search's own thread and on the workers: where the
-    // machine does not really give the workers their cores (a shared host),
-    // theirs take much longer, and handing points out no longer pays.
-    struct Timing {
-        double seconds = 0;
-        int count = 0;
-        double mean() const { return seconds / count; }
-    };
-    Timing own_, workers_;
-    bool paying_ = true;
-    void judge();
+    int planned_;
+    bool started_ = false, paying_ = true;
+    // The search alone: its fastest evaluation of the first few. With the
+    // workers: the values it has taken since they started, and when the
+    // judged ones began.
+    double soloSeconds_ = 0;
+    int soloCount_ = 0;
+    int valuesSinceStart_ = 0;
+    std::chrono::steady_clock::time_point judgedFrom_;
 
+    void startWorkers();
+    void judge();
     static void work(Crew& crew, Worker& worker, ComputationState& copy);
     static Job* awaitJob(Worker& worker);
     Job* findJob(double x) const;
