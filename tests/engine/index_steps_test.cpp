@@ -81,7 +81,9 @@ void expectTheLongWay(ComputationState s, bool multiplicative) {
     std::vector<double> given, queried;
     EXPECT_EQ(runGivingForecasts(giving, controls, given), !multiplicative);
     oneStepForecasts(s, controls, queried);
-    if (!multiplicative) EXPECT_EQ(given, queried);
+    if (!multiplicative) {
+        EXPECT_EQ(given, queried);
+    }
 }
 
 TEST(HoltWintersSteps, AreTheLongWayBitForBit) {

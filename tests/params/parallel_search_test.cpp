@@ -107,7 +107,9 @@ void expectSameSearch(const Search& s, const std::string& text, Damage damage = 
     EXPECT_EQ(shared.runCount, alone.runCount);
     EXPECT_EQ(shared.stopped, alone.stopped);
     EXPECT_EQ(alone.stopped, damage != nullptr);
-    if (!damage) EXPECT_GT(alone.runCount, 3);
+    if (!damage) {
+        EXPECT_GT(alone.runCount, 3);
+    }
 }
 
 }  // namespace
