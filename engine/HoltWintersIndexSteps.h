@@ -126,20 +126,6 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
             byD.set(d);
             lastD = d;
         }
-        if (forecasts) {
-            // forecast(i - 1, h): the query's expression, from the state before this step.
-            const double h = distanceOf(d);
-            const SeasonPhase at = forecastPositions.of(t[i - 1] + h);
-            const double s1 = current[at.p1], s2 = current[at.p2];
-            if (std::fabs(pass.level) < plainSize && std::fabs(pass.slope) < plainSize && h < plainStep &&
-                std::fabs(s1) < plainSize && std::fabs(s2) < plainSize) {
-                const long double season = (1 - static_cast<long double>(at.w)) * s1 + static_cast<long double>(at.w) * s2;
-                const long double level = pass.level, slope = pass.slope;
-                forecasts[i] = static_cast<double>(level + h * slope + season);
-            } else {
-                forecasts = in.forecasts = nullptr;
-            }
-        }
         const double tj = t[j];
         const double a = pass.levelWeight.next(levelDiscount(d));
         if (d != pass.lastDt || pass.prevDt != pass.lastPrevDt) {
@@ -150,6 +136,23 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
         const double b = pass.trendWeight.next(pass.trendDiscount);
 
         const SeasonPhase phase = positions.of(tj);
+        if (forecasts) {
+            // forecast(i - 1, h): the query's expression, from the state before
+            // this step; its time is mostly this step's own.
+            const double h = distanceOf(d);
+            const double tt = t[i - 1] + h;
+            const SeasonPhase at = tt == tj ? phase : forecastPositions.of(tt);
+            const double s1 = current[at.p1], s2 = current[at.p2];
+            if (std::fabs(pass.level) < plainSize && std::fabs(pass.slope) < plainSize && h < plainStep &&
+                std::fabs(s1) < plainSize && std::fabs(s2) < plainSize) {
+                const long double season =
+                    (1 - static_cast<long double>(at.w)) * s1 + static_cast<long double>(at.w) * s2;
+                const long double level = pass.level, slope = pass.slope;
+                forecasts[i] = static_cast<double>(level + h * slope + season);
+            } else {
+                forecasts = in.forecasts = nullptr;
+            }
+        }
         const int p1 = phase.p1, p2 = phase.p2;
         const double v1 = 1 - phase.w, v2 = phase.w;
         const double season = v1 * current[p1] + v2 * current[p2];
