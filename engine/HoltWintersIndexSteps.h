@@ -4,7 +4,11 @@
 // is that of Recursion::step in the same order; only the bookkeeping
 // differs: the state of the pass, the square sums and each row's latest
 // coefficient stay out of memory the engine arrays could alias, so the
-// compiler keeps them in registers and the loop carries no reloads.
+// compiler keeps them in registers and the loop carries no reloads. Where
+// the same number comes a shorter way it is taken that way: a reciprocal
+// for a power-of-two step, the next phase for the next whole time, the
+// square sums of a repeating period (SquareSums.h), and the criterion's
+// one-step forecasts on the way.
 
 #include <algorithm>
 #include <cmath>
@@ -70,13 +74,13 @@ private:
     bool exact_ = true;
 };
 
-/// Steps from..to of a pass with checked corrections. Returns the first step
-/// whose correction failed (the caller starts again from its checkpoint), or
-/// to + 1 with the pass, the square sums and the rows brought up to date.
 /// Below these sizes of level, slope, coefficients and step the forecast
 /// L + h T + season is far inside the doubles.
 constexpr double plainSize = 1e300, plainStep = 1e7;
 
+/// Steps from..to of a pass with checked corrections. Returns the first step
+/// whose correction failed (the caller starts again from its checkpoint), or
+/// to + 1 with the pass, the square sums and the rows brought up to date.
 template <bool Multiplicative, bool Backward>
 int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
     const double* const t = in.times;
