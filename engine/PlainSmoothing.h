@@ -39,6 +39,8 @@ bool plainSmoothingSteps(ComputationState& state, SimpleStart& start, Visit&& vi
     double* T = state.trends.data();
     double* A = state.levelWeights.data();
     double* B = state.trendWeights.data();
+    // A local copy: the stores into the arrays could otherwise reach it.
+    TimePower levelDiscount = start.levelDiscount;
     WeightRecursion levelWeight(start.levelWeight);
     const double correction = start.correction;
     double level = start.level;
@@ -53,7 +55,7 @@ bool plainSmoothingSteps(ComputationState& state, SimpleStart& start, Visit&& vi
             // The query's L + damping^h T with damping^h = 1.
             visit(i, static_cast<double>(static_cast<long double>(level) + 1.0L * correction));
         }
-        const double a = levelWeight.next(start.levelDiscount(t[i] - t[i - 1]));
+        const double a = levelWeight.next(levelDiscount(t[i] - t[i - 1]));
         level = a * (y[i] - correction) + (1 - a) * level;
         A[i] = a;
         B[i] = 0;

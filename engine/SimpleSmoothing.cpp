@@ -68,8 +68,7 @@ void runSimpleSmoothing(ComputationState& state) {
     double* T = state.trends.data();
     double* A = state.levelWeights.data();
     double* B = state.trendWeights.data();
-    TimePower& levelDiscount = start.levelDiscount;
-    TimePower& trendDiscount = start.trendDiscount;
+    TimePower levelDiscount = start.levelDiscount, trendDiscount = start.trendDiscount;
     TimePower decay = TimePower::ofBase(phi);
     WeightRecursion levelWeight(start.levelWeight), trendWeight(start.trendWeight);
     double level = start.level, correction = start.correction;
