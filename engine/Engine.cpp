@@ -30,15 +30,20 @@ double geomsum(const ComputationState& state, double x) {
     return static_cast<double>(engine::geomsumExtended(state.delta, x));
 }
 
-void run(ComputationState& state, const Controls& controls) {
+namespace {
+
+/// One more run, and the method's states; for Holt-Winters with `forecasts`,
+/// true when its pass gave them too.
+bool runMethod(ComputationState& state, const Controls& controls, double* forecasts) {
     require(state.runCount < std::numeric_limits<std::int32_t>::max());
     state.runCount += 1;
+    bool given = false;
     switch (state.methodCode) {
     case 0: engine::runSimpleSmoothing(state); break;
     case 1: engine::runArima(state); break;
     case 2: engine::runHolt(state, false); break;
     case 3: engine::runHolt(state, true); break;
-    case 4: engine::runHoltWinters(state, controls); break;
+    case 4: given = engine::runHoltWinters(state, controls, forecasts); break;
     case 5: engine::runDoubleSmoothing(state); break;
     case 6: engine::runTripleSmoothing(state); break;
     case 7: engine::runDlsLinear(state); break;
@@ -46,18 +51,17 @@ void run(ComputationState& state, const Controls& controls) {
     default: require(false);
     }
     checkFp();
+    return given;
 }
 
+}  // namespace
+
+void run(ComputationState& state, const Controls& controls) { runMethod(state, controls, nullptr); }
+
 bool runGivingForecasts(ComputationState& state, const Controls& controls, std::vector<double>& forecasts) {
-    if (state.methodCode != 4 || state.obsCount < 1) {
-        run(state, controls);
-        return false;
-    }
-    require(state.runCount < std::numeric_limits<std::int32_t>::max());
-    state.runCount += 1;
+    if (state.methodCode != 4 || state.obsCount < 1) return runMethod(state, controls, nullptr);
     forecasts.resize(static_cast<std::size_t>(state.obsCount) + 1);
-    const bool given = engine::runHoltWinters(state, controls, forecasts.data());
-    checkFp();
+    const bool given = runMethod(state, controls, forecasts.data());
     forecasts[0] = 0;
     return given;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The step recursion of the Holt-Winters method (code 4), included by
-// HoltWinters.cpp only.
+// The step recursion of the Holt-Winters method (code 4). The checked steps
+// of seasonal indices are in HoltWintersIndexSteps.h; this file has the rest
+// and the protocol around them.
 //
 // The seasonal corrections absorb their own floating-point faults. A run
 // first computes them plainly and checks each for a value that is not
@@ -314,11 +315,12 @@ private:
 
         // The coefficients of state i start from those of state i - 1 (for
         // seasonal indices the rows are filled lazily).
-        if (Harmonic) {
+        if constexpr (Harmonic) {
             for (int k = 0; k < K_; ++k) S_[k][i] = S_[k][i - 1];
             return correctHarmonics<P>(i, a, e, f);
+        } else {
+            return correctIndices<P>(i, phase, a, e, f);
         }
-        return correctIndices<P>(i, phase, a, e, f);
     }
 
     static bool finite(double v) { return std::isfinite(v); }
@@ -375,61 +377,30 @@ private:
         return true;
     }
 
+    /// The corrections of seasonal indices, each its own protected unit
+    /// (the checked ones are taken in indexSteps).
     template <Protection P>
     bool correctIndices(int i, const SeasonPhase& phase, double a, double e, double f) {
+        static_assert(P == Protection::guarded);
         const int p1 = phase.p1, p2 = phase.p2;
         const double v1 = 1 - phase.w, v2 = phase.w;
         const double* N = N_;
-        double prod, sum;
-        bool onlyFirst = false;
-        if constexpr (P == Protection::checked) {
-            // A whole time puts the step on p1 alone: with N_p2 > 0 the terms
-            // of p2 are exact zeros (gain 0, coefficient unchanged).
-            onlyFirst = v2 == 0 && N[p2] > 0;
-            const double g1 = v1 * v1 / N[p1];
-            if (onlyFirst) {
-                prod = 1 - g1;
-                sum = g1;
-            } else {
-                const double g2 = v2 * v2 / N[p2];
-                if (!finite(g2)) return false;
-                prod = (1 - g1) * (1 - g2);
-                sum = g1 + g2;
-            }
-            if (!finite(g1) || !finite(prod) || !finite(sum)) return false;
-        } else {
-            prod = tryFp([&] { return (1 - v1 * v1 / N[p1]) * (1 - v2 * v2 / N[p2]); }).value_or(0.0);
-            sum = tryFp([&] { return v1 * v1 / N[p1] + v2 * v2 / N[p2]; }).value_or(1.0);
-        }
+        const double prod =
+            tryFp([&] { return (1 - v1 * v1 / N[p1]) * (1 - v2 * v2 / N[p2]); }).value_or(0.0);
+        const double sum = tryFp([&] { return v1 * v1 / N[p1] + v2 * v2 / N[p2]; }).value_or(1.0);
         auto correction = [&] {
             if (Multiplicative) return std::log(std::max(e / f, -1.0) * (1 - a) + 1) * (1 - prod) / sum;
             return (1 - a) * e * (1 - prod) / sum;
         };
         const double s1 = rows_.current(p1), s2 = rows_.current(p2);
-        if constexpr (P == Protection::checked) {
-            if (Multiplicative && !finite(e / f)) return false;
-            const double r = correction();
-            if (!finite(r)) return false;
-            const double c1 = s1 + v1 * r / N[p1];
-            if (!finite(c1)) return false;
-            if (onlyFirst) {
-                rows_.at(p1, i) = c1;
-                return true;
-            }
-            const double c2 = s2 + v2 * r / N[p2];
-            if (!finite(c2)) return false;
-            rows_.at(p1, i) = c1;
-            rows_.at(p2, i) = c2;
-        } else {
-            const std::optional<double> r = tryFp(correction);
-            if (!r) return true;
-            const std::optional<double> c1 = tryFp([&] { return s1 + v1 * *r / N[p1]; });
-            if (!c1) return true;
-            rows_.at(p1, i) = *c1;
-            const std::optional<double> c2 = tryFp([&] { return s2 + v2 * *r / N[p2]; });
-            if (!c2) return true;
-            rows_.at(p2, i) = *c2;
-        }
+        const std::optional<double> r = tryFp(correction);
+        if (!r) return true;
+        const std::optional<double> c1 = tryFp([&] { return s1 + v1 * *r / N[p1]; });
+        if (!c1) return true;
+        rows_.at(p1, i) = *c1;
+        const std::optional<double> c2 = tryFp([&] { return s2 + v2 * *r / N[p2]; });
+        if (!c2) return true;
+        rows_.at(p2, i) = *c2;
         return true;
     }
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "core/CommandFrame.h"
@@ -24,6 +25,31 @@ namespace {
 
 enum Criterion { minimalMse = 0, minimalMae = 1, minimalMape = 2, maximalLikelihood = 3 };
 
+/// The term of an error criterion for observation y and its back-transformed
+/// forecast G, in extended precision.
+template <int C>
+long double errorTerm(long double y, long double G) {
+    if constexpr (C == minimalMse) {
+        const long double e = y - G;
+        return e * e;
+    } else if constexpr (C == minimalMae) {
+        return std::fabs(y - G);
+    } else {
+        return std::fabs(1 - G / y);
+    }
+}
+
+/// f(std::integral_constant<int, C>) for the error criterion C = criterion
+/// (MSE, MAE or MAPE), so that a loop over the terms is made once per criterion.
+template <class F>
+decltype(auto) withErrorCriterion(int criterion, F&& f) {
+    switch (criterion) {
+    case minimalMse: return f(std::integral_constant<int, minimalMse>{});
+    case minimalMae: return f(std::integral_constant<int, minimalMae>{});
+    default: return f(std::integral_constant<int, minimalMape>{});
+    }
+}
+
 /// The term of observation i, in extended precision. Any fault inside it
 /// (forecast, vare, the back-transformation, a division) is the caller's to catch.
 long double criterionTerm(const ComputationState& state, const Controls& controls, int criterion,
@@ -36,14 +62,7 @@ long double criterionTerm(const ComputationState& state, const Controls& control
     }
     const long double G = InvTrans(controls, F);
     const long double y = state.values.at(i);
-    switch (criterion) {
-    case minimalMse:
-        return (y - G) * (y - G);
-    case minimalMae:
-        return std::fabs(y - G);
-    default:
-        return std::fabs(1 - G / y);
-    }
+    return withErrorCriterion(criterion, [&](auto c) { return errorTerm<decltype(c)::value>(y, G); });
 }
 
 /// P^(1/n) for P = v_1 * ... * v_n, the product formed by repeated
@@ -128,20 +147,9 @@ long double sumOfTerms(const ComputationState& state, const Controls& controls, 
         // Without a transformation the back-transformed forecast is the forecast.
         const bool untransformed = transformationCode(controls) == 0;
         auto G = [&](int i) -> long double { return untransformed ? F[i] : InvTrans(controls, F[i]); };
-        switch (criterion) {
-        case minimalMse:
-            for (int i = 1; i <= n; ++i) {
-                const long double e = y[i] - G(i);
-                S += e * e;
-            }
-            break;
-        case minimalMae:
-            for (int i = 1; i <= n; ++i) S += std::fabs(y[i] - G(i));
-            break;
-        default:
-            for (int i = 1; i <= n; ++i) S += std::fabs(1 - G(i) / y[i]);
-            break;
-        }
+        withErrorCriterion(criterion, [&](auto c) {
+            for (int i = 1; i <= n; ++i) S += errorTerm<decltype(c)::value>(y[i], G(i));
+        });
     }
     const bool clean = !fpFaultRaised();
     std::fesetexceptflag(&outer, FE_ALL_EXCEPT);
@@ -172,24 +180,11 @@ std::optional<long double> sumInsidePlainRun(ComputationState& state, const Cont
     engine::SimpleStart start = engine::startSimpleSmoothing(state);
     const double* y = state.values.data();
     long double S = 0;
-    bool finished;
-    switch (criterion) {
-    case minimalMse:
-        finished = engine::plainSmoothingSteps<true>(state, start, [&](int i, double F) {
-            const long double e = y[i] - static_cast<long double>(F);
-            S += e * e;
+    const bool finished = withErrorCriterion(criterion, [&](auto c) {
+        return engine::plainSmoothingSteps<true>(state, start, [&](int i, double F) {
+            S += errorTerm<decltype(c)::value>(y[i], static_cast<long double>(F));
         });
-        break;
-    case minimalMae:
-        finished = engine::plainSmoothingSteps<true>(
-            state, start, [&](int i, double F) { S += std::fabs(y[i] - static_cast<long double>(F)); });
-        break;
-    default:
-        finished = engine::plainSmoothingSteps<true>(state, start, [&](int i, double F) {
-            S += std::fabs(1 - static_cast<long double>(F) / y[i]);
-        });
-        break;
-    }
+    });
     if (!finished || fpFaultRaised()) {
         std::fesetexceptflag(&before, FE_ALL_EXCEPT);
         state.runCount -= 1;
