@@ -23,8 +23,8 @@ public:
     double operator[](int k) const { return N_[k]; }
 
     /// Step i repeats the step a period before: a whole time on the next
-    /// position (in the direction of the pass) with the same decay. The sum and gain of p1 are then the
-    /// table's.
+    /// position (in the direction of the pass) with the same decay. The sum
+    /// and gain of p1 are then the table's.
     bool repeats(double decay, int p1, double w) {
         const bool continues = w == 0 && decay == decay_ && p1 == next(lastP1_);
         lastP1_ = p1;

@@ -141,12 +141,11 @@ void ParallelCriterion::startWorkers() {
                 std::unique_ptr<ComputationState> copy;
                 try {
                     copy = std::make_unique<ComputationState>(*prototype);
-                    prototype.reset();
                     sizes.apply(*copy);
                 } catch (...) {
                     copy.reset();
                 }
-                prototype.reset();
+                prototype.reset();   // the last worker to copy it frees it
                 std::fesetenv(&environment);
                 if (copy) {
                     work(*crew, worker, *copy);
