@@ -33,7 +33,7 @@ double geomsum(const ComputationState& state, double x) {
 namespace {
 
 /// One more run, and the method's states; for Holt-Winters with `forecasts`,
-/// true when its pass gave them too.
+/// true when its pass gave them too (the seasonal rows then perhaps with gaps).
 bool runMethod(ComputationState& state, const Controls& controls, double* forecasts) {
     require(state.runCount < std::numeric_limits<std::int32_t>::max());
     state.runCount += 1;
@@ -43,7 +43,7 @@ bool runMethod(ComputationState& state, const Controls& controls, double* foreca
     case 1: engine::runArima(state); break;
     case 2: engine::runHolt(state, false); break;
     case 3: engine::runHolt(state, true); break;
-    case 4: given = engine::runHoltWinters(state, controls, forecasts); break;
+    case 4: given = engine::runHoltWinters(state, controls, forecasts, forecasts != nullptr); break;
     case 5: engine::runDoubleSmoothing(state); break;
     case 6: engine::runTripleSmoothing(state); break;
     case 7: engine::runDlsLinear(state); break;
@@ -64,6 +64,12 @@ bool runGivingForecasts(ComputationState& state, const Controls& controls, std::
     const bool given = runMethod(state, controls, forecasts.data());
     forecasts[0] = 0;
     return given;
+}
+
+void completeStates(ComputationState& state, const Controls& controls) {
+    if (state.methodCode != 4) return;
+    engine::runHoltWinters(state, controls);
+    checkFp();
 }
 
 double forecast(const ComputationState& state, const Controls& controls, int i, double x) {

@@ -25,8 +25,15 @@ double forecast(const ComputationState& state, const Controls& controls, int i, 
 void oneStepForecasts(const ComputationState& state, const Controls& controls, std::vector<double>& out);
 /// run, and where the method's pass gives them on the way (and raises no
 /// flag for them), the values oneStepForecasts would give: true when
-/// `forecasts` holds them, false when it is to be filled yet.
+/// `forecasts` holds them, false when it is to be filled yet. When they are
+/// given, the states are those of run except the seasonal rows of
+/// Holt-Winters, which may hold only the states each row changes at: a
+/// caller that wants more of the states than the forecasts calls
+/// completeStates first.
 bool runGivingForecasts(ComputationState& state, const Controls& controls, std::vector<double>& forecasts);
+/// The states of the last run complete again after runGivingForecasts (the
+/// same run once more, not counted in runCount).
+void completeStates(ComputationState& state, const Controls& controls);
 double SmoothVal(const ComputationState& state, const Controls& controls, int i);
 double vare(const ComputationState& state, const Controls& controls, int i, double x);
 

@@ -25,17 +25,28 @@ using holtwinters::harmonicValue;
 using holtwinters::Recursion;
 
 /// The run; true when it also gave forecasts[1..n] (see Recursion::runChecked).
+/// With `gapsAllowed` a run that gives them may leave gaps in the rows of
+/// seasonal indices; one that does not give them leaves none.
 template <bool Harmonic, bool Multiplicative>
-bool runRecursion(ComputationState& state, double* forecasts) {
-    Recursion<Harmonic, Multiplicative> recursion(state);
-    bool given = false;
-    const bool clean = tryFp([&] {
-                           given = recursion.runChecked(forecasts);
-                           return 0.0;
-                       }).has_value();
-    if (clean) return given;
-    recursion.runGuarded();
-    return false;
+bool runRecursion(ComputationState& state, double* forecasts, bool gapsAllowed) {
+    bool leaveGaps = gapsAllowed && forecasts != nullptr && !Harmonic;
+    for (;;) {
+        Recursion<Harmonic, Multiplicative> recursion(state);
+        recursion.leaveGaps(leaveGaps);
+        bool given = false;
+        const bool clean = tryFp([&] {
+                               given = recursion.runChecked(leaveGaps ? forecasts : nullptr);
+                               return 0.0;
+                           }).has_value();
+        if (clean && (given || !leaveGaps)) return given;
+        if (!clean) {
+            recursion.leaveGaps(false);
+            recursion.runGuarded();
+            return false;
+        }
+        // The forecasts stopped part way: the same run again, rows complete.
+        leaveGaps = false;
+    }
 }
 
 /// The coefficient arrays and regressor tables a run or a query needs.
@@ -66,7 +77,7 @@ long double seasonalTerm(const ComputationState& state, bool harmonic, int i, do
 
 }  // namespace
 
-bool runHoltWinters(ComputationState& state, const Controls& controls, double* forecasts) {
+bool runHoltWinters(ComputationState& state, const Controls& controls, double* forecasts, bool gapsAllowed) {
     requireRunInputs(state);
     requireStates(state, state.levels);
     requireStates(state, state.trends);
@@ -80,11 +91,11 @@ bool runHoltWinters(ComputationState& state, const Controls& controls, double* f
     if (harmonic) require(state.harmValues.size() >= K);
 
     if (harmonic) {
-        if (multiplicative) return runRecursion<true, true>(state, forecasts);
-        return runRecursion<true, false>(state, forecasts);
+        if (multiplicative) return runRecursion<true, true>(state, forecasts, gapsAllowed);
+        return runRecursion<true, false>(state, forecasts, gapsAllowed);
     }
-    if (multiplicative) return runRecursion<false, true>(state, forecasts);
-    return runRecursion<false, false>(state, forecasts);
+    if (multiplicative) return runRecursion<false, true>(state, forecasts, gapsAllowed);
+    return runRecursion<false, false>(state, forecasts, gapsAllowed);
 }
 
 double forecastHoltWinters(const ComputationState& state, const Controls& controls, int i, double h) {

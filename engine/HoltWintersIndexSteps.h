@@ -45,9 +45,11 @@ struct IndexStepInputs {
     PeriodPositions positions;
     int seasonCount;
     int count;   // steps in the pass
-    double* squareSums;
+    double* squareSums;     // the true sums after the steps, written at the end
+    SquareSums* sums;       // the sums of the pass, with their table
     double* const* rows;   // the coefficient rows
     int* filled;           // the last state written to each row
+    bool fillGaps;         // false: a row keeps only the states it changes at
     // Forward pass only: forecasts[i] = the one-step forecast of observation
     // i from state i - 1, as the forecast query gives it. Set to null, with
     // the forecasts left unfinished, where a forecast could leave the doubles.
@@ -78,6 +80,84 @@ private:
 /// L + h T + season is far inside the doubles.
 constexpr double plainSize = 1e300, plainStep = 1e7;
 
+/// The steps from i on while each is a unit step on the next whole time
+/// (|t| < 2^52, so d is exactly 1) repeating the step a period before: the
+/// step of indexSteps with what such a step makes constant left out, the
+/// same operations on the same numbers otherwise. Leaves i at the first step
+/// that is not one of them and returns -1, or returns the step whose
+/// correction failed.
+template <bool Multiplicative, bool Backward, typename Write>
+int steadySteps(IndexStepInputs& in, PassState& pass, SquareSums& N, PhaseWalk& positions,
+                const double* current, Write& write, double levelDiscount, double*& forecasts, int& i,
+                int to) {
+    const double* const t = in.times;
+    const double* const y = in.values;
+    double* const L = in.levels;
+    double* const T = in.trends;
+    double* const A = in.levelWeights;
+    double* const B = in.trendWeights;
+    const int K = in.seasonCount, count = in.count;
+    const double unit = Backward ? -1.0 : 1.0;
+    const double d = 1, v1 = 1, v2 = 0;
+    double tPrev = positions.lastTime();
+    int p = positions.position();
+    const int start = i;
+    for (; i <= to; ++i) {
+        const int j = Backward ? count + 1 - i : i;
+        const double tj = t[j];
+        if (!(tj == tPrev + unit) || !(std::fabs(tj) < 4503599627370496.0)) break;
+        const int p1 = Backward ? (p == 0 ? K - 1 : p - 1) : (p + 1 == K ? 0 : p + 1);
+        const int p2 = p1 + 1 == K ? 0 : p1 + 1;
+        const double a = pass.levelWeight.next(levelDiscount);
+        const double b = pass.trendWeight.next(pass.trendDiscount);
+        if (forecasts) {
+            // forecast(i - 1, 1) at this step's own time and phase.
+            const double s1 = current[p1], s2 = current[p2];
+            if (std::fabs(pass.level) < plainSize && std::fabs(pass.slope) < plainSize &&
+                std::fabs(s1) < plainSize && std::fabs(s2) < plainSize) {
+                const long double season =
+                    (1 - static_cast<long double>(v2)) * s1 + static_cast<long double>(v2) * s2;
+                const long double level = pass.level, slope = pass.slope;
+                forecasts[i] = static_cast<double>(level + d * slope + season);
+            } else {
+                forecasts = in.forecasts = nullptr;
+            }
+        }
+        const double season = v1 * current[p1] + v2 * current[p2];
+        const double level = pass.level, slope = pass.slope;
+        const double f = Multiplicative ? std::exp(season) * std::max(0.0, d * slope + level)
+                                        : level + d * slope + season;
+        const double e = y[j] - f;
+        pass.level = level + d * slope + a * e;
+        pass.slope = slope + b * a * e / d;
+        L[i] = pass.level;
+        T[i] = pass.slope;
+        A[i] = a;
+        B[i] = b;
+
+        // The table's sum and gain are finite, and so are 1 - gain and gain.
+        const double N1 = N.cycleSum(p1), g1 = N.cycleGain(p1);
+        const double prod = 1 - g1, sum = g1;
+        const double s1 = current[p1];
+        double r;
+        if (Multiplicative) {
+            if (!std::isfinite(e / f)) return i;
+            r = std::log(std::max(e / f, -1.0) * (1 - a) + 1) * (1 - prod) / sum;
+        } else {
+            r = (1 - a) * e * (1 - prod) / sum;
+        }
+        if (!std::isfinite(r)) return i;
+        const double c1 = s1 + v1 * r / N1;
+        if (!std::isfinite(c1)) return i;
+        write(p1, i, c1);
+        tPrev = tj;
+        p = p1;
+    }
+    N.repeated(i - start, p);
+    positions.walkedTo(tPrev, p);
+    return -1;
+}
+
 /// Steps from..to of a pass with checked corrections. Returns the first step
 /// whose correction failed (the caller starts again from its checkpoint), or
 /// to + 1 with the pass, the square sums and the rows brought up to date.
@@ -97,7 +177,7 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
     PassState pass = passState;
 
     static_assert(SquareSums::most == maxSeasonCount);
-    SquareSums N(in.squareSums, K, Backward);
+    SquareSums& N = *in.sums;
     double current[maxSeasonCount];
     int filled[maxSeasonCount];
     double* rows[maxSeasonCount];
@@ -110,10 +190,12 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
     // states of the backward pass are overwritten by the forward pass before
     // anything reads them: it writes only the states a row changes at (the
     // ones a checkpoint may go back to, and the last).
+    // A run that leaves gaps writes only those states in the forward pass too.
+    const bool fillGaps = !Backward && in.fillGaps;
     auto write = [&](int k, int i, double c) {
         double* const row = rows[k];
         const double value = current[k];
-        if (!Backward)
+        if (fillGaps)
             for (int j = filled[k] + 1; j < i; ++j) row[j] = value;
         row[i] = c;
         filled[k] = i;
@@ -123,7 +205,17 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
 
     double lastD = std::numeric_limits<double>::quiet_NaN();
     Divisor byD;
+    // The last step was a unit step that repeated the step a period before,
+    // with the trend weight's discount of unit steps.
+    bool steady = false;
     for (int i = from; i <= to; ++i) {
+        if (steady) {
+            const int failed = steadySteps<Multiplicative, Backward>(in, pass, N, positions, current, write,
+                                                                     levelDiscount(1.0), forecasts, i, to);
+            if (failed >= 0) return failed;
+            if (i > to) break;
+            steady = false;
+        }
         const int j = Backward ? count + 1 - i : i;
         const double d = Backward ? t[j + 1] - t[j] : t[i] - t[i - 1];
         if (d != lastD) {
@@ -183,6 +275,7 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
             N1 = N.cycleSum(p1);
             g1 = N.cycleGain(p1);
             onlyFirst = true;
+            steady = d == 1 && pass.lastDt == 1 && pass.lastPrevDt == 1 && positions.walking();
         } else {
             N.decayAndAdd(decay, p1, v1 * v1, p2, v2 * v2);
             N1 = N[p1];
@@ -227,7 +320,7 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
     *in.levelDiscount = levelDiscount;
     *in.trendDiscount = trendDiscount;
     *in.seasonDiscount = seasonDiscount;
-    N.finish(in.squareSums);
+    N.publish(in.squareSums);
     for (int k = 0; k < K; ++k) in.filled[k] = filled[k];
     return to + 1;
 }

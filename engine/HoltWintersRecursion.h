@@ -44,7 +44,8 @@ enum class Protection {
 /// at most two rows; a row the step leaves alone holds the value of the state
 /// before. So each row remembers the last state written to it, and the states
 /// in between are filled in one contiguous run when the row changes next or
-/// when the pass ends.
+/// when the pass ends. A run whose states only its own forecasts need may
+/// leave those gaps: every state a row changes at, and the last, is written.
 class IndexRows {
 public:
     struct Snapshot {
@@ -71,6 +72,8 @@ public:
     void finishAt(int i) {
         for (int k = 0; k < count_; ++k) bring(k, i);
     }
+    void leaveGaps(bool leave) { fillGaps_ = !leave; }
+    bool fillsGaps() const { return fillGaps_; }
     void save(Snapshot& s) const { std::copy(filled_, filled_ + count_, s.filled); }
     double* const* rowData() const { return rows_; }
     int* filledStates() { return filled_; }
@@ -80,17 +83,22 @@ private:
     double* rows_[maxSeasonCount] = {};
     int count_;
     int filled_[maxSeasonCount] = {};
+    bool fillGaps_ = true;
 
     void bring(int k, int i) {
         double* row = rows_[k];
         const double value = row[filled_[k]];
         int j = filled_[k] + 1;
+        filled_[k] = i;
+        if (!fillGaps_) {
+            row[i] = value;
+            return;
+        }
         // Two copies a store: the same bits, half the stores.
         using Pair = double __attribute__((vector_size(16)));
         const Pair pair = {value, value};
         for (; j < i; j += 2) __builtin_memcpy(row + j, &pair, sizeof pair);
         if (j == i) row[j] = value;
-        filled_[k] = i;
     }
 };
 
@@ -121,6 +129,10 @@ public:
         runWith<Protection::checked>();
         return forecasts_ != nullptr;
     }
+
+    /// The coefficient rows of seasonal indices keep only the states they
+    /// change at (for a run whose forecasts are all that is read of it).
+    void leaveGaps(bool leave) { rows_.leaveGaps(leave); }
 
 private:
     ComputationState& s_;
@@ -200,12 +212,14 @@ private:
         } else {
             Checkpoint checkpoint{1, pass, {}, {}};
             save(checkpoint, 1, pass);
+            // The square sums of the pass; a checkpoint's true sums start them again.
+            SquareSums sums(N_, K_, backward);
             for (int i = 1; i <= count; ++i) {
                 if (i - checkpoint.step >= checkpointSpacing) save(checkpoint, i, pass);
                 if constexpr (!Harmonic) {
                     // The steps up to the next checkpoint in one go.
                     const int last = std::min(count, checkpoint.step + checkpointSpacing - 1);
-                    const int failed = indexSpan(pass, i, last, count, backward);
+                    const int failed = indexSpan(pass, sums, i, last, count, backward);
                     if (failed > last) {
                         i = last;
                         continue;
@@ -219,11 +233,13 @@ private:
                 // again from its state and its flags (no fault had been raised
                 // then), and step i with its corrections protected.
                 restore(checkpoint, pass);
+                sums = SquareSums(N_, K_, backward);
                 clearFp();
                 // The same steps as before; should one fail after all, the run
                 // is left for the fully protected one.
                 if constexpr (!Harmonic) {
-                    if (indexSpan(pass, checkpoint.step, i - 1, count, backward) != i) throw FloatingPointFault();
+                    if (indexSpan(pass, sums, checkpoint.step, i - 1, count, backward) != i)
+                        throw FloatingPointFault();
                 } else {
                     for (int k = checkpoint.step; k < i; ++k) {
                         stepAt(k, count, backward, j, d);
@@ -233,17 +249,18 @@ private:
                 stepAt(i, count, backward, j, d);
                 step<Protection::guarded>(pass, i, j, d);
                 save(checkpoint, i + 1, pass);
+                sums = SquareSums(N_, K_, backward);
             }
         }
     }
 
-    int indexSpan(PassState& pass, int from, int to, int count, bool backward) {
+    int indexSpan(PassState& pass, SquareSums& sums, int from, int to, int count, bool backward) {
         IndexStepInputs in{s_.times.data(),  s_.transValues.data(),  s_.levels.data(),
                            s_.trends.data(), s_.levelWeights.data(), s_.trendWeights.data(),
                            &levelDiscount_,  &trendDiscount_,        &seasonDiscount_,
                            positions_,       K_,                     count,
-                           N_,               rows_.rowData(),        rows_.filledStates(),
-                           nullptr};
+                           N_,               &sums,                  rows_.rowData(),
+                           rows_.filledStates(), rows_.fillsGaps(),     nullptr};
         if (backward) return indexSteps<Multiplicative, true>(in, pass, from, to);
         in.forecasts = forecasts_;
         const int failed = indexSteps<Multiplicative, false>(in, pass, from, to);

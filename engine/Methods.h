@@ -95,6 +95,16 @@ public:
         return {p_, p_ + 1 == period_ ? 0 : p_ + 1, 0.0};
     }
 
+    /// On a walk of whole times: the last time and its position.
+    bool walking() const { return whole_; }
+    double lastTime() const { return last_; }
+    int position() const { return p_; }
+    /// The walk continued elsewhere to time t on position p.
+    void walkedTo(double t, int p) {
+        last_ = t;
+        p_ = p;
+    }
+
 private:
     PeriodPositions positions_;
     int period_;
@@ -108,8 +118,11 @@ inline SeasonPhase seasonPhase(double t, int period) { return PeriodPositions(pe
 // Code 4: Holt-Winters method; the seasonality choices are read at every call.
 /// With `forecasts` (n + 1 elements), also the one-step forecasts where the
 /// pass gives them (additive seasonal indices): true when forecasts[1..n]
-/// are the query's values.
-bool runHoltWinters(ComputationState& state, const Controls& controls, double* forecasts = nullptr);
+/// are the query's values. With `gapsAllowed`, a run that gives them may
+/// leave the seasonal rows with gaps (a row holds only the states it
+/// changes at): for a caller that reads nothing else of the seasons.
+bool runHoltWinters(ComputationState& state, const Controls& controls, double* forecasts = nullptr,
+                    bool gapsAllowed = false);
 double forecastHoltWinters(const ComputationState& state, const Controls& controls, int i, double h);
 double smoothedHoltWinters(const ComputationState& state, const Controls& controls, int i);
 double vareHoltWinters(const ComputationState& state, int i, double h);

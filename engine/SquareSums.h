@@ -5,8 +5,9 @@
 // soon return exactly to their values of one period before; from then on
 // every step repeats the one a period earlier, bit for bit. The sums then
 // stand still in a table of the period's values and gains, and the decay of
-// every sum at every step is left out until the steps stop repeating (or the
-// span ends), when the sums are brought to their true values again.
+// every sum at every step is left out until the steps stop repeating, when
+// the sums are brought to their true values again. The table lasts from
+// span to span of a pass; each span publishes the true sums.
 
 #include <algorithm>
 #include <cmath>
@@ -37,14 +38,20 @@ public:
         }
         return false;
     }
+    /// The steps repeat (the table holds).
+    bool cycling() const { return cycling_; }
+    /// `steps` more steps that repeated, the last on p1 (each one that
+    /// repeats() would have passed).
+    void repeated(int steps, int p1) {
+        cycled_ += steps;
+        lastP1_ = p1;
+    }
     double cycleSum(int p1) const { return sum_[p1]; }
     double cycleGain(int p1) const { return gain_[p1]; }
 
     /// The step's decay and additions, every sum in turn.
     void decayAndAdd(double decay, int p1, double add1, int p2, double add2) {
-        for (int k = 0; k < K_; ++k) N_[k] = decay * N_[k];
-        N_[p1] += add1;
-        N_[p2] += add2;
+        decayAndAdd(N_, decay, p1, add1, p2, add2);
     }
 
     /// What step i (decayed and added in full) gave: the sum and gain of p1,
@@ -73,10 +80,13 @@ public:
         }
     }
 
-    /// The sums as they are after the last step.
-    void finish(double* out) {
-        if (cycling_) leaveCycle();
-        std::copy(N_, N_ + K_, out);
+    /// The sums as they are after the last step; a table in use stays.
+    void publish(double* out) const {
+        if (cycling_) {
+            carriedThroughCycle(out);
+        } else {
+            std::copy(N_, N_ + K_, out);
+        }
     }
 
 private:
@@ -92,6 +102,21 @@ private:
     bool cycling_ = false;
     int entryP1_ = 0, cycled_ = 0;   // the position where the repeats began, and steps since
 
+    void decayAndAdd(double* sums, double decay, int p1, double add1, int p2, double add2) const {
+        // Two sums a product: the same products, half the instructions.
+        using Pair = double __attribute__((vector_size(16)));
+        const Pair factor = {decay, decay};
+        int k = 0;
+        for (; k + 1 < K_; k += 2) {
+            Pair pair;
+            __builtin_memcpy(&pair, sums + k, sizeof pair);
+            pair *= factor;
+            __builtin_memcpy(sums + k, &pair, sizeof pair);
+        }
+        if (k < K_) sums[k] = decay * sums[k];
+        sums[p1] += add1;
+        sums[p2] += add2;
+    }
     int following(int p) const { return p + 1 == K_ ? 0 : p + 1; }
     int next(int p) const { return backward_ ? (p == 0 ? K_ - 1 : p - 1) : following(p); }
 
@@ -106,14 +131,17 @@ private:
     /// The sums after the repeated steps: those at the entry (the snapshot),
     /// carried through the part period since.
     void leaveCycle() {
-        std::copy(snapshot_, snapshot_ + K_, N_);
+        carriedThroughCycle(N_);
+        cycling_ = false;
+        watched_ = -1;
+    }
+    void carriedThroughCycle(double* sums) const {
+        std::copy(snapshot_, snapshot_ + K_, sums);
         int p = entryP1_;
         for (int j = 0; j < cycled_ % K_; ++j) {
             p = next(p);
-            decayAndAdd(decay_, p, 1, following(p), 0);
+            decayAndAdd(sums, decay_, p, 1, following(p), 0);
         }
-        cycling_ = false;
-        watched_ = -1;
     }
 };
 

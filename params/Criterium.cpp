@@ -120,7 +120,7 @@ long double sumOfTermsOneByOne(const ComputationState& state, const Controls& co
 /// when none of them raised a fault, nothing was to be left out and the sum
 /// is the same as term by term. Otherwise the sum is formed again one term
 /// at a time. The likelihood keeps its variances for the product.
-long double sumOfTerms(const ComputationState& state, const Controls& controls, int criterion,
+long double sumOfTerms(ComputationState& state, const Controls& controls, int criterion,
                        std::vector<double>* variances, std::vector<double>& forecasts, bool forecastsGiven) {
     std::fexcept_t outer;
     std::fegetexceptflag(&outer, FE_ALL_EXCEPT);
@@ -155,6 +155,8 @@ long double sumOfTerms(const ComputationState& state, const Controls& controls, 
     std::fesetexceptflag(&outer, FE_ALL_EXCEPT);
     if (clean) return S;
     if (variances) variances->clear();   // the product asks for each variance itself
+    // The terms one by one ask the queries, which read all of the states.
+    if (forecastsGiven) completeStates(state, controls);
     return sumOfTermsOneByOne(state, controls, criterion);
 }
 
