@@ -80,16 +80,15 @@ private:
 /// L + h T + season is far inside the doubles.
 constexpr double plainSize = 1e300, plainStep = 1e7;
 
-/// The steps from i on while each is a unit step on the next whole time
-/// (|t| < 2^52, so d is exactly 1) repeating the step a period before: the
-/// step of indexSteps with what such a step makes constant left out, the
-/// same operations on the same numbers otherwise. Leaves i at the first step
-/// that is not one of them and returns -1, or returns the step whose
-/// correction failed.
+/// The steps from i on while each is a unit step to the next whole time
+/// (|t| < 2^52, so d is exactly 1) that falls on one position alone: the step
+/// of indexSteps with what such a step makes constant left out, the same
+/// operations on the same numbers otherwise. Leaves i at the first step that
+/// is not one of them and returns -1, or returns the step whose correction
+/// failed.
 template <bool Multiplicative, bool Backward, typename Write>
-int steadySteps(IndexStepInputs& in, PassState& pass, SquareSums& N, PhaseWalk& positions,
-                const double* current, Write& write, double levelDiscount, double*& forecasts, int& i,
-                int to) {
+int unitSteps(IndexStepInputs& in, PassState& pass, SquareSums& N, PhaseWalk& positions, const double* current,
+              Write& write, double levelDiscount, double decay, double*& forecasts, int& i, int to) {
     const double* const t = in.times;
     const double* const y = in.values;
     double* const L = in.levels;
@@ -101,13 +100,17 @@ int steadySteps(IndexStepInputs& in, PassState& pass, SquareSums& N, PhaseWalk& 
     const double d = 1, v1 = 1, v2 = 0;
     double tPrev = positions.lastTime();
     int p = positions.position();
-    const int start = i;
     for (; i <= to; ++i) {
         const int j = Backward ? count + 1 - i : i;
         const double tj = t[j];
         if (!(tj == tPrev + unit) || !(std::fabs(tj) < 4503599627370496.0)) break;
         const int p1 = Backward ? (p == 0 ? K - 1 : p - 1) : (p + 1 == K ? 0 : p + 1);
         const int p2 = p1 + 1 == K ? 0 : p1 + 1;
+        // The step repeats the one a period before (the table's sum and gain,
+        // finite), or decays the sums; then it must leave p2 alone (N_p2 > 0).
+        const bool repeating = N.cycling();
+        if (!repeating && !(decay * N[p2] + v2 * v2 > 0)) break;
+
         const double a = pass.levelWeight.next(levelDiscount);
         const double b = pass.trendWeight.next(pass.trendDiscount);
         if (forecasts) {
@@ -135,9 +138,19 @@ int steadySteps(IndexStepInputs& in, PassState& pass, SquareSums& N, PhaseWalk& 
         A[i] = a;
         B[i] = b;
 
-        // The table's sum and gain are finite, and so are 1 - gain and gain.
-        const double N1 = N.cycleSum(p1), g1 = N.cycleGain(p1);
+        double N1, g1;
+        if (repeating) {
+            N1 = N.cycleSum(p1);
+            g1 = N.cycleGain(p1);
+            N.repeatedOnce();
+        } else {
+            double N2;
+            N.decayAndAdd(decay, p1, v1 * v1, p2, v2 * v2, N1, N2);
+            g1 = v1 * v1 / N1;
+            N.record(decay, p1, v2, N1, g1, true);
+        }
         const double prod = 1 - g1, sum = g1;
+        if (!repeating && (!std::isfinite(g1) || !std::isfinite(prod) || !std::isfinite(sum))) return i;
         const double s1 = current[p1];
         double r;
         if (Multiplicative) {
@@ -153,7 +166,7 @@ int steadySteps(IndexStepInputs& in, PassState& pass, SquareSums& N, PhaseWalk& 
         tPrev = tj;
         p = p1;
     }
-    N.repeated(i - start, p);
+    N.walkedTo(p);
     positions.walkedTo(tPrev, p);
     return -1;
 }
@@ -205,16 +218,17 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
 
     double lastD = std::numeric_limits<double>::quiet_NaN();
     Divisor byD;
-    // The last step was a unit step that repeated the step a period before,
-    // with the trend weight's discount of unit steps.
-    bool steady = false;
+    // The last step was a unit step to a whole time, with the trend
+    // weight's discount of unit steps.
+    bool onUnitWalk = false;
     for (int i = from; i <= to; ++i) {
-        if (steady) {
-            const int failed = steadySteps<Multiplicative, Backward>(in, pass, N, positions, current, write,
-                                                                     levelDiscount(1.0), forecasts, i, to);
+        if (onUnitWalk) {
+            const int failed = unitSteps<Multiplicative, Backward>(in, pass, N, positions, current, write,
+                                                                   levelDiscount(1.0), seasonDiscount(1.0),
+                                                                   forecasts, i, to);
             if (failed >= 0) return failed;
             if (i > to) break;
-            steady = false;
+            onUnitWalk = false;
         }
         const int j = Backward ? count + 1 - i : i;
         const double d = Backward ? t[j + 1] - t[j] : t[i] - t[i - 1];
@@ -266,6 +280,7 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
 
         const double decay = seasonDiscount(d);
         pass.prevDt = d;
+        onUnitWalk = d == 1 && v2 == 0 && pass.lastDt == 1 && pass.lastPrevDt == 1 && positions.walking();
 
         // The corrections of p1 and p2. A whole time puts the step on p1
         // alone: with N_p2 > 0 the terms of p2 are exact zeros.
@@ -275,11 +290,8 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
             N1 = N.cycleSum(p1);
             g1 = N.cycleGain(p1);
             onlyFirst = true;
-            steady = d == 1 && pass.lastDt == 1 && pass.lastPrevDt == 1 && positions.walking();
         } else {
-            N.decayAndAdd(decay, p1, v1 * v1, p2, v2 * v2);
-            N1 = N[p1];
-            N2 = N[p2];
+            N.decayAndAdd(decay, p1, v1 * v1, p2, v2 * v2, N1, N2);
             onlyFirst = v2 == 0 && N2 > 0;
             g1 = v1 * v1 / N1;
             N.record(decay, p1, v2, N1, g1, onlyFirst);

@@ -40,18 +40,27 @@ public:
     }
     /// The steps repeat (the table holds).
     bool cycling() const { return cycling_; }
-    /// `steps` more steps that repeated, the last on p1 (each one that
-    /// repeats() would have passed).
-    void repeated(int steps, int p1) {
-        cycled_ += steps;
-        lastP1_ = p1;
-    }
+    /// A step repeated without asking repeats() (which it would have passed).
+    void repeatedOnce() { ++cycled_; }
+    /// The last step, taken without repeats(), was on p1.
+    void walkedTo(int p1) { lastP1_ = p1; }
     double cycleSum(int p1) const { return sum_[p1]; }
     double cycleGain(int p1) const { return gain_[p1]; }
 
-    /// The step's decay and additions, every sum in turn.
-    void decayAndAdd(double decay, int p1, double add1, int p2, double add2) {
-        decayAndAdd(N_, decay, p1, add1, p2, add2);
+    /// The step's decay and additions, every sum in turn. The two sums the
+    /// step adds to are formed apart from the array (the same operations) so
+    /// that the step need not read them back from its stores.
+    void decayAndAdd(double decay, int p1, double add1, int p2, double add2, double& N1, double& N2) {
+        if (p1 == p2) {
+            decayAndAdd(N_, decay, p1, add1, p2, add2);
+            N1 = N2 = N_[p1];
+            return;
+        }
+        N1 = decay * N_[p1] + add1;
+        N2 = decay * N_[p2] + add2;
+        decayAndAdd(N_, decay, p1, 0, p2, 0);
+        N_[p1] = N1;
+        N_[p2] = N2;
     }
 
     /// What step i (decayed and added in full) gave: the sum and gain of p1,

@@ -179,3 +179,49 @@ TEST(criterium, plain_smoothing_with_a_failing_term_counts_one_run) {
     EXPECT_DOUBLE_EQ(s.at(1), 1.0 / 3);
     EXPECT_EQ(s.state.runCount, 1);
 }
+
+TEST(criterium, holt_winters_sums_the_query_forecasts_of_its_run) {
+    // Whole times, so the run gives the forecasts itself and leaves the
+    // seasonal rows partly unwritten; a zero observation makes a MAPE term
+    // fail, and the terms are then taken one by one from the queries, which
+    // need the whole state. Either way the value is the queries' sum after a
+    // plain run with the same constants, and one run is counted.
+    std::string text;
+    for (int i = 1; i <= 700; ++i)
+        text += std::to_string(i) + "\t" + std::to_string(i == 350 ? 0.0 : 60 + 8 * std::sin(i * 1.5708) + (i * 13 % 7)) + "\n";
+    for (int criterion : {0, 1, 2}) {
+        Controls controls;
+        controls.method = 6;
+        controls.criterion = criterion;
+        controls.periodt = "4";
+        controls.initcount = "8";
+        applyMethodControlStates(controls, methodControlStates(controls, 6));
+        ComputationState state;
+        state.methodCode = 4;
+        SilentNotifier notifier;
+        clearFp();
+        readdata(state, controls, text, notifier);
+        readmethod(state, controls);
+        state.alpha = 0.3;
+        state.gamma = 0.1;
+        state.delta = 0.05;
+        state.optimizeDelta = true;
+        state.deltaSlope = 1;
+        state.deltaOffset = 0;
+        const int runsBefore = state.runCount;
+        const double value = criterium(state, controls, 0.05);
+        EXPECT_EQ(state.runCount, runsBefore + 1);
+
+        ComputationState plain = state;
+        run(plain, controls);
+        long double sum = 0;
+        for (int i = 1; i <= plain.obsCount; ++i) {
+            const long double F = forecast(plain, controls, i - 1, plain.times[i] - plain.times[i - 1]);
+            const long double y = plain.values[i];
+            if (criterion == 2 && y == 0) continue;   // the failing term is left out
+            sum += criterion == 0 ? (y - F) * (y - F) : criterion == 1 ? std::fabs(y - F) : std::fabs(1 - F / y);
+        }
+        EXPECT_EQ(value, static_cast<double>(sum / plain.obsCount)) << criterion;
+        clearFp();
+    }
+}
