@@ -200,9 +200,8 @@ ParallelCriterion::Job* ParallelCriterion::findJob(double x) const {
 /// The search's own evaluations timed before the workers start; the values
 /// taken while they get ready (their copies, their first evaluations), not
 /// judged; and the values the judgement then rests on.
-constexpr int soloEvaluations = 3;
 constexpr int warmUpValues = 6;
-constexpr int valuesToJudge = 8;
+constexpr int valuesToJudge = 24;
 
 void ParallelCriterion::expect(const std::vector<double>& xs) {
     if (!paying_) return;
@@ -245,25 +244,52 @@ constexpr auto pollBeforeSleep = std::chrono::milliseconds(2);
 void ParallelCriterion::judge() {
     valuesSinceStart_ += 1;
     const auto now = std::chrono::steady_clock::now();
-    if (valuesSinceStart_ == warmUpValues) judgedFrom_ = now;
+    if (valuesSinceStart_ < warmUpValues) return;
+    if (valuesSinceStart_ == warmUpValues || valuesSinceStart_ - warmUpValues > valuesToJudge) {
+        // A new window of judged values.
+        judgedFrom_ = now;
+        valuesSinceStart_ = warmUpValues;
+        ownSeconds_ = 0;
+        ownCount_ = 0;
+        return;
+    }
     const int judged = valuesSinceStart_ - warmUpValues;
     if (judged < valuesToJudge) return;
-    if (std::chrono::duration<double>(now - judgedFrom_).count() > judged * soloSeconds_) paying_ = false;
+    // What a value cost alone: the search's own evaluations of this window
+    // (it makes some: the points no worker had), taken on the host as it is
+    // now; failing those, the first ones. One window may be slow (a line
+    // search that ends where none of the guesses did), so the windows are
+    // added up; a host that starves the workers shows at once.
+    const double alone = ownCount_ >= 3 ? ownSeconds_ / ownCount_ : soloSeconds_;
+    const double took = std::chrono::duration<double>(now - judgedFrom_).count();
+    judgedSeconds_ += took;
+    aloneSeconds_ += judged * alone;
+    windows_ += 1;
+    if (took > 3 * judged * alone || (windows_ >= 2 && judgedSeconds_ > aloneSeconds_)) paying_ = false;
 }
 
 double ParallelCriterion::value(double x) {
     Job* job = findJob(x);
     if (!job) {
         if (started_) {
+            const auto start = std::chrono::steady_clock::now();
             const double f = criterium(state_, controls_, x);
+            ownSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            ownCount_ += 1;
             if (paying_) judge();
             return f;
         }
         const auto start = std::chrono::steady_clock::now();
         const double f = criterium(state_, controls_, x);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        soloSeconds_ = soloCount_ == 0 ? seconds : std::min(soloSeconds_, seconds);
+        if (soloCount_ < soloEvaluations) soloTimes_[soloCount_] = seconds;
         soloCount_ += 1;
+        if (soloCount_ == soloEvaluations) {
+            // The middle one: the first run may find cold caches, and one
+            // of them may have been slowed by the host.
+            std::sort(soloTimes_, soloTimes_ + soloEvaluations);
+            soloSeconds_ = soloTimes_[soloEvaluations / 2];
+        }
         return f;
     }
 

@@ -82,12 +82,20 @@ private:
     std::vector<std::unique_ptr<Job>> retired_;   // dropped while a worker still has them
     int planned_;
     bool started_ = false, paying_ = true;
-    // The search alone: its fastest evaluation of the first few. With the
-    // workers: the values it has taken since they started, and when the
-    // judged ones began.
+    // The search alone: the middle of its first few evaluations. With the
+    // workers: the values it has taken in the window being judged (counted
+    // from the warm-up), when the window began, and its own evaluations.
+    static constexpr int soloEvaluations = 3;
+    double soloTimes_[soloEvaluations] = {};
     double soloSeconds_ = 0;
     int soloCount_ = 0;
     int valuesSinceStart_ = 0;
+    double ownSeconds_ = 0;   // the search's own evaluations in the window
+    int ownCount_ = 0;
+    // The judged windows so far: their time, and what their values would
+    // have cost alone.
+    double judgedSeconds_ = 0, aloneSeconds_ = 0;
+    int windows_ = 0;
     std::chrono::steady_clock::time_point judgedFrom_;
 
     void startWorkers();
