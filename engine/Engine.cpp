@@ -33,7 +33,7 @@ double geomsum(const ComputationState& state, double x) {
 namespace {
 
 /// One more run, and the method's states; for Holt-Winters with `forecasts`,
-/// true when its pass gave them too (the seasonal rows then perhaps with gaps).
+/// true when its pass gave them too (the seasonal rows then perhaps unwritten).
 bool runMethod(ComputationState& state, const Controls& controls, double* forecasts) {
     require(state.runCount < std::numeric_limits<std::int32_t>::max());
     state.runCount += 1;

@@ -27,9 +27,8 @@ void oneStepForecasts(const ComputationState& state, const Controls& controls, s
 /// flag for them), the values oneStepForecasts would give: true when
 /// `forecasts` holds them, false when it is to be filled yet. When they are
 /// given, the states are those of run except the seasonal rows of
-/// Holt-Winters, which may hold only the states each row changes at: a
-/// caller that wants more of the states than the forecasts calls
-/// completeStates first.
+/// Holt-Winters, which may be left unwritten: a caller that wants more of
+/// the states than the forecasts calls completeStates first.
 bool runGivingForecasts(ComputationState& state, const Controls& controls, std::vector<double>& forecasts);
 /// The states of the last run complete again after runGivingForecasts (the
 /// same run once more, not counted in runCount).

@@ -25,27 +25,28 @@ using holtwinters::harmonicValue;
 using holtwinters::Recursion;
 
 /// The run; true when it also gave forecasts[1..n] (see Recursion::runChecked).
-/// With `gapsAllowed` a run that gives them may leave gaps in the rows of
-/// seasonal indices; one that does not give them leaves none.
+/// With `rowsOptional` a run that gives them may leave the rows of seasonal
+/// indices unwritten; one that does not give them writes them.
 template <bool Harmonic, bool Multiplicative>
-bool runRecursion(ComputationState& state, double* forecasts, bool gapsAllowed) {
-    bool leaveGaps = gapsAllowed && forecasts != nullptr && !Harmonic;
+bool runRecursion(ComputationState& state, double* forecasts, bool rowsOptional) {
+    // Only the additive seasonal indices give their forecasts on the way.
+    bool withoutRows = rowsOptional && forecasts != nullptr && !Harmonic && !Multiplicative;
     for (;;) {
         Recursion<Harmonic, Multiplicative> recursion(state);
-        recursion.leaveGaps(leaveGaps);
+        recursion.keepRows(!withoutRows);
         bool given = false;
         const bool clean = tryFp([&] {
-                               given = recursion.runChecked(leaveGaps ? forecasts : nullptr);
+                               given = recursion.runChecked(forecasts);
                                return 0.0;
                            }).has_value();
-        if (clean && (given || !leaveGaps)) return given;
+        if (clean && (given || !withoutRows)) return given;
         if (!clean) {
-            recursion.leaveGaps(false);
+            recursion.keepRows(true);
             recursion.runGuarded();
             return false;
         }
-        // The forecasts stopped part way: the same run again, rows complete.
-        leaveGaps = false;
+        // The forecasts stopped part way: the same run again, with its rows.
+        withoutRows = false;
     }
 }
 
@@ -77,7 +78,7 @@ long double seasonalTerm(const ComputationState& state, bool harmonic, int i, do
 
 }  // namespace
 
-bool runHoltWinters(ComputationState& state, const Controls& controls, double* forecasts, bool gapsAllowed) {
+bool runHoltWinters(ComputationState& state, const Controls& controls, double* forecasts, bool rowsOptional) {
     requireRunInputs(state);
     requireStates(state, state.levels);
     requireStates(state, state.trends);
@@ -91,11 +92,11 @@ bool runHoltWinters(ComputationState& state, const Controls& controls, double* f
     if (harmonic) require(state.harmValues.size() >= K);
 
     if (harmonic) {
-        if (multiplicative) return runRecursion<true, true>(state, forecasts, gapsAllowed);
-        return runRecursion<true, false>(state, forecasts, gapsAllowed);
+        if (multiplicative) return runRecursion<true, true>(state, forecasts, rowsOptional);
+        return runRecursion<true, false>(state, forecasts, rowsOptional);
     }
-    if (multiplicative) return runRecursion<false, true>(state, forecasts, gapsAllowed);
-    return runRecursion<false, false>(state, forecasts, gapsAllowed);
+    if (multiplicative) return runRecursion<false, true>(state, forecasts, rowsOptional);
+    return runRecursion<false, false>(state, forecasts, rowsOptional);
 }
 
 double forecastHoltWinters(const ComputationState& state, const Controls& controls, int i, double h) {

@@ -49,7 +49,8 @@ struct IndexStepInputs {
     SquareSums* sums;       // the sums of the pass, with their table
     double* const* rows;   // the coefficient rows
     int* filled;           // the last state written to each row
-    bool fillGaps;         // false: a row keeps only the states it changes at
+    double* latest;        // each row's latest value
+    bool keepRows;         // false: no row is written (the latest values are kept)
     // Forward pass only: forecasts[i] = the one-step forecast of observation
     // i from state i - 1, as the forecast query gives it. Set to null, with
     // the forecasts left unfinished, where a forecast could leave the doubles.
@@ -133,10 +134,12 @@ int unitSteps(IndexStepInputs& in, PassState& pass, SquareSums& N, PhaseWalk& po
         const double e = y[j] - f;
         pass.level = level + d * slope + a * e;
         pass.slope = slope + b * a * e / d;
-        L[i] = pass.level;
-        T[i] = pass.slope;
-        A[i] = a;
-        B[i] = b;
+        if (!Backward) {
+            L[i] = pass.level;
+            T[i] = pass.slope;
+            A[i] = a;
+            B[i] = b;
+        }
 
         double N1, g1;
         if (repeating) {
@@ -197,21 +200,22 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
     for (int k = 0; k < K; ++k) {
         rows[k] = in.rows[k];
         filled[k] = in.filled[k];
-        current[k] = rows[k][filled[k]];
+        current[k] = in.latest[k];
     }
     // Row k up to state i - 1 from its latest value, and c at state i. The
     // states of the backward pass are overwritten by the forward pass before
     // anything reads them: it writes only the states a row changes at (the
     // ones a checkpoint may go back to, and the last).
-    // A run that leaves gaps writes only those states in the forward pass too.
-    const bool fillGaps = !Backward && in.fillGaps;
+    const bool keepRows = in.keepRows;
     auto write = [&](int k, int i, double c) {
-        double* const row = rows[k];
-        const double value = current[k];
-        if (fillGaps)
-            for (int j = filled[k] + 1; j < i; ++j) row[j] = value;
-        row[i] = c;
-        filled[k] = i;
+        if (keepRows) {
+            double* const row = rows[k];
+            const double value = current[k];
+            if (!Backward)
+                for (int j = filled[k] + 1; j < i; ++j) row[j] = value;
+            row[i] = c;
+            filled[k] = i;
+        }
         current[k] = c;
     };
     auto finite = [](double v) { return std::isfinite(v); };
@@ -273,10 +277,12 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
         const double e = y[j] - f;
         pass.level = level + d * slope + a * e;
         pass.slope = slope + byD.divide(b * a * e);
-        L[i] = pass.level;
-        T[i] = pass.slope;
-        A[i] = a;
-        B[i] = b;
+        if (!Backward) {   // the forward pass overwrites the backward one's states
+            L[i] = pass.level;
+            T[i] = pass.slope;
+            A[i] = a;
+            B[i] = b;
+        }
 
         const double decay = seasonDiscount(d);
         pass.prevDt = d;
@@ -333,7 +339,10 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
     *in.trendDiscount = trendDiscount;
     *in.seasonDiscount = seasonDiscount;
     N.publish(in.squareSums);
-    for (int k = 0; k < K; ++k) in.filled[k] = filled[k];
+    for (int k = 0; k < K; ++k) {
+        in.filled[k] = filled[k];
+        in.latest[k] = current[k];
+    }
     return to + 1;
 }
 

@@ -44,12 +44,13 @@ enum class Protection {
 /// at most two rows; a row the step leaves alone holds the value of the state
 /// before. So each row remembers the last state written to it, and the states
 /// in between are filled in one contiguous run when the row changes next or
-/// when the pass ends. A run whose states only its own forecasts need may
-/// leave those gaps: every state a row changes at, and the last, is written.
+/// when the pass ends. The latest value of each row is also kept apart: a
+/// run whose states only its own forecasts need writes no row at all.
 class IndexRows {
 public:
     struct Snapshot {
         int filled[maxSeasonCount];
+        double latest[maxSeasonCount];
     };
 
     IndexRows(std::vector<std::vector<double>>& rows, int count) : count_(count) {
@@ -59,41 +60,52 @@ public:
 
     /// Every row is complete up to state i.
     void startAt(int i) {
-        for (int k = 0; k < count_; ++k) filled_[k] = i;
+        for (int k = 0; k < count_; ++k) {
+            filled_[k] = i;
+            latest_[k] = rows_[k][i];
+        }
     }
     /// Row k's value in the latest state written to it (and in every state after).
-    double current(int k) const { return rows_[k][filled_[k]]; }
-    /// Row k at state i, a copy of its current value until written.
-    double& at(int k, int i) {
-        bring(k, i);
-        return rows_[k][i];
+    double current(int k) const { return latest_[k]; }
+    /// Row k at state i is c (states before it hold its value until then).
+    void set(int k, int i, double c) {
+        if (keep_) {
+            bring(k, i);
+            rows_[k][i] = c;
+        }
+        latest_[k] = c;
     }
     /// Every row complete up to state i.
     void finishAt(int i) {
+        if (!keep_) return;
         for (int k = 0; k < count_; ++k) bring(k, i);
     }
-    void leaveGaps(bool leave) { fillGaps_ = !leave; }
-    bool fillsGaps() const { return fillGaps_; }
-    void save(Snapshot& s) const { std::copy(filled_, filled_ + count_, s.filled); }
+    void keep(bool rows) { keep_ = rows; }
+    bool kept() const { return keep_; }
+    void save(Snapshot& s) const {
+        std::copy(filled_, filled_ + count_, s.filled);
+        std::copy(latest_, latest_ + count_, s.latest);
+    }
+    void restore(const Snapshot& s) {
+        std::copy(s.filled, s.filled + count_, filled_);
+        std::copy(s.latest, s.latest + count_, latest_);
+    }
     double* const* rowData() const { return rows_; }
     int* filledStates() { return filled_; }
-    void restore(const Snapshot& s) { std::copy(s.filled, s.filled + count_, filled_); }
+    double* latestValues() { return latest_; }
 
 private:
     double* rows_[maxSeasonCount] = {};
     int count_;
     int filled_[maxSeasonCount] = {};
-    bool fillGaps_ = true;
+    double latest_[maxSeasonCount] = {};
+    bool keep_ = true;
 
     void bring(int k, int i) {
         double* row = rows_[k];
-        const double value = row[filled_[k]];
+        const double value = latest_[k];
         int j = filled_[k] + 1;
         filled_[k] = i;
-        if (!fillGaps_) {
-            row[i] = value;
-            return;
-        }
         // Two copies a store: the same bits, half the stores.
         using Pair = double __attribute__((vector_size(16)));
         const Pair pair = {value, value};
@@ -130,9 +142,9 @@ public:
         return forecasts_ != nullptr;
     }
 
-    /// The coefficient rows of seasonal indices keep only the states they
-    /// change at (for a run whose forecasts are all that is read of it).
-    void leaveGaps(bool leave) { rows_.leaveGaps(leave); }
+    /// Whether the coefficient rows of seasonal indices are written (not for
+    /// a run whose forecasts are all that is read of it).
+    void keepRows(bool keep) { rows_.keep(keep); }
 
 private:
     ComputationState& s_;
@@ -180,11 +192,16 @@ private:
         steps<P>(backward, m - 1, true);
 
         // Turn around; the square sums carry on from the backward pass.
-        if (!Harmonic) rows_.finishAt(m - 1);
-        for (int k = 0; k < K_; ++k) S_[k][0] = S_[k][m - 1];
-        if (!Harmonic) rows_.startAt(0);
-        T[0] = -T[m - 1];
-        L[0] = L[m - 1] - q * T[0];
+        // The states of the backward pass are overwritten by the forward pass
+        // before anything reads them; state m - 1 is the pass's own.
+        if constexpr (Harmonic) {
+            for (int k = 0; k < K_; ++k) S_[k][0] = S_[k][m - 1];
+        } else {
+            for (int k = 0; k < K_; ++k) S_[k][0] = rows_.current(k);
+            rows_.startAt(0);
+        }
+        T[0] = -backward.slope;
+        L[0] = backward.level - q * T[0];
 
         PassState forward{WeightRecursion(s.levelWeights[0]), WeightRecursion(s.trendWeights[0]), q,
                           L[0], T[0]};
@@ -260,7 +277,8 @@ private:
                            &levelDiscount_,  &trendDiscount_,        &seasonDiscount_,
                            positions_,       K_,                     count,
                            N_,               &sums,                  rows_.rowData(),
-                           rows_.filledStates(), rows_.fillsGaps(),     nullptr};
+                           rows_.filledStates(), rows_.latestValues(),  rows_.kept(),
+                           nullptr};
         if (backward) return indexSteps<Multiplicative, true>(in, pass, from, to);
         in.forecasts = forecasts_;
         const int failed = indexSteps<Multiplicative, false>(in, pass, from, to);
@@ -414,10 +432,10 @@ private:
         if (!r) return true;
         const std::optional<double> c1 = tryFp([&] { return s1 + v1 * *r / N[p1]; });
         if (!c1) return true;
-        rows_.at(p1, i) = *c1;
+        rows_.set(p1, i, *c1);
         const std::optional<double> c2 = tryFp([&] { return s2 + v2 * *r / N[p2]; });
         if (!c2) return true;
-        rows_.at(p2, i) = *c2;
+        rows_.set(p2, i, *c2);
         return true;
     }
 };

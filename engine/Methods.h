@@ -118,11 +118,11 @@ inline SeasonPhase seasonPhase(double t, int period) { return PeriodPositions(pe
 // Code 4: Holt-Winters method; the seasonality choices are read at every call.
 /// With `forecasts` (n + 1 elements), also the one-step forecasts where the
 /// pass gives them (additive seasonal indices): true when forecasts[1..n]
-/// are the query's values. With `gapsAllowed`, a run that gives them may
-/// leave the seasonal rows with gaps (a row holds only the states it
-/// changes at): for a caller that reads nothing else of the seasons.
+/// are the query's values. With `rowsOptional`, a run that gives them may
+/// leave the seasonal rows unwritten (beyond state 0): for a caller that
+/// reads nothing else of the seasons.
 bool runHoltWinters(ComputationState& state, const Controls& controls, double* forecasts = nullptr,
-                    bool gapsAllowed = false);
+                    bool rowsOptional = false);
 double forecastHoltWinters(const ComputationState& state, const Controls& controls, int i, double h);
 double smoothedHoltWinters(const ComputationState& state, const Controls& controls, int i);
 double vareHoltWinters(const ComputationState& state, int i, double h);
