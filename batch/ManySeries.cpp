@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/Cores.h"
 #include "core/IniFile.h"
 #include "core/NumberText.h"
 #include "input/MethodSettings.h"
@@ -130,7 +131,7 @@ int runManySeries(const BatchOptions& options, const Controls& controls, char se
     }
 
     const int count = static_cast<int>(options.dataFiles.size());
-    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int cores = usableCores();
     const int threads = std::clamp(options.jobs ? options.jobs : cores, 1, count);
     // Cores the series leave free go to the searches of the constants.
     const int searchThreads = std::max(1, cores / threads);

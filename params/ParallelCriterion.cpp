@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "core/CommandFrame.h"
+#include "core/Cores.h"
 #include "core/FpGuard.h"
 #include "params/ParamSelect.h"
 
@@ -90,7 +91,7 @@ constexpr int mostWorkers = 8;
 /// The cores nothing else is running on: a worker that has to share a core
 /// slows the evaluation the search waits for.
 int spareCores() {
-    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    int cores = usableCores();
     double load = 0;
     if (getloadavg(&load, 1) == 1 && load > 0) cores -= static_cast<int>(std::ceil(load));
     return cores;
