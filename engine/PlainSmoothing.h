@@ -29,8 +29,9 @@ inline bool isPlainSmoothing(const ComputationState& state) { return state.gamma
 /// forecast(i - 1, t[i] - t[i - 1]) before state i is written: the same
 /// double the forecast query gives. Returns false, with the pass left
 /// unfinished, where a forecast is beyond the doubles (its rounding would
-/// raise a fault that belongs to the criterion, not to the run).
-template <bool WithForecasts, class Visit>
+/// raise a fault that belongs to the criterion, not to the run). Without
+/// StoreStates the pass only visits (for a caller that reads no state).
+template <bool WithForecasts, bool StoreStates = true, class Visit>
 bool plainSmoothingSteps(ComputationState& state, SimpleStart& start, Visit&& visit) {
     const int n = state.obsCount;
     const double* t = state.times.data();
@@ -57,10 +58,12 @@ bool plainSmoothingSteps(ComputationState& state, SimpleStart& start, Visit&& vi
         }
         const double a = levelWeight.next(levelDiscount(t[i] - t[i - 1]));
         level = a * (y[i] - correction) + (1 - a) * level;
-        A[i] = a;
-        B[i] = 0;
-        L[i] = level;
-        T[i] = correction;
+        if constexpr (StoreStates) {
+            A[i] = a;
+            B[i] = 0;
+            L[i] = level;
+            T[i] = correction;
+        }
     }
     return true;
 }

@@ -168,7 +168,7 @@ long double sumOfTerms(ComputationState& state, const Controls& controls, int cr
 /// the doubles. The caller then goes the long way, which settles exactly
 /// those cases.
 std::optional<long double> sumInsidePlainRun(ComputationState& state, const Controls& controls,
-                                             int criterion) {
+                                             int criterion, bool keepStates) {
     const int n = state.obsCount;
     if (state.methodCode != 0 || !engine::isPlainSmoothing(state) || transformationCode(controls) != 0 ||
         criterion < minimalMse || criterion > minimalMape || n < 1 ||
@@ -183,9 +183,9 @@ std::optional<long double> sumInsidePlainRun(ComputationState& state, const Cont
     const double* y = state.values.data();
     long double S = 0;
     const bool finished = withErrorCriterion(criterion, [&](auto c) {
-        return engine::plainSmoothingSteps<true>(state, start, [&](int i, double F) {
-            S += errorTerm<decltype(c)::value>(y[i], static_cast<long double>(F));
-        });
+        auto add = [&](int i, double F) { S += errorTerm<decltype(c)::value>(y[i], static_cast<long double>(F)); };
+        return keepStates ? engine::plainSmoothingSteps<true, true>(state, start, add)
+                          : engine::plainSmoothingSteps<true, false>(state, start, add);
     });
     if (!finished || fpFaultRaised()) {
         std::fesetexceptflag(&before, FE_ALL_EXCEPT);
@@ -195,14 +195,12 @@ std::optional<long double> sumInsidePlainRun(ComputationState& state, const Cont
     return S;
 }
 
-}  // namespace
-
-double criterium(ComputationState& state, const Controls& controls, double x) {
+double evaluate(ComputationState& state, const Controls& controls, double x, bool keepStates) {
     applySearchVariable(state, x);
     const int n = state.obsCount;
     const int criterion = controls.criterion;
     long double S = 0;
-    if (const std::optional<long double> sum = sumInsidePlainRun(state, controls, criterion)) {
+    if (const std::optional<long double> sum = sumInsidePlainRun(state, controls, criterion, keepStates)) {
         S = *sum;
     } else {
         // Kept between calls: a long series would otherwise map fresh pages every run.
@@ -224,6 +222,16 @@ double criterium(ComputationState& state, const Controls& controls, double x) {
     checkFp();
     state.criterionValue = result;
     return result;
+}
+
+}  // namespace
+
+double criterium(ComputationState& state, const Controls& controls, double x) {
+    return evaluate(state, controls, x, true);
+}
+
+double criteriumValue(ComputationState& state, const Controls& controls, double x) {
+    return evaluate(state, controls, x, false);
 }
 
 }  // namespace karvo

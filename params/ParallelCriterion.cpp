@@ -343,7 +343,7 @@ void ParallelCriterion::work(Crew& crew, Worker& worker, ComputationState& copy)
         copy.runCount = 0;
         clearFp();
         try {
-            job->f = criterium(copy, crew.controls, job->x);
+            job->f = criteriumValue(copy, crew.controls, job->x);
         } catch (...) {
             job->error = std::current_exception();
         }

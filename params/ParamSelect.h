@@ -24,6 +24,10 @@ void ParamSelect(ComputationState& state, const Controls& controls, const Object
 /// The objective: maps x onto the optimised constants, runs the engine and
 /// returns the chosen criterion (runCount grows by 1).
 double criterium(ComputationState& state, const Controls& controls, double x);
+/// criterium's value and runCount, for an evaluation whose engine states
+/// nobody reads (a look-ahead worker's): where the value does not need them
+/// they are not all written.
+double criteriumValue(ComputationState& state, const Controls& controls, double x);
 
 /// Step 1 of criterium: every optimised constant := x * slope + offset.
 void applySearchVariable(ComputationState& state, double x);

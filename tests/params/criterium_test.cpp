@@ -225,3 +225,18 @@ TEST(criterium, holt_winters_sums_the_query_forecasts_of_its_run) {
         clearFp();
     }
 }
+
+TEST(criterium, value_without_the_states_is_the_same_value) {
+    // A look-ahead worker's evaluation: the same value and count of runs,
+    // plain smoothing and the long way alike.
+    std::string text;
+    for (int i = 1; i <= 300; ++i) text += std::to_string(40 + 5 * std::sin(i * 0.3) + (i * 7 % 5)) + "\n";
+    for (double gamma : {0.0, 0.2}) {
+        SimpleSeries kept(text, 0), dropped(text, 0);
+        kept.state.gamma = dropped.state.gamma = gamma;
+        const double value = kept.at(0.41);
+        EXPECT_EQ(criteriumValue(dropped.state, dropped.controls, 0.41), value) << gamma;
+        EXPECT_EQ(dropped.state.runCount, kept.state.runCount);
+        EXPECT_EQ(dropped.state.criterionValue, value);
+    }
+}
