@@ -101,6 +101,9 @@ int unitSteps(IndexStepInputs& in, PassState& pass, SquareSums& N, PhaseWalk& po
     const double d = 1, v1 = 1, v2 = 0;
     double tPrev = positions.lastTime();
     int p = positions.position();
+    // Sums that cannot repeat in the rest of the pass are not watched.
+    const bool watch = !N.cannotRepeatWithin(decay, count - i + 1);
+    if (!watch) N.forgetWatch();
     for (; i <= to; ++i) {
         const int j = Backward ? count + 1 - i : i;
         const double tj = t[j];
@@ -150,7 +153,7 @@ int unitSteps(IndexStepInputs& in, PassState& pass, SquareSums& N, PhaseWalk& po
             double N2;
             N.decayAndAdd(decay, p1, v1 * v1, p2, v2 * v2, N1, N2);
             g1 = v1 * v1 / N1;
-            N.record(decay, p1, v2, N1, g1, true);
+            if (watch) N.record(decay, p1, v2, N1, g1, true);
         }
         const double prod = 1 - g1, sum = g1;
         if (!repeating && (!std::isfinite(g1) || !std::isfinite(prod) || !std::isfinite(sum))) return i;

@@ -89,6 +89,16 @@ public:
         }
     }
 
+    /// No repeat can come within `steps` more unit steps decaying by `decay`:
+    /// a difference between two periods shrinks by decay^P a period, and
+    /// while it is far above 2^-53 of the sums two periods do not meet. The
+    /// watch for a repeat is then not worth keeping.
+    bool cannotRepeatWithin(double decay, int steps) const {
+        return !cycling_ && decay > 0 && static_cast<double>(steps) * -std::log(decay) < 9;
+    }
+    /// The watch for a repeating period begins again at the next record().
+    void forgetWatch() { watched_ = -1; }
+
     /// The sums as they are after the last step; a table in use stays.
     void publish(double* out) const {
         if (cycling_) {
