@@ -32,7 +32,9 @@ public:
     /// b^d for a base given in extended precision.
     static TimePower ofBase(long double base);
 
-    double operator()(double d) {
+    // Inline in the step loops, which call it for every irregular step: a
+    // call would spill what the loop keeps in registers.
+    [[gnu::always_inline]] double operator()(double d) {
         if (d == lastExponent_) return lastValue_;
         lastExponent_ = d;
         lastValue_ = evaluate(d);
@@ -40,7 +42,7 @@ public:
     }
 
     /// The value without touching the remembered exponent.
-    double evaluate(double d) const {
+    [[gnu::always_inline]] double evaluate(double d) const {
         if (kind_ == Kind::unit) return 1;
         if (kind_ == Kind::positive) {
             const double scaled = d * scaledHigh_;
@@ -99,7 +101,7 @@ private:
     double evaluateSlowly(double d) const;
 
     /// 2^(x/128) for x = scaled + correction, |scaled| < scaledLimit.
-    static double fromScaled(double scaled, double correction) {
+    [[gnu::always_inline]] static double fromScaled(double scaled, double correction) {
         constexpr double shifter = 6755399441055744.0;   // 1.5 * 2^52: rounds to a whole number
         constexpr double ln2Over128 = 0.0054152123481245725;
         const double whole = (scaled + shifter) - shifter;

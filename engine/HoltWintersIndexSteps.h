@@ -87,9 +87,20 @@ constexpr double plainSize = 1e300, plainStep = 1e7;
 /// operations on the same numbers otherwise. Leaves i at the first step that
 /// is not one of them and returns -1, or returns the step whose correction
 /// failed.
+/// Kept apart from indexSteps: inlined, it made the general step's powers
+/// calls of their own (some 100 instructions more a step on irregular times).
 template <bool Multiplicative, bool Backward, typename Write>
-int unitSteps(IndexStepInputs& in, PassState& pass, SquareSums& N, PhaseWalk& positions, const double* current,
-              Write& write, double levelDiscount, double decay, double*& forecasts, int& i, int to) {
+[[gnu::noinline]] int unitSteps(IndexStepInputs& in, PassState& passState, SquareSums& N, PhaseWalk& positions,
+                                const double* current, Write& write, double levelDiscount, double decay,
+                                double*& forecasts, int& i, int to) {
+    // The pass in registers, out of the stores' reach; written back on every
+    // way out.
+    PassState pass = passState;
+    struct Keep {
+        PassState& to;
+        const PassState& from;
+        ~Keep() { to = from; }
+    } keep{passState, pass};
     const double* const t = in.times;
     const double* const y = in.values;
     double* const L = in.levels;

@@ -47,20 +47,12 @@ public:
     double cycleSum(int p1) const { return sum_[p1]; }
     double cycleGain(int p1) const { return gain_[p1]; }
 
-    /// The step's decay and additions, every sum in turn. The two sums the
-    /// step adds to are formed apart from the array (the same operations) so
-    /// that the step need not read them back from its stores.
+    /// The step's decay and additions, every sum in turn; N1 and N2 the sums
+    /// of p1 and p2 after it.
     void decayAndAdd(double decay, int p1, double add1, int p2, double add2, double& N1, double& N2) {
-        if (p1 == p2) {
-            decayAndAdd(N_, decay, p1, add1, p2, add2);
-            N1 = N2 = N_[p1];
-            return;
-        }
-        N1 = decay * N_[p1] + add1;
-        N2 = decay * N_[p2] + add2;
-        decayAndAdd(N_, decay, p1, 0, p2, 0);
-        N_[p1] = N1;
-        N_[p2] = N2;
+        decayAndAdd(N_, decay, p1, add1, p2, add2);
+        N1 = N_[p1];
+        N2 = N_[p2];
     }
 
     /// What step i (decayed and added in full) gave: the sum and gain of p1,
@@ -122,17 +114,10 @@ private:
     int entryP1_ = 0, cycled_ = 0;   // the position where the repeats began, and steps since
 
     void decayAndAdd(double* sums, double decay, int p1, double add1, int p2, double add2) const {
-        // Two sums a product: the same products, half the instructions.
-        using Pair = double __attribute__((vector_size(16)));
-        const Pair factor = {decay, decay};
-        int k = 0;
-        for (; k + 1 < K_; k += 2) {
-            Pair pair;
-            __builtin_memcpy(&pair, sums + k, sizeof pair);
-            pair *= factor;
-            __builtin_memcpy(sums + k, &pair, sizeof pair);
-        }
-        if (k < K_) sums[k] = decay * sums[k];
+        // The count in a local: the stores could otherwise reach it, and the
+        // loop could not be vectorised (the same products either way).
+        const int K = K_;
+        for (int k = 0; k < K; ++k) sums[k] = decay * sums[k];
         sums[p1] += add1;
         sums[p2] += add2;
     }
