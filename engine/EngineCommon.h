@@ -170,6 +170,8 @@ public:
     }
 
     double value() const { return weight_; }
+    /// next(discount) gives value() from now on.
+    bool settledAt(double discount) const { return settled_ && discount == lastDiscount_; }
 
 private:
     double weight_;

@@ -115,10 +115,16 @@ template <bool Multiplicative, bool Backward, typename Write>
     // Sums that cannot repeat in the rest of the pass are not watched.
     const bool watch = !N.cannotRepeatWithin(decay, count - i + 1);
     if (!watch) N.forgetWatch();
-    for (; i <= to; ++i) {
+    // Each step moves the time by exactly 1, so it stays below 2^52 (where
+    // that is exact) for as many steps as the distance left.
+    const double room = 4503599627370496.0 - std::fabs(tPrev) - 1;
+    const int last = room >= to - i + 1 ? to : i + static_cast<int>(std::max(room, 0.0)) - 1;
+    bool weightsSettled = false;
+    double levelWeight = 0, trendWeight = 0;
+    for (; i <= last; ++i) {
         const int j = Backward ? count + 1 - i : i;
         const double tj = t[j];
-        if (!(tj == tPrev + unit) || !(std::fabs(tj) < 4503599627370496.0)) break;
+        if (!(tj == tPrev + unit)) break;
         const int p1 = Backward ? (p == 0 ? K - 1 : p - 1) : (p + 1 == K ? 0 : p + 1);
         const int p2 = p1 + 1 == K ? 0 : p1 + 1;
         // The step repeats the one a period before (the table's sum and gain,
@@ -126,13 +132,22 @@ template <bool Multiplicative, bool Backward, typename Write>
         const bool repeating = N.cycling();
         if (!repeating && !(decay * N[p2] + v2 * v2 > 0)) break;
 
-        const double a = pass.levelWeight.next(levelDiscount);
-        const double b = pass.trendWeight.next(pass.trendDiscount);
+        // Settled weights stay: the discounts of unit steps do not change.
+        double a = levelWeight, b = trendWeight;
+        if (!weightsSettled) {
+            a = pass.levelWeight.next(levelDiscount);
+            b = pass.trendWeight.next(pass.trendDiscount);
+            weightsSettled =
+                pass.levelWeight.settledAt(levelDiscount) && pass.trendWeight.settledAt(pass.trendDiscount);
+            levelWeight = a;
+            trendWeight = b;
+        }
         if (forecasts) {
-            // forecast(i - 1, 1) at this step's own time and phase.
+            // forecast(i - 1, 1) at this step's own time and phase (p2 gets a
+            // share of 0: its finite coefficient adds an exact zero).
             const double s1 = current[p1], s2 = current[p2];
             if (std::fabs(pass.level) < plainSize && std::fabs(pass.slope) < plainSize &&
-                std::fabs(s1) < plainSize && std::fabs(s2) < plainSize) {
+                std::fabs(s1) < plainSize) {
                 const long double season =
                     (1 - static_cast<long double>(v2)) * s1 + static_cast<long double>(v2) * s2;
                 const long double level = pass.level, slope = pass.slope;
