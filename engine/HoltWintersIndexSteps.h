@@ -92,7 +92,7 @@ constexpr double plainSize = 1e300, plainStep = 1e7;
 template <bool Multiplicative, bool Backward, typename Write>
 [[gnu::noinline]] int unitSteps(IndexStepInputs& in, PassState& passState, SquareSums& N, PhaseWalk& positions,
                                 const double* current, Write& write, double levelDiscount, double decay,
-                                double*& forecasts, int& i, int to) {
+                                double*& givenForecasts, int& i, int to) {
     // The pass in registers, out of the stores' reach; written back on every
     // way out.
     PassState pass = passState;
@@ -101,6 +101,12 @@ template <bool Multiplicative, bool Backward, typename Write>
         const PassState& from;
         ~Keep() { to = from; }
     } keep{passState, pass};
+    double* forecasts = givenForecasts;   // a local, out of the stores' reach
+    struct KeepForecasts {
+        double*& to;
+        double* const& from;
+        ~KeepForecasts() { to = from; }
+    } keepForecasts{givenForecasts, forecasts};
     const double* const t = in.times;
     const double* const y = in.values;
     double* const L = in.levels;
