@@ -256,12 +256,15 @@ void ParallelCriterion::judge() {
     }
     const int judged = valuesSinceStart_ - warmUpValues;
     if (judged < valuesToJudge) return;
-    // What a value cost alone: the search's own evaluations of this window
-    // (it makes some: the points no worker had), taken on the host as it is
-    // now; failing those, the first ones. One window may be slow (a line
-    // search that ends where none of the guesses did), so the windows are
-    // added up; a host that starves the workers shows at once.
-    const double alone = ownCount_ >= 3 ? ownSeconds_ / ownCount_ : soloSeconds_;
+    // What a value cost alone: the first evaluations, before the workers
+    // started, or the search's own evaluations of this window (the points no
+    // worker had) where those were quicker: later points of a search can be
+    // cheaper, and the workers slow the search's own evaluations down, so
+    // these alone would excuse workers that cost more than they bring. One
+    // window may be slow (a line search that ends where none of the guesses
+    // did), so the windows are added up; a host that starves the workers
+    // shows at once.
+    const double alone = ownCount_ >= 3 ? std::min(ownSeconds_ / ownCount_, soloSeconds_) : soloSeconds_;
     const double took = std::chrono::duration<double>(now - judgedFrom_).count();
     judgedSeconds_ += took;
     aloneSeconds_ += judged * alone;
