@@ -87,6 +87,7 @@ constexpr double plainSize = 1e300, plainStep = 1e7;
 /// operations on the same numbers otherwise. Leaves i at the first step that
 /// is not one of them and returns -1, or returns the step whose correction
 /// failed.
+///
 /// Kept apart from indexSteps: inlined, it made the general step's powers
 /// calls of their own (some 100 instructions more a step on irregular times).
 template <bool Multiplicative, bool Backward, typename Write>
