@@ -17,9 +17,15 @@ namespace karvo::engine::holtwinters {
 class SquareSums {
 public:
     static constexpr int most = 128;
+    static constexpr int shortPeriod = 16;
 
     /// `backward`: the steps go back in time, a position down each unit.
-    SquareSums(const double* N, int K, bool backward) : K_(K), backward_(backward) { std::copy(N, N + K, N_); }
+    SquareSums(const double* N, int K, bool backward) : K_(K), backward_(backward) {
+        std::copy(N, N + K, N_);
+        // The sums past K of a short period are decayed with the others (as
+        // zeros, which raise nothing).
+        if (K < shortPeriod) std::fill(N_ + K, N_ + shortPeriod, 0.0);
+    }
 
     double operator[](int k) const { return N_[k]; }
 
@@ -50,7 +56,22 @@ public:
     /// The step's decay and additions, every sum in turn; N1 and N2 the sums
     /// of p1 and p2 after it.
     void decayAndAdd(double decay, int p1, double add1, int p2, double add2, double& N1, double& N2) {
-        decayAndAdd(N_, decay, p1, add1, p2, add2);
+        if (K_ <= shortPeriod) {
+            // A period of up to 16 in eight products of two, unrolled (the
+            // same products as one by one).
+            using Pair = double __attribute__((vector_size(16)));
+            const Pair factor = {decay, decay};
+            for (int k = 0; k < shortPeriod; k += 2) {
+                Pair pair;
+                __builtin_memcpy(&pair, N_ + k, sizeof pair);
+                pair *= factor;
+                __builtin_memcpy(N_ + k, &pair, sizeof pair);
+            }
+            N_[p1] += add1;
+            N_[p2] += add2;
+        } else {
+            decayAndAdd(N_, decay, p1, add1, p2, add2);
+        }
         N1 = N_[p1];
         N2 = N_[p2];
     }

@@ -98,7 +98,7 @@ TEST(HoltWintersSteps, AreTheLongWayBitForBit) {
     const std::vector<double> irregular = test::irregularTimes(1500);
     const std::vector<double>* const timeSets[] = {&t, &irregular};
     for (const std::vector<double>* times : timeSets) {
-        for (int period : {4, 12}) {
+        for (int period : {4, 12, 24}) {   // 24: past the unrolled short periods
             for (double delta : {0.3, 0.001, 1.0}) {
                 for (bool multiplicative : {false, true}) {
                     // The backward pass from every observation, or from two periods.
