@@ -81,6 +81,24 @@ private:
 /// L + h T + season is far inside the doubles.
 constexpr double plainSize = 1e300, plainStep = 1e7;
 
+/// forecast(i - 1, h) of the additive kind as the query takes it, in
+/// extended precision, from the level and slope of state i - 1 and the
+/// coefficients s1, s2 of the phase (w) of its time.
+inline double indexForecast(double level, double slope, double h, double w, double s1, double s2) {
+    const long double season = (1 - static_cast<long double>(w)) * s1 + static_cast<long double>(w) * s2;
+    const long double L = level, T = slope;
+    return static_cast<double>(L + h * T + season);
+}
+
+/// The correction r of seasonal indices for error e of forecast f, level
+/// weight a and gain terms prod and sum (the multiplicative kind after its
+/// test of e / f).
+template <bool Multiplicative>
+double indexCorrection(double a, double e, double f, double prod, double sum) {
+    if constexpr (Multiplicative) return std::log(std::max(e / f, -1.0) * (1 - a) + 1) * (1 - prod) / sum;
+    return (1 - a) * e * (1 - prod) / sum;
+}
+
 /// The steps from i on while each is a unit step to the next whole time
 /// (|t| < 2^52, so d is exactly 1) that falls on one position alone: the step
 /// of indexSteps with what such a step makes constant left out, the same
@@ -94,20 +112,11 @@ template <bool Multiplicative, bool Backward, typename Write>
 [[gnu::noinline]] int unitSteps(IndexStepInputs& in, PassState& passState, SquareSums& N, PhaseWalk& positions,
                                 const double* current, Write& write, double levelDiscount, double decay,
                                 double*& givenForecasts, int& i, int to) {
-    // The pass in registers, out of the stores' reach; written back on every
-    // way out.
+    // The pass and the forecasts in locals, out of the stores' reach, given
+    // back at the end (after a failed correction the caller starts again from
+    // its checkpoint and reads neither).
     PassState pass = passState;
-    struct Keep {
-        PassState& to;
-        const PassState& from;
-        ~Keep() { to = from; }
-    } keep{passState, pass};
-    double* forecasts = givenForecasts;   // a local, out of the stores' reach
-    struct KeepForecasts {
-        double*& to;
-        double* const& from;
-        ~KeepForecasts() { to = from; }
-    } keepForecasts{givenForecasts, forecasts};
+    double* forecasts = givenForecasts;
     const double* const t = in.times;
     const double* const y = in.values;
     double* const L = in.levels;
@@ -155,10 +164,7 @@ template <bool Multiplicative, bool Backward, typename Write>
             const double s1 = current[p1], s2 = current[p2];
             if (std::fabs(pass.level) < plainSize && std::fabs(pass.slope) < plainSize &&
                 std::fabs(s1) < plainSize) {
-                const long double season =
-                    (1 - static_cast<long double>(v2)) * s1 + static_cast<long double>(v2) * s2;
-                const long double level = pass.level, slope = pass.slope;
-                forecasts[i] = static_cast<double>(level + d * slope + season);
+                forecasts[i] = indexForecast(pass.level, pass.slope, d, v2, s1, s2);
             } else {
                 forecasts = in.forecasts = nullptr;
             }
@@ -191,13 +197,8 @@ template <bool Multiplicative, bool Backward, typename Write>
         const double prod = 1 - g1, sum = g1;
         if (!repeating && (!std::isfinite(g1) || !std::isfinite(prod) || !std::isfinite(sum))) return i;
         const double s1 = current[p1];
-        double r;
-        if (Multiplicative) {
-            if (!std::isfinite(e / f)) return i;
-            r = std::log(std::max(e / f, -1.0) * (1 - a) + 1) * (1 - prod) / sum;
-        } else {
-            r = (1 - a) * e * (1 - prod) / sum;
-        }
+        if (Multiplicative && !std::isfinite(e / f)) return i;
+        const double r = indexCorrection<Multiplicative>(a, e, f, prod, sum);
         if (!std::isfinite(r)) return i;
         const double c1 = s1 + v1 * r / N1;
         if (!std::isfinite(c1)) return i;
@@ -207,6 +208,8 @@ template <bool Multiplicative, bool Backward, typename Write>
     }
     N.walkedTo(p);
     positions.walkedTo(tPrev, p);
+    passState = pass;
+    givenForecasts = forecasts;
     return -1;
 }
 
@@ -295,10 +298,7 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
             const double s1 = current[at.p1], s2 = current[at.p2];
             if (std::fabs(pass.level) < plainSize && std::fabs(pass.slope) < plainSize && h < plainStep &&
                 std::fabs(s1) < plainSize && std::fabs(s2) < plainSize) {
-                const long double season =
-                    (1 - static_cast<long double>(at.w)) * s1 + static_cast<long double>(at.w) * s2;
-                const long double level = pass.level, slope = pass.slope;
-                forecasts[i] = static_cast<double>(level + h * slope + season);
+                forecasts[i] = indexForecast(pass.level, pass.slope, h, at.w, s1, s2);
             } else {
                 forecasts = in.forecasts = nullptr;
             }
@@ -350,13 +350,8 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
         }
         if (!finite(g1) || !finite(prod) || !finite(sum)) return i;
         const double s1 = current[p1], s2 = current[p2];
-        double r;
-        if (Multiplicative) {
-            if (!finite(e / f)) return i;
-            r = std::log(std::max(e / f, -1.0) * (1 - a) + 1) * (1 - prod) / sum;
-        } else {
-            r = (1 - a) * e * (1 - prod) / sum;
-        }
+        if (Multiplicative && !finite(e / f)) return i;
+        const double r = indexCorrection<Multiplicative>(a, e, f, prod, sum);
         if (!finite(r)) return i;
         const double c1 = s1 + v1 * r / N1;
         if (!finite(c1)) return i;

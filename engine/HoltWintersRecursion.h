@@ -342,7 +342,7 @@ private:
         if (Harmonic) {
             for (int k = 0; k < K_; ++k) N_[k] = x_[k] * x_[k] + decay * N_[k];
         } else {
-            decayAll(decay);
+            decaySums(N_, K_, decay);
             N_[phase.p1] += (1 - phase.w) * (1 - phase.w);
             N_[phase.p2] += phase.w * phase.w;
         }
@@ -359,24 +359,6 @@ private:
     }
 
     static bool finite(double v) { return std::isfinite(v); }
-
-    /// N_k = decay N_k for every k, two at a time (the same products). The
-    /// count and the array are taken into locals: the stores could otherwise
-    /// reach them, and they would be read again for every pair.
-    void decayAll(double decay) {
-        using Pair = double __attribute__((vector_size(16)));
-        const Pair factor = {decay, decay};
-        double* const N = N_;
-        const int K = K_;
-        int k = 0;
-        for (; k + 1 < K; k += 2) {
-            Pair pair;
-            __builtin_memcpy(&pair, N + k, sizeof pair);
-            pair *= factor;
-            __builtin_memcpy(N + k, &pair, sizeof pair);
-        }
-        if (k < K) N[k] = decay * N[k];
-    }
 
     template <Protection P>
     bool correctHarmonics(int i, double a, double e, double f) {
@@ -423,10 +405,7 @@ private:
         const double prod =
             tryFp([&] { return (1 - v1 * v1 / N[p1]) * (1 - v2 * v2 / N[p2]); }).value_or(0.0);
         const double sum = tryFp([&] { return v1 * v1 / N[p1] + v2 * v2 / N[p2]; }).value_or(1.0);
-        auto correction = [&] {
-            if (Multiplicative) return std::log(std::max(e / f, -1.0) * (1 - a) + 1) * (1 - prod) / sum;
-            return (1 - a) * e * (1 - prod) / sum;
-        };
+        auto correction = [&] { return indexCorrection<Multiplicative>(a, e, f, prod, sum); };
         const double s1 = rows_.current(p1), s2 = rows_.current(p2);
         const std::optional<double> r = tryFp(correction);
         if (!r) return true;

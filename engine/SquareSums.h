@@ -14,6 +14,12 @@
 
 namespace karvo::engine::holtwinters {
 
+/// sums[k] = decay sums[k] for k = 0..K-1. The count is a value, out of the
+/// stores' reach, so the loop is vectorised (the same products either way).
+inline void decaySums(double* sums, int K, double decay) {
+    for (int k = 0; k < K; ++k) sums[k] = decay * sums[k];
+}
+
 class SquareSums {
 public:
     static constexpr int most = 128;
@@ -135,10 +141,7 @@ private:
     int entryP1_ = 0, cycled_ = 0;   // the position where the repeats began, and steps since
 
     void decayAndAdd(double* sums, double decay, int p1, double add1, int p2, double add2) const {
-        // The count in a local: the stores could otherwise reach it, and the
-        // loop could not be vectorised (the same products either way).
-        const int K = K_;
-        for (int k = 0; k < K; ++k) sums[k] = decay * sums[k];
+        decaySums(sums, K_, decay);
         sums[p1] += add1;
         sums[p2] += add2;
     }
