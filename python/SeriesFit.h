@@ -1,0 +1,37 @@
+#pragma once
+// One series fitted from arrays for the Python module: the settings of the
+// batch tool (settings.ini keys, defaults where not given), then "Run
+// Computation" on the series, keeping the computation for its queries.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/Controls.h"
+#include "pipeline/Computation.h"
+
+namespace karvo::python {
+
+/// Controls as the batch tool builds them from a settings file holding only
+/// `assignments` ("SECTION.KEY=VALUE", applied in order over the defaults).
+/// False with `problem` set when an assignment is malformed or names no key.
+bool controlsFromAssignments(const std::vector<std::string>& assignments, Controls& controls,
+                             std::string& problem);
+
+struct SeriesFit {
+    Controls controls;
+    Computation computation;
+    /// What the window would show in message boxes during the run.
+    std::vector<std::string> messages;
+    /// The stop message without ". Process stopped.", empty when the run completed.
+    std::string stopMessage;
+
+    bool completed() const { return stopMessage.empty(); }
+};
+
+/// Runs "Run Computation" on the series; `searchThreads` as Computation has it.
+/// Never throws for a stop: the message is in the result.
+void fitSeries(SeriesFit& fit, std::span<const double> times, std::span<const double> values,
+               int searchThreads);
+
+}  // namespace karvo::python
