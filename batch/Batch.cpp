@@ -10,6 +10,7 @@
 
 #include "batch/BatchOptions.h"
 #include "batch/ManySeries.h"
+#include "core/AtomicFile.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
 #include "core/SettingsLocation.h"
