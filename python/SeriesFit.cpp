@@ -6,6 +6,7 @@
 #include "core/NumberText.h"
 #include "core/Settings.h"
 #include "input/MethodSettings.h"
+#include "input/SeriesReader.h"
 
 namespace karvo::python {
 
@@ -69,6 +70,21 @@ void fitSeries(SeriesFit& fit, std::span<const double> times, std::span<const do
     ModuleHost host(fit);
     if (!computation.Execute(controls, seriesText(times, values), host, nullptr))
         fit.stopMessage = computation.state.errorText;
+}
+
+bool readSeriesText(std::string_view text, int dataDecSep, std::vector<double>& times,
+                    std::vector<double>& values, std::string& stopMessage) {
+    ComputationState state;
+    Controls controls;
+    controls.DataDecSep = dataDecSep;
+    PipelineHost host;
+    if (!runCommandFrame(state, host, [&] { readdata(state, controls, text, host); })) {
+        stopMessage = state.errorText;
+        return false;
+    }
+    times.assign(state.times.begin() + 1, state.times.end());
+    values.assign(state.values.begin() + 1, state.values.end());
+    return true;
 }
 
 }  // namespace karvo::python

@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Controls.h"
@@ -33,5 +34,11 @@ struct SeriesFit {
 /// Never throws for a stop: the message is in the result.
 void fitSeries(SeriesFit& fit, std::span<const double> times, std::span<const double> values,
                int searchThreads);
+
+/// The observations of a text in the series format, read as "Run
+/// Computation" reads them (data decimal separator `dataDecSep`, 0 '.' or
+/// 1 ','). False with the stop message when the reader stops.
+bool readSeriesText(std::string_view text, int dataDecSep, std::vector<double>& times,
+                    std::vector<double>& values, std::string& stopMessage);
 
 }  // namespace karvo::python

@@ -123,6 +123,12 @@ PYBIND11_MODULE(_karvo, m) {
             return rich ? toRtf(f.computation.results) : toPlainText(f.computation.results);
         }, py::arg("rich") = false);
 
+    m.def("read_series", [](const std::string& text, int dataDecSep) {
+        std::vector<double> times, values;
+        std::string stopMessage;
+        bool read = readSeriesText(text, dataDecSep, times, values, stopMessage);
+        return py::make_tuple(read, arrayOf(times), arrayOf(values), stopMessage);
+    }, py::arg("text"), py::arg("data_decimal_separator") = 0);
     m.def("fit", &fitOne, py::arg("times"), py::arg("values"), py::arg("assignments"),
           py::arg("search_threads") = 0,
           "Runs the computation on one series; the GIL is released meanwhile.");

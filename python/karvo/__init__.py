@@ -13,10 +13,10 @@ spaced time series, on the same computation as the karvo programs.
 from ._karvo import __version__
 from ._errors import StopError
 
-__all__ = ["__version__", "StopError", "fit", "Fit", "forecast", "fitted", "params", "dask"]
+__all__ = ["__version__", "StopError", "fit", "Fit", "read_series", "forecast", "fitted", "params", "dask"]
 
 # numpy and pandas are loaded on first use: `import karvo` stays light.
-_lazy = {"fit": "._fit", "Fit": "._fit", "forecast": "._frames", "fitted": "._frames",
+_lazy = {"fit": "._fit", "Fit": "._fit", "read_series": "._fit", "forecast": "._frames", "fitted": "._frames",
          "params": "._frames"}
 
 

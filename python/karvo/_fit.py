@@ -92,3 +92,20 @@ def fit(times, values=None, *, time_unit="D", **settings):
     native = _karvo.fit(t, v, assignments(**settings))
     raise_if_stopped(native)
     return Fit(native, datetimes, time_unit)
+
+
+def read_series(source, decimal_separator="."):
+    """(times, values) of a series file or text in the program's series format
+    (time<TAB>value or value lines, '*' a missing observation, '/' comments,
+    ';' the end), read as the program reads it."""
+    import os
+    if isinstance(source, os.PathLike) or (isinstance(source, str) and "\n" not in source
+                                            and os.path.exists(source)):
+        with open(source, encoding="utf-8", errors="replace") as file:
+            source = file.read()
+    if decimal_separator not in (".", ","):
+        raise ValueError(f"decimal_separator must be '.' or ',', not {decimal_separator!r}")
+    read, times, values, message = _karvo.read_series(source, (".", ",").index(decimal_separator))
+    if not read:
+        raise StopError(message)
+    return times, values
