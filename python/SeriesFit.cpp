@@ -14,24 +14,15 @@ namespace {
 
 /// Collects what the window would show in message boxes.
 struct ModuleHost : PipelineHost {
-    SeriesFit& fit;
-    explicit ModuleHost(SeriesFit& f) : fit(f) {}
-    void showPlainMessage(const std::string& text) override { fit.messages.push_back(text); }
+    std::vector<std::string>& messages;
+    explicit ModuleHost(std::vector<std::string>& m) : messages(m) {}
+    void showPlainMessage(const std::string& text) override { messages.push_back(text); }
 };
 
-/// The series in the data format, each number written with the fewest
-/// digits that read back to the same double.
-std::string seriesText(std::span<const double> times, std::span<const double> values) {
-    std::string text;
-    text.reserve(times.size() * 48);
+/// A number as an edit box holds it, in as few digits as read back the same.
+std::string editText(double value) {
     char buffer[32];
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, times[i]).ptr);
-        text += '\t';
-        text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, values[i]).ptr);
-        text += '\n';
-    }
-    return text;
+    return {buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr};
 }
 
 }  // namespace
@@ -40,17 +31,17 @@ bool controlsFromAssignments(const std::vector<std::string>& assignments, Contro
                              std::string& problem) {
     IniFile ini;
     for (const std::string& assignment : assignments) {
-        auto dot = assignment.find('.');
-        auto equals = assignment.find('=');
-        bool known = dot != std::string::npos && equals != std::string::npos && dot < equals &&
-                     isSettingKey(std::string_view(assignment).substr(0, dot),
-                                  std::string_view(assignment).substr(dot + 1, equals - dot - 1));
+        const std::string_view text = assignment;
+        const auto dot = text.find('.');
+        const auto equals = text.find('=');
+        const bool known = dot != text.npos && equals != text.npos && dot < equals &&
+                           isSettingKey(text.substr(0, dot), text.substr(dot + 1, equals - dot - 1));
         if (!known || !applyOverride(ini, assignment)) {
             problem = "no setting \"" + assignment.substr(0, equals) + "\"";
             return false;
         }
     }
-    // The batch tool reads the settings with the separator the process starts with.
+    // The batch tool reads its settings with the separator the process starts with.
     decimalSeparator = systemDecimalSeparator();
     controls = readSettings(ini, "").controls;
     applyMethodControlStates(controls, methodControlStates(controls, 0));
@@ -58,18 +49,35 @@ bool controlsFromAssignments(const std::vector<std::string>& assignments, Contro
 }
 
 void fitSeries(SeriesFit& fit, std::span<const double> times, std::span<const double> values,
-               int searchThreads) {
+               const FitRequest& request) {
     Computation& computation = fit.computation;
-    computation.searchThreads = searchThreads;
+    computation.searchThreads = request.searchThreads;
+    computation.writesReport = request.report;
+    computation.dataRequest = request.data;
     computation.state.methodCode = methodControlStates(fit.controls, 0).methodCode;
     computation.state.resultDigits = static_cast<std::uint8_t>(fit.controls.digits);
-    // The series is written with '.' whatever the data separator setting says.
-    Controls controls = fit.controls;
-    controls.DataDecSep = 0;
     decimalSeparator = systemDecimalSeparator();
-    ModuleHost host(fit);
-    if (!computation.Execute(controls, seriesText(times, values), host, nullptr))
-        fit.stopMessage = computation.state.errorText;
+    ModuleHost host(fit.messages);
+    computation.Execute(fit.controls, times, values, host, nullptr);
+}
+
+output::SeriesResults resultsFor(SeriesFit& fit, const output::OutputRequest& request,
+                                 std::optional<double> horizon, std::optional<double> step) {
+    Controls controls = fit.controls;
+    if (horizon) controls.horizt = editText(*horizon);
+    if (step) controls.stept = editText(*step);
+    ComputationState& state = fit.computation.state;
+    output::SeriesResults results;
+    ModuleHost host(fit.messages);
+    // As "Write out Results": the forecast settings read anew, the last run's states.
+    if (!runCommandFrame(state, host, [&] {
+            forepar(state, controls);
+            results = output::collectResults(state, controls, request);
+        })) {
+        results = {};
+        results.message = state.errorText;
+    }
+    return results;
 }
 
 bool readSeriesText(std::string_view text, int dataDecSep, std::vector<double>& times,

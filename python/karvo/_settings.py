@@ -12,7 +12,9 @@ METHODS = ("ses", "arima", "double", "dls-linear", "holt", "modified-holt", "hol
 CRITERIA = ("mse", "mae", "mape", "likelihood")
 TRANSFORMS = ("none", "log", "sqrt", "logistic", "gompertz")
 CONFIDENCE_LEVELS = (None, 50, 75, 90, 95, 99)
-CONSTANTS = ("alpha", "gamma", "damp", "delta")
+CONSTANTS = ("alpha", "gamma", "damping", "delta")
+# The settings file calls the damping constant "damp".
+_KEY_NAME = {"alpha": "alpha", "gamma": "gamma", "damping": "damp", "delta": "delta"}
 
 _SPEC = "method_specification"
 _FORECASTS = "forecasts_parameters"
@@ -21,7 +23,7 @@ _FORECASTS = "forecasts_parameters"
 _PLAIN_KEYS = {
     "alpha": f"{_SPEC}.alpha_value",
     "gamma": f"{_SPEC}.gamma_value",
-    "damp": f"{_SPEC}.damp_value",
+    "damping": f"{_SPEC}.damp_value",
     "delta": f"{_SPEC}.delta_value",
     "period": f"{_SPEC}.period_length",
     "multiplicative": f"{_SPEC}.use_multipl_seasonality",
@@ -62,7 +64,7 @@ def _optimised(value):
     for name in names:
         if name not in CONSTANTS:
             raise ValueError(f"optimise names constants among {', '.join(CONSTANTS)}, not {name!r}")
-    return [f"{_SPEC}.optim_{c}={int(c in names)}" for c in CONSTANTS]
+    return [f"{_SPEC}.optim_{_KEY_NAME[c]}={int(c in names)}" for c in CONSTANTS]
 
 
 def assignments(settings=None, **keywords):

@@ -7,8 +7,8 @@ from karvo._settings import METHODS, assignments
 from conftest import DATA_FILES, read_series, without_date
 
 # Every constant a method has is chosen by the criterion, so the searches run too.
-OPTIMISED = {"ses": ("alpha", "gamma", "damp"), "holt": ("alpha", "gamma", "damp"),
-             "modified-holt": ("alpha", "gamma", "damp"), "holt-winters": ("alpha", "gamma", "delta")}
+OPTIMISED = {"ses": ("alpha", "gamma", "damping"), "holt": ("alpha", "gamma", "damping"),
+             "modified-holt": ("alpha", "gamma", "damping"), "holt-winters": ("alpha", "gamma", "delta")}
 
 
 def settings_of(method):

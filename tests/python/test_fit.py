@@ -21,9 +21,9 @@ def test_version_is_the_projects():
 def test_fit_reports_constants_search_and_arrays():
     times, values = SENSOR
     fit = karvo.fit(times, values, method="holt", optimise=("alpha", "gamma"), criterion="mae")
-    assert set(fit.constants) == {"alpha", "gamma", "damp"}
-    assert fit.optimised == {"alpha": True, "gamma": True, "damp": False}
-    assert 0 < fit.alpha < 1 and 0 <= fit.gamma < 1 and fit.damp == 1
+    assert list(fit.constants) == ["alpha", "gamma", "damping"]
+    assert fit.optimised == {"alpha": True, "gamma": True, "damping": False}
+    assert 0 < fit.alpha < 1 and 0 <= fit.gamma < 1 and fit.damping == 1
     assert fit.runs > 1
     np.testing.assert_array_equal(fit.times, times)
     np.testing.assert_array_equal(fit.values, values)
