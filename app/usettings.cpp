@@ -215,8 +215,7 @@ QWidget* Tsettings::createMargins() {
 }
 
 void Tsettings::setSettingsPath(const QString& path, bool perUser) {
-    where_->setText((perUser ? QString("The program's directory cannot be written; the settings are "
-                                       "kept in your configuration directory:\n")
+    where_->setText((perUser ? QString("The settings are kept in your configuration directory:\n")
                              : QString("The settings are kept beside the program:\n")) +
                     path + "\nThey are saved when the program closes.");
     where_->setToolTip(path);

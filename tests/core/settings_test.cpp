@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/AtomicFile.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
 
