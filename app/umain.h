@@ -123,8 +123,7 @@ public:
 
     Computation& computation() { return computation_; }
     const QString& programDir() const { return programDir_; }
-    /// The settings file in use: beside the program, or in the per-user
-    /// configuration directory when the program's directory cannot be written.
+    /// The settings file written at close (the rule is core/SettingsLocation's).
     const QString& settingsPath() const { return settingsPath_; }
     bool settingsPerUser() const { return settingsPerUser_; }
     /// The editor printing, find and replace and the status bar refer to.

@@ -20,7 +20,7 @@
 #include "app/uabout.h"
 #include "app/umain.h"
 #include "app/usettings.h"
-#include "core/IniFile.h"
+#include "core/AtomicFile.h"
 #include "core/Lists.h"
 #include "core/NumberText.h"
 #include "plot/qt/ImageFile.h"

@@ -246,8 +246,7 @@ void writeFuture(ReportWriter& out, const ComputationState& state, const Control
         const double f = forecast(state, controls, n, h);
         std::string row = Numbers::integer(n + k) + "\t" + num.general(last + h) + "\t";
         if (withIntervals) {
-            const double w =
-                state.intervalQuantile * std::sqrt(vare(state, controls, n, h) * state.meanSqNormError);
+            const double w = intervalHalfWidth(state, controls, state.intervalQuantile, h);
             row += num.general(InvTrans(controls, f - w)) + "\t" + num.general(InvTrans(controls, f)) +
                    "\t" + num.general(InvTrans(controls, f + w));
         } else {
