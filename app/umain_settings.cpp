@@ -53,11 +53,11 @@ void Tmain::start() {
     // Until a command sets it, the separator is the operating system's: the
     // texts read through des() show with it.
     decimalSeparator = systemDecimalSeparator();
-    SettingsLocation location = locateSettings(programDir_);
-    settingsPath_ = location.path;
+    const SettingsLocation location = locateSettings(programDir_);
+    settingsPath_ = QFile::decodeName(location.path.c_str());
     settingsPerUser_ = location.perUser;
     settings->setSettingsPath(settingsPath_, settingsPerUser_);
-    IniFile ini = IniFile::load(localPath(location.readPath));
+    IniFile ini = IniFile::load(location.readPath);
     applySettings(readSettings(ini, localPath(programDir_)));
 }
 

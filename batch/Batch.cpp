@@ -10,8 +10,10 @@
 
 #include "batch/BatchOptions.h"
 #include "batch/ManySeries.h"
+#include "core/AtomicFile.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
+#include "core/SettingsLocation.h"
 #include "input/MethodSettings.h"
 #include "pipeline/Computation.h"
 #include "report/ReportDocument.h"
@@ -51,7 +53,9 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
     }
 
     decimalSeparator = systemDecimalSeparator();
-    IniFile ini = IniFile::load(options->settingsFile.value_or(programDir + "settings.ini"));
+    // The same settings file the desktop program would read at its start.
+    IniFile ini = IniFile::load(options->settingsFile.value_or(
+        locateSettings(programDir, userConfigDirectory()).readPath));
     if (options->settingsFile && !std::ifstream(*options->settingsFile)) {
         streams.err << "karvo-batch: cannot read settings file \"" << *options->settingsFile
                     << "\": " << std::strerror(errno) << '\n';

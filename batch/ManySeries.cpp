@@ -11,8 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "core/AtomicFile.h"
 #include "core/Cores.h"
-#include "core/IniFile.h"
 #include "core/NumberText.h"
 #include "input/MethodSettings.h"
 #include "report/ReportDocument.h"

@@ -19,6 +19,12 @@ inline constexpr std::array<std::string_view, 9> methodItems = {
     "DLS quadratic trend",
 };
 
+/// Short names of the methods, in list order, for command lines and data files.
+inline constexpr std::array<std::string_view, 9> methodKeys = {
+    "ses", "arima", "double", "dls-linear", "holt", "modified-holt", "holt-winters", "triple",
+    "dls-quadratic",
+};
+
 inline constexpr std::array<std::string_view, 5> transformationItems = {
     "None", "Logarithmic", "Square root", "Inverse logistic", "Inverse Gompertz",
 };

@@ -27,7 +27,7 @@ struct SettingKey {
 #define FIELD(expr) [](Settings& s) -> FieldRef { return &s.expr; }
 
 // In the order start reads them.
-const std::array<SettingKey, 57> keyTable = {{
+const std::array<SettingKey, 58> keyTable = {{
     {"settings", "data_decimal_separator", "0", FIELD(controls.DataDecSep), 47},
     {"settings", "results_decimal_separator", "0", FIELD(controls.ResultsDecSep), 48},
     {"method_specification", "method", "0", FIELD(controls.method), 9},
@@ -85,6 +85,7 @@ const std::array<SettingKey, 57> keyTable = {{
     {"plot", "width", "250", FIELD(plotWidth), 30},
     {"plot", "height", "200", FIELD(plotHeight), 31},
     {"main_window", "maximized", "0", FIELD(window.maximized), 0},
+    {"method_specification", "skip_failed_trials", "0", FIELD(controls.skipFailedTrials), 57},
 }};
 
 #undef FIELD

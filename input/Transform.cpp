@@ -51,4 +51,22 @@ double InvTrans(const Controls& controls, double z) {
     return z;
 }
 
+double logTransformSlope(const Controls& controls, double y) {
+    long double v = y;
+    switch (transformationOf(controls)) {
+    case Transformation::logarithmic:
+        return static_cast<double>(-std::log(v));
+    case Transformation::squareRoot:
+        // d(s - 1/s)/dy = (y + 1) / (2 y^(3/2))
+        return static_cast<double>(std::log(v + 1) - std::log(2.0L) - 1.5L * std::log(v));
+    case Transformation::inverseLogistic:
+        return static_cast<double>(-std::log(v) - std::log(1 - v));
+    case Transformation::inverseGompertz:
+        return static_cast<double>(-std::log(v) - std::log(-std::log(v)));
+    case Transformation::none:
+        break;
+    }
+    return 0;
+}
+
 }  // namespace karvo
