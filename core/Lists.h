@@ -20,6 +20,12 @@ inline constexpr std::array<std::string_view, 9> methodItems = {
     "DLS quadratic trend",
 };
 
+/// Short names of the methods, in list order, for command lines and data files.
+inline constexpr std::array<std::string_view, 9> methodKeys = {
+    "ses", "arima", "double", "dls-linear", "holt", "modified-holt", "holt-winters", "triple",
+    "dls-quadratic",
+};
+
 /// methodCode of each method list index.
 inline constexpr std::array<std::uint8_t, 9> methodCodeOfItem = {0, 1, 5, 7, 2, 3, 4, 6, 8};
 

@@ -1,6 +1,7 @@
 #include "input/SeriesReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -159,19 +160,12 @@ void sizeEngineArrays(ComputationState& state) {
     sizeTo(state.quadTerms, usesQuadratic(code), length);
 }
 
-void readdata(ComputationState& state, const Controls& controls, std::string_view text,
-              Notifier& notifier) {
-    const char separator = separatorOf(controls.DataDecSep);
-    decimalSeparator = separator;
+namespace {
 
-    // Sized once for every line of the text, cut to n + 1 afterwards.
-    const std::size_t lineCount =
-        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-    require(lineCount < static_cast<std::size_t>(INT32_MAX));  // n is a 32-bit count
-    state.times.assign(lineCount + 1, 0.0);
-    state.values.assign(lineCount + 1, 0.0);
-
-    const std::int32_t n = readLines(state, text, separator, notifier);
+/// What readdata does once the observations stand in times[1..n] and
+/// values[1..n]: the count, the array sizes, the checks against the method,
+/// the statistics and the transformed series.
+void acceptSeries(ComputationState& state, const Controls& controls, std::int32_t n) {
     state.obsCount = n;
     if (n < 2) error(state, "Number of observations must be at least 2");
 
@@ -197,6 +191,59 @@ void readdata(ComputationState& state, const Controls& controls, std::string_vie
 
     // An overflow of a statistic (values near the limits of a double) stops here.
     checkFp();
+}
+
+/// A number given as a double, in the words of the text path's messages.
+std::string numberText(double x, char separator) {
+    if (std::isnan(x)) return "nan";
+    if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+    return formatShort(x, separator);
+}
+
+}  // namespace
+
+void readdata(ComputationState& state, const Controls& controls, std::string_view text,
+              Notifier& notifier) {
+    const char separator = separatorOf(controls.DataDecSep);
+    decimalSeparator = separator;
+
+    // Sized once for every line of the text, cut to n + 1 afterwards.
+    const std::size_t lineCount =
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    require(lineCount < static_cast<std::size_t>(INT32_MAX));  // n is a 32-bit count
+    state.times.assign(lineCount + 1, 0.0);
+    state.values.assign(lineCount + 1, 0.0);
+
+    acceptSeries(state, controls, readLines(state, text, separator, notifier));
+}
+
+void readseries(ComputationState& state, const Controls& controls, std::span<const double> times,
+                std::span<const double> values, Notifier& notifier) {
+    const char separator = separatorOf(controls.DataDecSep);
+    decimalSeparator = separator;
+    if (times.size() != values.size())
+        error(state, "Times and values must have the same length");
+    require(values.size() < static_cast<std::size_t>(INT32_MAX));
+    const auto n = static_cast<std::int32_t>(values.size());
+    state.times.assign(values.size() + 1, 0.0);
+    state.values.assign(values.size() + 1, 0.0);
+    std::vector<double>& t = state.times;
+    std::vector<double>& y = state.values;
+    // The checks of a text line, in its order: value, time, order.
+    for (std::int32_t i = 1; i <= n; ++i) {
+        y[i] = values[i - 1];
+        if (!std::isfinite(y[i]))
+            error(state, quoted(numberText(y[i], separator), "\" is not a valid observation value"));
+        t[i] = times[i - 1];
+        if (!std::isfinite(t[i]))
+            error(state, quoted(numberText(t[i], separator), "\" is not a valid time value"));
+        if (i >= 2 && !(t[i] > t[i - 1])) {
+            notifier.showPlainMessage(formatShort(t[i], separator) + "  " +
+                                      formatShort(t[i - 1], separator));
+            error(state, "Times must form an increasing sequence");
+        }
+    }
+    acceptSeries(state, controls, n);
 }
 
 }  // namespace karvo

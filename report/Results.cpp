@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/NumberText.h"
 #include "engine/Engine.h"
 #include "input/Transform.h"
+#include "params/Likelihood.h"
 
 namespace karvo {
 
@@ -143,6 +145,21 @@ OneStepForecasts writeAccuracy(ReportWriter& out, ComputationState& state, const
     return forecasts;
 }
 
+void writeModelSelection(ReportWriter& out, const ComputationState& state, const Controls& controls,
+                         const Numbers& num) {
+    out.heading("Model selection", true, 1.1);
+    const std::optional<InformationCriteria> ic = informationCriteria(state, controls);
+    if (!ic) {
+        out.line("Log-likelihood\tnot defined");
+        return;
+    }
+    out.line("Log-likelihood\t" + num.general(ic->logLikelihood) + "  (" + Numbers::integer(ic->parameters) +
+             (ic->parameters == 1 ? " parameter)" : " parameters)"));
+    out.line("Akaike information criterion (AIC)\t" + num.general(ic->aic));
+    out.line("Corrected AIC (AICc)\t" + (ic->aicc ? num.general(*ic->aicc) : std::string("not defined")));
+    out.line("Bayesian information criterion (BIC)\t" + num.general(ic->bic));
+}
+
 void writeEfficiency(ReportWriter& out, const ComputationState& state, const Controls& controls,
                      const Numbers& num, const OneStepForecasts& forecasts) {
     out.heading("Forecasting efficiency", true, 1.1);
@@ -246,8 +263,7 @@ void writeFuture(ReportWriter& out, const ComputationState& state, const Control
         const double f = forecast(state, controls, n, h);
         std::string row = Numbers::integer(n + k) + "\t" + num.general(last + h) + "\t";
         if (withIntervals) {
-            const double w =
-                state.intervalQuantile * std::sqrt(vare(state, controls, n, h) * state.meanSqNormError);
+            const double w = intervalHalfWidth(state, controls, state.intervalQuantile, h);
             row += num.general(InvTrans(controls, f - w)) + "\t" + num.general(InvTrans(controls, f)) +
                    "\t" + num.general(InvTrans(controls, f + w));
         } else {
@@ -309,6 +325,8 @@ void ResultsResults(ComputationState& state, const Controls& controls, ReportDoc
     out.empty();
     const OneStepForecasts forecasts = writeAccuracy(out, state, controls, num);
     computeNormErrors(state, controls, forecasts);
+    out.empty();
+    writeModelSelection(out, state, controls, num);
     out.empty();
     writeEfficiency(out, state, controls, num, forecasts);
     out.empty();
