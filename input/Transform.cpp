@@ -49,4 +49,21 @@ double InvTrans(const Controls& controls, double z) {
     }
 }
 
+double logTransformSlope(const Controls& controls, double y) {
+    long double v = y;
+    switch (transformationCode(controls)) {
+    case 1:
+        return static_cast<double>(-std::log(v));
+    case 2:
+        // d(s - 1/s)/dy = (y + 1) / (2 y^(3/2))
+        return static_cast<double>(std::log(v + 1) - std::log(2.0L) - 1.5L * std::log(v));
+    case 3:
+        return static_cast<double>(-std::log(v) - std::log(1 - v));
+    case 4:
+        return static_cast<double>(-std::log(v) - std::log(-std::log(v)));
+    default:
+        return 0;
+    }
+}
+
 }  // namespace karvo

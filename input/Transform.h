@@ -19,4 +19,9 @@ double Transform(const Controls& controls, double y);
 /// overflow raises the floating-point overflow flag (a fault of the command).
 double InvTrans(const Controls& controls, double z);
 
+/// ln |dz/dy| of the chosen transformation at an observed value y inside
+/// its domain: what a density on the transformed scale gains on the way
+/// back to the observed one.
+double logTransformSlope(const Controls& controls, double y);
+
 }  // namespace karvo

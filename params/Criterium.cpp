@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/PlainSmoothing.h"
 #include "input/Transform.h"
+#include "params/Likelihood.h"
 #include "params/ParamSelect.h"
 
 namespace karvo {
@@ -57,8 +58,7 @@ long double criterionTerm(const ComputationState& state, const Controls& control
     const double d = state.times.at(i) - state.times.at(i - 1);
     const double F = forecast(state, controls, i - 1, d);
     if (criterion == maximalLikelihood) {
-        const long double e = static_cast<long double>(state.transValues.at(i)) - F;
-        return e * e / vare(state, controls, i - 1, d);
+        return scaledSquareError(state.transValues.at(i), F, vare(state, controls, i - 1, d));
     }
     const long double G = InvTrans(controls, F);
     const long double y = state.values.at(i);
@@ -138,9 +138,8 @@ long double sumOfTerms(ComputationState& state, const Controls& controls, int cr
         variances->resize(static_cast<std::size_t>(n) + 1);
         double* v = variances->data();
         for (int i = 1; i <= n; ++i) {
-            const long double e = static_cast<long double>(z[i]) - F[i];
             v[i] = vare(state, controls, i - 1, t[i] - t[i - 1]);
-            S += e * e / v[i];
+            S += scaledSquareError(z[i], F[i], v[i]);
         }
     } else {
         const double* y = state.values.data();

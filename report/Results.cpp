@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/NumberText.h"
 #include "engine/Engine.h"
 #include "input/Transform.h"
+#include "params/Likelihood.h"
 
 namespace karvo {
 
@@ -141,6 +143,21 @@ OneStepForecasts writeAccuracy(ReportWriter& out, ComputationState& state, const
         out.line("Mean absolute percentage error (MAPE)\t" + num.f4(*accuracy.mape) + " %");
     }
     return forecasts;
+}
+
+void writeModelSelection(ReportWriter& out, const ComputationState& state, const Controls& controls,
+                         const Numbers& num) {
+    out.heading("Model selection", true, 1.1);
+    const std::optional<InformationCriteria> ic = informationCriteria(state, controls);
+    if (!ic) {
+        out.line("Log-likelihood\tnot defined");
+        return;
+    }
+    out.line("Log-likelihood\t" + num.general(ic->logLikelihood) + "  (" + Numbers::integer(ic->parameters) +
+             (ic->parameters == 1 ? " parameter)" : " parameters)"));
+    out.line("Akaike information criterion (AIC)\t" + num.general(ic->aic));
+    out.line("Corrected AIC (AICc)\t" + (ic->aicc ? num.general(*ic->aicc) : std::string("not defined")));
+    out.line("Bayesian information criterion (BIC)\t" + num.general(ic->bic));
 }
 
 void writeEfficiency(ReportWriter& out, const ComputationState& state, const Controls& controls,
@@ -308,6 +325,8 @@ void ResultsResults(ComputationState& state, const Controls& controls, ReportDoc
     out.empty();
     const OneStepForecasts forecasts = writeAccuracy(out, state, controls, num);
     computeNormErrors(state, controls, forecasts);
+    out.empty();
+    writeModelSelection(out, state, controls, num);
     out.empty();
     writeEfficiency(out, state, controls, num, forecasts);
     out.empty();
