@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <functional>
 #include <memory>
 
 #include "core/Controls.h"
@@ -61,6 +62,9 @@ public:
     void Execute();
     void AResultsExecute();
     void APlotExecute();
+    /// Runs `command` unless a computing command is running already: presses
+    /// of F9 (or any computing command) made meanwhile are dropped, not queued.
+    void runComputingCommand(const std::function<void()>& command);
 
     // --- File, edit, help commands -------------------------------------------
     void ALoaddataExecute();
@@ -192,6 +196,7 @@ private:
     bool maximizeOnShow_ = false;
     bool shownOnce_ = false;
     bool closed_ = false;
+    bool computing_ = false;
 
     // Start directories of the three file dialogs.
     QString dataDirectory_, resultsDirectory_, plotDirectory_;

@@ -61,7 +61,9 @@ void Tmain::ALoaddataExecute() {
         } else {
             // Read and laid out apart from the window, which keeps painting.
             const LoadedDocument loaded = loadDataDocument(*name, datalist->font(), this);
-            if (loaded.document) {
+            if (loaded.cancelled) {
+                if (loaded.document) disposer_->dispose(loaded.document);
+            } else if (loaded.document) {
                 showDataDocument(loaded.document);
                 dataDirectory_ = file.absolutePath();
             } else {
