@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "app/DataDocument.h"
+#include "app/DialogFolders.h"
 #include "app/PlotImage.h"
 #include "app/QtText.h"
 #include "app/ReportRender.h"
@@ -32,12 +33,6 @@ namespace {
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-/// A dialog's start directory; one that does not exist (yet) starts in the
-/// user's home rather than wherever the process happens to run.
-QString startDirectory(const QString& dir) {
-    return QFileInfo(dir).isDir() ? dir : QDir::homePath();
-}
-
 }  // namespace
 
 void Tmain::showDataDocument(QTextDocument* document) {
@@ -53,7 +48,7 @@ void Tmain::showDataDocument(QTextDocument* document) {
 void Tmain::ALoaddataExecute() {
     const FileDialogRequest request{"Load Data...",
                                     "Text files (*.txt);;Data files (*.dat);;All files (*)", "txt",
-                                    startDirectory(dataDirectory_)};
+                                    dialogStartFolder(dataDirectory_, programDir_)};
     if (std::optional<QString> name = services_.openFileName(request)) {
         const QFileInfo file(*name);
         if (!file.exists()) {
@@ -77,7 +72,7 @@ void Tmain::ALoaddataExecute() {
 
 void Tmain::ASaveresultsExecute() {
     const FileDialogRequest request{"Save Results...", "Rich text file (*.rtf);;Text file (*.txt)",
-                                    "rtf", startDirectory(resultsDirectory_)};
+                                    "rtf", dialogStartFolder(resultsDirectory_, programDir_)};
     std::optional<QString> name = services_.saveFileName(request);
     if (!name) return;
     const QFileInfo file(*name);
@@ -104,8 +99,9 @@ void Tmain::APrintresultsExecute() {
 }
 
 void Tmain::savebmp() {
-    const FileDialogRequest request{"Save Plot...", "Bitmap (*.bmp);;JPEG image (*.jpg)", "bmp",
-                                    startDirectory(plotDirectory_)};
+    const FileDialogRequest request{"Save Plot...", "Bitmap (*.bmp);;JPEG image (*.jpg);;PNG image (*.png)",
+                                    "bmp",
+                                    dialogStartFolder(plotDirectory_, programDir_)};
     std::optional<QString> name = services_.saveFileName(request);
     if (!name) return;
     const QFileInfo file(*name);
@@ -115,7 +111,8 @@ void Tmain::savebmp() {
     const QImage& image = grafikus->image();
     std::string reason;
     bool written = false;
-    // Only the exact lower-case ".jpg" makes a JPEG; every other name a bitmap.
+    // Only the exact lower-case ".jpg" makes a JPEG and ".png" a PNG; every
+    // other name a bitmap.
     if (name->endsWith(".jpg", Qt::CaseSensitive)) {
         const QString answer =
             services_.inputText("ZOBE CALC", "Compression quality of JPEG [ 1 .. 100 ] :", "100")
@@ -126,6 +123,8 @@ void Tmain::savebmp() {
             return;
         }
         written = saveJpeg(image, localPath(*name), *quality, reason);
+    } else if (name->endsWith(".png", Qt::CaseSensitive)) {
+        written = savePng(image, localPath(*name), reason);
     } else {
         written = saveBitmap(image, localPath(*name), reason);
     }
