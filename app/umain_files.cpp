@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
@@ -53,21 +54,60 @@ void Tmain::ALoaddataExecute() {
         const QFileInfo file(*name);
         if (!file.exists()) {
             services_.showError("Error. File \" " + file.fileName() + " \" does not exist.");
-        } else {
-            // Read and laid out apart from the window, which keeps painting.
-            const LoadedDocument loaded = loadDataDocument(*name, datalist->font(), this);
-            if (loaded.cancelled) {
-                if (loaded.document) disposer_->dispose(loaded.document);
-            } else if (loaded.document) {
-                showDataDocument(loaded.document);
-                dataDirectory_ = file.absolutePath();
-            } else {
-                services_.showError("Error. File \"" + file.fileName() + "\" cannot be read: " +
-                                    loaded.reason + ".");
-            }
+        } else if (loadDataFile(*name)) {
+            dataDirectory_ = file.absolutePath();
         }
     }
     if (plotPageActive()) computation_.state.selecting = false;
+}
+
+bool Tmain::loadDataFile(const QString& name) {
+    // Read and laid out apart from the window, which keeps painting.
+    const LoadedDocument loaded = loadDataDocument(name, datalist->font(), this);
+    if (loaded.cancelled) {
+        if (loaded.document) disposer_->dispose(loaded.document);
+        return false;
+    }
+    if (!loaded.document) {
+        services_.showError("Error. File \"" + QFileInfo(name).fileName() + "\" cannot be read: " +
+                            loaded.reason + ".");
+        return false;
+    }
+    showDataDocument(loaded.document);
+    rememberRecentFile(name);
+    return true;
+}
+
+void Tmain::openRecentFile(const QString& name) {
+    if (!QFileInfo::exists(name)) {
+        services_.showError("Error. File \"" + QDir::toNativeSeparators(name) +
+                            "\" does not exist. It is removed from Recent Files.");
+        recentFiles_.removeAll(name);
+        showRecentFiles();
+    } else {
+        loadDataFile(name);
+    }
+    if (plotPageActive()) computation_.state.selecting = false;
+}
+
+void Tmain::rememberRecentFile(const QString& name) {
+    const QString path = QFileInfo(name).absoluteFilePath();
+    recentFiles_.removeAll(path);
+    recentFiles_.prepend(path);
+    while (recentFiles_.size() > qsizetype(Settings{}.recentFiles.size())) recentFiles_.removeLast();
+    showRecentFiles();
+}
+
+void Tmain::showRecentFiles() {
+    recentMenu->clear();
+    for (qsizetype i = 0; i < recentFiles_.size(); ++i) {
+        const QString path = recentFiles_[i];
+        QString caption = QDir::toNativeSeparators(path);
+        caption.replace('&', "&&");   // a path's '&' is no shortcut mark
+        QAction* entry = recentMenu->addAction(QString("&%1 %2").arg(i + 1).arg(caption));
+        connect(entry, &QAction::triggered, this, [this, path] { openRecentFile(path); });
+    }
+    recentMenu->menuAction()->setEnabled(!recentFiles_.isEmpty());
 }
 
 void Tmain::ASaveresultsExecute() {
