@@ -12,81 +12,165 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace karvo {
 
 namespace {
 
-/// The whole file in one read.
-bool readTextFile(const QString& path, QString& text, QString& reason) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString();
-        return false;
-    }
+/// Shared by the window's thread and the worker, which may outlive a
+/// cancelled wait.
+struct LoadJob {
+    std::atomic<bool> cancelled{false};
+    std::mutex handOver;
+    LoadedDocument loaded;   // under handOver
+};
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+/// The editor's text of a file's bytes.
+QString editorText(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
-    text = utf8(bytes);
+    QString text = utf8(bytes);
     if (utf8.hasError()) text = QString::fromLatin1(bytes);
-    return true;
+    return text;
 }
 
-/// Runs on the worker: everything here belongs to it until the end.
-LoadedDocument buildDocument(const QString& path, const QString& fontDescription, QThread* home) {
-    LoadedDocument loaded;
-    QString text;
-    if (!readTextFile(path, text, loaded.reason)) return loaded;
+/// Runs on the worker: the document belongs to it until it is handed over.
+void buildDocument(LoadJob& job, const QString& path, const QString& fontDescription,
+                   QThread* home, const FileReader& read) {
+    QByteArray bytes;
+    QString reason;
+    if (!read(path, job.cancelled, bytes, reason)) {
+        std::lock_guard lock(job.handOver);
+        job.loaded.reason = reason;
+        return;
+    }
     auto document = std::make_unique<QTextDocument>();
     document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
     QFont font;
     font.fromString(fontDescription);   // a font of this thread's own
     document->setDefaultFont(font);
-    document->setPlainText(text);
+    document->setPlainText(editorText(bytes));
+    bytes.clear();
     // The editor clears the layout of every block when it takes the
     // document; the layouts made here spare the window's thread making them.
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) block.layout();
+    for (QTextBlock block = document->begin(); block.isValid() && !job.cancelled;
+         block = block.next())
+        block.layout();
+    std::lock_guard lock(job.handOver);
+    if (job.cancelled) return;   // deleted here, by its own thread
     document->moveToThread(home);
-    loaded.document = document.release();
-    return loaded;
+    job.loaded.document = document.release();
 }
 
 }  // namespace
 
-LoadedDocument loadDataDocument(const QString& path, const QFont& font, QWidget* window) {
-    LoadedDocument loaded;
+bool readRegularFile(const QString& path, const std::atomic<bool>& cancelled, QByteArray& bytes,
+                     QString& reason) {
+    // Opened without waiting: a named pipe with no writer would block open().
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = systemReason(errno);
+        return false;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        reason = systemReason(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        reason = S_ISDIR(status.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    bytes.clear();
+    bytes.reserve(qsizetype(status.st_size));
+    constexpr qsizetype chunk = qsizetype(1) << 20;
+    while (!cancelled) {
+        const qsizetype before = bytes.size();
+        bytes.resize(before + chunk);
+        const ssize_t got = ::read(fd, bytes.data() + before, size_t(chunk));
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(before);
+            continue;
+        }
+        if (got < 0) {
+            reason = systemReason(errno);
+            return false;
+        }
+        bytes.resize(before + got);
+        if (got == 0) return true;
+    }
+    return false;
+}
+
+LoadedDocument loadDataDocument(const QString& path, const QFont& font, QWidget* window,
+                                const FileReader& read) {
+    auto job = std::make_shared<LoadJob>();
     QThread* home = QThread::currentThread();
     const QString fontDescription = font.toString();
-    std::unique_ptr<QThread> worker(
-        QThread::create([&] { loaded = buildDocument(path, fontDescription, home); }));
+    QThread* worker = QThread::create(
+        [job, path, fontDescription, home, read] { buildDocument(*job, path, fontDescription, home, read); });
+    // A cancelled load leaves the worker to end on its own: it deletes itself then.
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
 
     QEventLoop waiting;
-    QObject::connect(worker.get(), &QThread::finished, &waiting, &QEventLoop::quit);
-    // A load that takes a while says so; the window can only be looked at meanwhile.
+    bool finished = false;
+    QObject::connect(worker, &QThread::finished, &waiting, [&] {
+        finished = true;
+        waiting.quit();
+    });
+    // A load that takes a while says so and may be cancelled; until then the
+    // window can only be looked at, and then only the note takes input.
     std::unique_ptr<QProgressDialog> note;
     QTimer noticeDelay;
     noticeDelay.setSingleShot(true);
     QObject::connect(&noticeDelay, &QTimer::timeout, &waiting, [&] {
-        note = std::make_unique<QProgressDialog>("Loading data...", QString(), 0, 0, window);
+        note = std::make_unique<QProgressDialog>("Loading data...", "Cancel", 0, 0, window);
         note->setObjectName("loading");
         note->setWindowTitle("KARVO");
-        note->setCancelButton(nullptr);
-        note->setWindowModality(Qt::WindowModal);
+        note->setWindowModality(Qt::ApplicationModal);
         note->setMinimumDuration(0);
+        note->setAutoReset(false);
+        note->setAutoClose(false);
+        QObject::connect(note.get(), &QProgressDialog::canceled, &waiting, [&] {
+            job->cancelled = true;
+            waiting.quit();
+        });
         note->show();
+        QApplication::changeOverrideCursor(QCursor(Qt::BusyCursor));
+        waiting.quit();   // on to a wait that lets the note's Cancel be pressed
     });
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     noticeDelay.start(300);
     worker->start();
     waiting.exec(QEventLoop::ExcludeUserInputEvents);
-    worker->wait();
+    while (!finished && !job->cancelled) waiting.exec();
     noticeDelay.stop();
     note.reset();
     QApplication::restoreOverrideCursor();
+
+    std::lock_guard lock(job->handOver);
+    LoadedDocument loaded = job->loaded;
+    if (!finished) {
+        // The worker sees the flag under the same lock: it keeps or deletes
+        // its document itself from now on.
+        job->cancelled = true;
+        loaded.cancelled = true;
+        loaded.reason.clear();
+    }
+    job->loaded = {};
     return loaded;
 }
 

@@ -5,8 +5,11 @@
 // on a worker thread too. A QTextDocument is reentrant: one that no other
 // thread touches may be built anywhere and then handed to the window's thread.
 
+#include <QByteArray>
 #include <QFont>
 #include <QString>
+#include <atomic>
+#include <functional>
 #include <vector>
 
 class QTextDocument;
@@ -18,18 +21,33 @@ namespace karvo {
 struct LoadedDocument {
     /// The file's text as a plain-text document for an editor with the given
     /// font; owned by the caller, in the caller's thread, without parent.
-    /// Null when the file could not be read.
+    /// Null when the file could not be read or the load was cancelled before
+    /// it was ready.
     QTextDocument* document = nullptr;
-    /// The system's reason when the file could not be read.
+    /// The reason when the file could not be read.
     QString reason;
+    /// The user cancelled: a document that was ready all the same is the
+    /// caller's to dispose of, not to show.
+    bool cancelled = false;
 };
+
+/// Reads a whole file into `bytes`, or says why not in `reason`; gives up
+/// (false, no reason) soon after `cancelled` becomes true.
+using FileReader = std::function<bool(const QString& path, const std::atomic<bool>& cancelled,
+                                      QByteArray& bytes, QString& reason)>;
+
+/// Reads what only a regular file holds: a named pipe, a device or a folder
+/// is refused at once instead of being waited on.
+bool readRegularFile(const QString& path, const std::atomic<bool>& cancelled, QByteArray& bytes,
+                     QString& reason);
 
 /// Reads `path` (UTF-8, a byte-order mark dropped; a file that is not valid
 /// UTF-8 as Latin-1, which keeps every byte) into a document. Until it is
-/// ready the calling thread handles every event except user input, which
-/// waits until the end; after a moment a note over `window` says that the data
-/// are loading.
-LoadedDocument loadDataDocument(const QString& path, const QFont& font, QWidget* window);
+/// ready the calling thread handles every event except user input; after a
+/// moment a note over `window` says that the data are loading, and its
+/// Cancel (or Esc) abandons the load.
+LoadedDocument loadDataDocument(const QString& path, const QFont& font, QWidget* window,
+                                const FileReader& read = readRegularFile);
 
 /// Deletes documents on worker threads; waits for them when destroyed.
 class DocumentDisposer {

@@ -3,14 +3,13 @@
 
 #include <QApplication>
 
+#include "app/ProgramIdentity.h"
 #include "app/QtServices.h"
 #include "app/umain.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName("KARVO");
-    QApplication::setApplicationDisplayName("KARVO");
-    QApplication::setDesktopFileName("karvo");
+    karvo::identifyProgram();
 
     karvo::QtServices services;
     karvo::Tmain window(QApplication::applicationDirPath(), services);

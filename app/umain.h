@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <functional>
 #include <memory>
 
 #include "core/Controls.h"
@@ -61,6 +62,9 @@ public:
     void Execute();
     void AResultsExecute();
     void APlotExecute();
+    /// Runs `command` unless a computing command is running already: presses
+    /// of F9 (or any computing command) made meanwhile are dropped, not queued.
+    void runComputingCommand(const std::function<void()>& command);
 
     // --- File, edit, help commands -------------------------------------------
     void ALoaddataExecute();
@@ -123,8 +127,7 @@ public:
 
     Computation& computation() { return computation_; }
     const QString& programDir() const { return programDir_; }
-    /// The settings file in use: beside the program, or in the per-user
-    /// configuration directory when the program's directory cannot be written.
+    /// The settings file written at close (the rule is core/SettingsLocation's).
     const QString& settingsPath() const { return settingsPath_; }
     bool settingsPerUser() const { return settingsPerUser_; }
     /// The editor printing, find and replace and the status bar refer to.
@@ -193,6 +196,7 @@ private:
     bool maximizeOnShow_ = false;
     bool shownOnce_ = false;
     bool closed_ = false;
+    bool computing_ = false;
 
     // Start directories of the three file dialogs.
     QString dataDirectory_, resultsDirectory_, plotDirectory_;

@@ -20,7 +20,7 @@
 #include "app/uabout.h"
 #include "app/umain.h"
 #include "app/usettings.h"
-#include "core/IniFile.h"
+#include "core/AtomicFile.h"
 #include "core/Lists.h"
 #include "core/NumberText.h"
 #include "plot/qt/ImageFile.h"
@@ -61,7 +61,9 @@ void Tmain::ALoaddataExecute() {
         } else {
             // Read and laid out apart from the window, which keeps painting.
             const LoadedDocument loaded = loadDataDocument(*name, datalist->font(), this);
-            if (loaded.document) {
+            if (loaded.cancelled) {
+                if (loaded.document) disposer_->dispose(loaded.document);
+            } else if (loaded.document) {
                 showDataDocument(loaded.document);
                 dataDirectory_ = file.absolutePath();
             } else {

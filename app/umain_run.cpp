@@ -2,6 +2,7 @@
 // they show.
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -17,18 +18,37 @@ namespace karvo {
 
 // --- Computing commands ------------------------------------------------------------
 
-void Tmain::Execute() {
-    const Controls controls = currentControls();
-    const std::string text = coreText(datalist->toPlainText());
-    computation_.Execute(controls, text, *host_, plotSurface_->canvas());
-    showPlotImage();
+void Tmain::runComputingCommand(const std::function<void()>& command) {
+    if (computing_) return;
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(computing_);
+    command();
+    // Presses and clicks that reached the window while the command ran are
+    // delivered now, while it still counts as running: they start nothing.
+    QCoreApplication::processEvents();
 }
 
-void Tmain::AResultsExecute() { computation_.AResultsExecute(currentControls(), *host_); }
+void Tmain::Execute() {
+    runComputingCommand([this] {
+        const Controls controls = currentControls();
+        const std::string text = coreText(datalist->toPlainText());
+        computation_.Execute(controls, text, *host_, plotSurface_->canvas());
+        showPlotImage();
+    });
+}
+
+void Tmain::AResultsExecute() {
+    runComputingCommand([this] { computation_.AResultsExecute(currentControls(), *host_); });
+}
 
 void Tmain::APlotExecute() {
-    computation_.APlotExecute(currentControls(), *host_, plotSurface_->canvas());
-    showPlotImage();
+    runComputingCommand([this] {
+        computation_.APlotExecute(currentControls(), *host_, plotSurface_->canvas());
+        showPlotImage();
+    });
 }
 
 void Tmain::renderResults(const ReportDocument& report) { renderReport(*results, report); }

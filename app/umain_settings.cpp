@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "core/MethodList.h"
 #include "app/PlotImage.h"
 #include "app/PlotPageParts.h"
 #include "app/QtText.h"
@@ -52,11 +53,11 @@ void Tmain::start() {
     // Until a command sets it, the separator is the operating system's: the
     // texts read through des() show with it.
     decimalSeparator = systemDecimalSeparator();
-    SettingsLocation location = locateSettings(programDir_);
-    settingsPath_ = location.path;
+    const SettingsLocation location = locateSettings(programDir_);
+    settingsPath_ = QFile::decodeName(location.path.c_str());
     settingsPerUser_ = location.perUser;
     settings->setSettingsPath(settingsPath_, settingsPerUser_);
-    IniFile ini = IniFile::load(localPath(location.readPath));
+    IniFile ini = IniFile::load(location.readPath);
     applySettings(readSettings(ini, localPath(programDir_)));
 }
 
@@ -138,7 +139,7 @@ void Tmain::applySettings(const Settings& s) {
     pageshow();
     MetOptChange();
     UseAllClick();
-    if (state.methodCode == 4) UseHarmClick();
+    if (traitsOfCode(state.methodCode).seasons) UseHarmClick();
 
     ramecek->setGeometry(QRect(plotOrigin(), QSize(s.plotWidth, s.plotHeight)));
     EndResize();

@@ -112,6 +112,10 @@ QWidget* Tsettings::createGeneral() {
     useformating->setChecked(true);
     fitplot = named(new QCheckBox("Fit plot to window", group), "fitplot",
                     "Adjust plot size to window size automaticly");
+    skipFailedTrials = named(new QCheckBox("Optimization skips constants that fail", group),
+                             "skipFailedTrials",
+                             "When optimizing, constants whose computation fails count as the worst "
+                             "choice instead of stopping the computation");
     DataFontBut = named(new QPushButton("Data font", group), "DataFontBut", "Set font used for data");
     ResultsFontBut =
         named(new QPushButton("Results font", group), "ResultsFontBut", "Set font used for results");
@@ -127,10 +131,11 @@ QWidget* Tsettings::createGeneral() {
     grid->addWidget(writes, 3, 0, 1, 2);
     grid->addWidget(useformating, 4, 0, 1, 2);
     grid->addWidget(fitplot, 5, 0, 1, 2);
+    grid->addWidget(skipFailedTrials, 6, 0, 1, 2);
     auto* fonts = new QHBoxLayout;
     fonts->addWidget(DataFontBut);
     fonts->addWidget(ResultsFontBut);
-    grid->addLayout(fonts, 6, 0, 1, 2);
+    grid->addLayout(fonts, 7, 0, 1, 2);
     return group;
 }
 
@@ -215,8 +220,7 @@ QWidget* Tsettings::createMargins() {
 }
 
 void Tsettings::setSettingsPath(const QString& path, bool perUser) {
-    where_->setText((perUser ? QString("The program's directory cannot be written; the settings are "
-                                       "kept in your configuration directory:\n")
+    where_->setText((perUser ? QString("The settings are kept in your configuration directory:\n")
                              : QString("The settings are kept beside the program:\n")) +
                     path + "\nThey are saved when the program closes.");
     where_->setToolTip(path);
@@ -231,6 +235,7 @@ void Tsettings::load(const Controls& c) {
     writes->setChecked(c.writes);
     useformating->setChecked(c.useformating);
     fitplot->setChecked(c.fitplot);
+    skipFailedTrials->setChecked(c.skipFailedTrials);
     resultsFontName_ = qtText(c.resultsFontName);
     resultsFontSize_ = c.resultsFontSize;
     resultsFontColor_ = qtColor(c.resultsFontColor);
@@ -259,6 +264,7 @@ void Tsettings::store(Controls& c) const {
     c.writes = writes->isChecked();
     c.useformating = useformating->isChecked();
     c.fitplot = fitplot->isChecked();
+    c.skipFailedTrials = skipFailedTrials->isChecked();
     c.resultsFontName = coreText(resultsFontName_);
     c.resultsFontSize = resultsFontSize_;
     c.resultsFontColor = coreColor(resultsFontColor_);
@@ -336,6 +342,7 @@ void Tsettings::ChangeDataFont() {
     if (!choice) return;
     // One font for the whole text; the caret stays, nothing is left selected.
     QFont font = choice->font;
+    if (font.family().isEmpty()) font.setFamily(dataEditor_->font().family());   // no face picked
     font.setStyleHint(QFont::TypeWriter);
     dataEditor_->setFont(font);
     QPalette palette = dataEditor_->palette();

@@ -65,6 +65,7 @@ public:
     QCheckBox* writes = nullptr;
     QCheckBox* useformating = nullptr;
     QCheckBox* fitplot = nullptr;
+    QCheckBox* skipFailedTrials = nullptr;
     QPushButton* DataFontBut = nullptr;
     QPushButton* ResultsFontBut = nullptr;
     // " Plot style ".

@@ -11,8 +11,10 @@
 #include "batch/BatchOptions.h"
 #include "batch/InputFiles.h"
 #include "batch/ManySeries.h"
+#include "core/AtomicFile.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
+#include "core/SettingsLocation.h"
 #include "input/MethodSettings.h"
 #include "pipeline/Computation.h"
 #include "report/ReportDocument.h"
@@ -78,7 +80,8 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
     }
 
     decimalSeparator = systemDecimalSeparator();
-    const std::string defaultSettings = programDir + "settings.ini";
+    // The same settings file the desktop program would read at its start.
+    const std::string defaultSettings = locateSettings(programDir, userConfigDirectory()).readPath;
     IniFile ini;
     if (!loadSettings(*options, defaultSettings, ini, problem)) {
         streams.err << "karvo-batch: " << problem << '\n';

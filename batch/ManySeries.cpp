@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "batch/InputFiles.h"
+#include "core/AtomicFile.h"
 #include "core/Cores.h"
-#include "core/IniFile.h"
 #include "core/NumberText.h"
 #include "input/MethodSettings.h"
 #include "report/ReportDocument.h"

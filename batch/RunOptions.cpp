@@ -47,8 +47,9 @@ void addInputOptions(CLI::App& parser, const std::string& title, BatchOptions& o
         ->group(title);
     parser.add_option_function<std::string>(
               "--settings", [&options](const std::string& file) { options.settingsFile = file; },
-              "settings file to read (default: settings.ini beside the program;\n"
-              "missing keys take their defaults)")
+              "settings file to read (default: the desktop program's, that is\n"
+              "~/.config/KARVO/settings.ini once it exists, else settings.ini\n"
+              "beside the program; missing keys take their defaults)")
         ->type_name("FILE")
         ->group(title);
 }

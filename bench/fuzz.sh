@@ -20,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 source scripts/packages.sh
-karvo_install_missing clang libclang-rt-dev cmake make libgtest-dev
+karvo_install_missing clang libclang-rt-dev cmake make
 
 seconds=${1:-600}
 shift || true
@@ -30,7 +30,7 @@ build=${KARVO_FUZZ_BUILD:-$root/build-fuzz}
 source_dir=${KARVO_FUZZ_SOURCE:-$root}
 
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKARVO_FUZZ=ON -DKARVO_SANITIZE=ON -DKARVO_GUI=OFF -DKARVO_BENCH=OFF >/dev/null
+    -DKARVO_FUZZ=ON -DKARVO_SANITIZE=ON -DKARVO_GUI=OFF -DKARVO_TEST=OFF -DKARVO_BENCH=OFF >/dev/null
 cmake --build "$build" -j"${#targets[@]}" --target "${targets[@]}"
 
 max_len() {

@@ -62,6 +62,9 @@ struct Controls {
     bool writes = false;      // write historical values and forecasts
     bool useformating = true;
     bool fitplot = true;
+    // A trial point of the constants' search whose run fails counts as worse
+    // than any finite criterion value instead of stopping the command.
+    bool skipFailedTrials = false;
     std::string resultsFontName = "Arial";
     int resultsFontSize = 10;
     std::uint32_t resultsFontColor = 0;

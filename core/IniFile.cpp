@@ -1,13 +1,11 @@
 #include "core/IniFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "core/AtomicFile.h"
+
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
-#include <unistd.h>
 
 namespace karvo {
 
@@ -128,31 +126,6 @@ std::string IniFile::serialize() const {
 
 bool IniFile::save(const std::string& path, std::string& reason) const {
     return writeFileAtomically(path, serialize(), reason);
-}
-
-bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& reason) {
-    std::string temporary = path + ".tmp~";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    bool written = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
-    int writeError = errno;
-    written = std::fflush(file) == 0 && written;
-    if (written && fsync(fileno(file)) != 0) written = false, writeError = errno;
-    if (std::fclose(file) != 0 && written) written = false, writeError = errno;
-    if (!written) {
-        reason = std::strerror(writeError ? writeError : EIO);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        reason = std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace karvo

@@ -21,8 +21,8 @@ public:
     void write(std::string_view section, std::string_view key, std::string value);
     std::string serialize() const;
 
-    /// Writes through a temporary file in the same directory and a rename, so
-    /// a failed write leaves the old file intact. False with a reason on failure.
+    /// Writes the file whole (see AtomicFile.h), so a failed write leaves the
+    /// old file intact. False with a reason on failure.
     bool save(const std::string& path, std::string& reason) const;
 
 private:
@@ -34,8 +34,5 @@ private:
     Section* find(std::string_view name);
     const Section* find(std::string_view name) const;
 };
-
-/// Writes `contents` to `path` through a temporary file and a rename.
-bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& reason);
 
 }  // namespace karvo

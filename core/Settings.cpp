@@ -28,7 +28,7 @@ struct SettingKey {
 #define FIELD(expr) [](Settings& s) -> FieldRef { return &s.expr; }
 
 // In the order start reads them.
-const std::array<SettingKey, 57> keyTable = {{
+const std::array<SettingKey, 58> keyTable = {{
     {"settings", "data_decimal_separator", "0", FIELD(controls.DataDecSep), 47},
     {"settings", "results_decimal_separator", "0", FIELD(controls.ResultsDecSep), 48},
     {"method_specification", "method", "0", FIELD(controls.method), 9},
@@ -86,6 +86,7 @@ const std::array<SettingKey, 57> keyTable = {{
     {"plot", "width", "250", FIELD(plotWidth), 30},
     {"plot", "height", "200", FIELD(plotHeight), 31},
     {"main_window", "maximized", "0", FIELD(window.maximized), 0},
+    {"method_specification", "skip_failed_trials", "0", FIELD(controls.skipFailedTrials), 57},
 }};
 
 #undef FIELD
@@ -267,6 +268,11 @@ std::string overrideProblem(std::string_view assignment) {
                    ? "wants 0 or 1, not " + quoted(value)
                    : "the value " + quoted(value) + " is out of range (it would read as " + read + ")";
     return {};
+}
+
+bool isSettingKey(std::string_view section, std::string_view key) {
+    return std::any_of(keyTable.begin(), keyTable.end(),
+                       [&](const SettingKey& k) { return k.section == section && k.key == key; });
 }
 
 }  // namespace karvo

@@ -50,4 +50,7 @@ bool applyOverride(IniFile& ini, std::string_view assignment);
 /// sections or keys where the name is wrong.
 std::string overrideProblem(std::string_view assignment);
 
+/// True when the key table holds SECTION.KEY.
+bool isSettingKey(std::string_view section, std::string_view key);
+
 }  // namespace karvo

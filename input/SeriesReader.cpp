@@ -1,11 +1,13 @@
 #include "input/SeriesReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "core/FpGuard.h"
 #include "core/Lists.h"
+#include "core/MethodList.h"
 #include "core/NumberText.h"
 #include "input/Transform.h"
 
@@ -97,16 +99,20 @@ std::int32_t readLines(ComputationState& state, std::string_view text, char sepa
 }
 
 void checkAgainstMethod(ComputationState& state, const Controls& controls, double maxValue) {
-    const int transformation = transformationCode(controls);
-    if (controls.criterionEnabled && controls.criterion == 2 && !state.allPositive)
+    using enum Transformation;
+    const Transformation transformation = transformationOf(controls);
+    const bool seasonal = traitsOfCode(state.methodCode).seasons;
+    if (controls.criterionEnabled && controls.criterion == static_cast<int>(Criterion::minimalMape) &&
+        !state.allPositive)
         error(state, "Observations must be positive when using MAPE as criterion");
-    if ((transformation == 3 || transformation == 4) && (maxValue >= 1 || !state.allPositive))
+    if ((transformation == inverseLogistic || transformation == inverseGompertz) &&
+        (maxValue >= 1 || !state.allPositive))
         error(state, "Observations must be from (0, 1) when using this type of transformation");
-    if ((transformation == 1 || transformation == 2) && !state.allPositive)
+    if ((transformation == logarithmic || transformation == squareRoot) && !state.allPositive)
         error(state, "Observations must be positive when using this type of transformation");
-    if (state.methodCode == 4 && transformation != 0 && controls.UseMult)
+    if (seasonal && transformation != none && controls.UseMult)
         error(state, "Multiplicative seasonality can not be used together with transformation");
-    if (state.methodCode == 4 && !state.allPositive && controls.UseMult)
+    if (seasonal && !state.allPositive && controls.UseMult)
         error(state, "Observations must be positive when using multiplicative seasonality");
 }
 
@@ -136,11 +142,6 @@ void computeStatistics(ComputationState& state) {
     state.meanSpacing = static_cast<double>((static_cast<long double>(t[n]) - t[1]) / (n - 1));
 }
 
-bool usesTrend(std::uint8_t code) { return code != 1; }
-bool usesWeights(std::uint8_t code) { return code <= 4 && code != 1; }
-bool usesArimaVariance(std::uint8_t code) { return code == 1; }
-bool usesQuadratic(std::uint8_t code) { return code == 6 || code == 8; }
-
 void sizeTo(std::vector<double>& array, bool used, std::size_t length) {
     array.clear();
     if (used) array.resize(length);
@@ -150,28 +151,21 @@ void sizeTo(std::vector<double>& array, bool used, std::size_t length) {
 
 void sizeEngineArrays(ComputationState& state) {
     const std::size_t length = static_cast<std::size_t>(state.obsCount) + 1;
-    const std::uint8_t code = state.methodCode;
+    const MethodTraits& method = traitsOfCode(state.methodCode);
     state.levels.resize(length);
-    sizeTo(state.trends, usesTrend(code), length);
-    sizeTo(state.levelWeights, usesWeights(code), length);
-    sizeTo(state.trendWeights, usesWeights(code), length);
-    sizeTo(state.arimaVariances, usesArimaVariance(code), length);
-    sizeTo(state.quadTerms, usesQuadratic(code), length);
+    sizeTo(state.trends, method.trends, length);
+    sizeTo(state.levelWeights, method.weights, length);
+    sizeTo(state.trendWeights, method.weights, length);
+    sizeTo(state.arimaVariances, method.arimaVariances, length);
+    sizeTo(state.quadTerms, method.quadTerms, length);
 }
 
-void readdata(ComputationState& state, const Controls& controls, std::string_view text,
-              Notifier& notifier) {
-    const char separator = separatorOf(controls.DataDecSep);
-    decimalSeparator = separator;
+namespace {
 
-    // Sized once for every line of the text, cut to n + 1 afterwards.
-    const std::size_t lineCount =
-        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-    require(lineCount < static_cast<std::size_t>(INT32_MAX));  // n is a 32-bit count
-    state.times.assign(lineCount + 1, 0.0);
-    state.values.assign(lineCount + 1, 0.0);
-
-    const std::int32_t n = readLines(state, text, separator, notifier);
+/// What readdata does once the observations stand in times[1..n] and
+/// values[1..n]: the count, the array sizes, the checks against the method,
+/// the statistics and the transformed series.
+void acceptSeries(ComputationState& state, const Controls& controls, std::int32_t n) {
     state.obsCount = n;
     if (n < 2) error(state, "Number of observations must be at least 2");
 
@@ -197,6 +191,59 @@ void readdata(ComputationState& state, const Controls& controls, std::string_vie
 
     // An overflow of a statistic (values near the limits of a double) stops here.
     checkFp();
+}
+
+/// A number given as a double, in the words of the text path's messages.
+std::string numberText(double x, char separator) {
+    if (std::isnan(x)) return "nan";
+    if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+    return formatShort(x, separator);
+}
+
+}  // namespace
+
+void readdata(ComputationState& state, const Controls& controls, std::string_view text,
+              Notifier& notifier) {
+    const char separator = separatorOf(controls.DataDecSep);
+    decimalSeparator = separator;
+
+    // Sized once for every line of the text, cut to n + 1 afterwards.
+    const std::size_t lineCount =
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    require(lineCount < static_cast<std::size_t>(INT32_MAX));  // n is a 32-bit count
+    state.times.assign(lineCount + 1, 0.0);
+    state.values.assign(lineCount + 1, 0.0);
+
+    acceptSeries(state, controls, readLines(state, text, separator, notifier));
+}
+
+void readseries(ComputationState& state, const Controls& controls, std::span<const double> times,
+                std::span<const double> values, Notifier& notifier) {
+    const char separator = separatorOf(controls.DataDecSep);
+    decimalSeparator = separator;
+    if (times.size() != values.size())
+        error(state, "Times and values must have the same length");
+    require(values.size() < static_cast<std::size_t>(INT32_MAX));
+    const auto n = static_cast<std::int32_t>(values.size());
+    state.times.assign(values.size() + 1, 0.0);
+    state.values.assign(values.size() + 1, 0.0);
+    std::vector<double>& t = state.times;
+    std::vector<double>& y = state.values;
+    // The checks of a text line, in its order: value, time, order.
+    for (std::int32_t i = 1; i <= n; ++i) {
+        y[i] = values[i - 1];
+        if (!std::isfinite(y[i]))
+            error(state, quoted(numberText(y[i], separator), "\" is not a valid observation value"));
+        t[i] = times[i - 1];
+        if (!std::isfinite(t[i]))
+            error(state, quoted(numberText(t[i], separator), "\" is not a valid time value"));
+        if (i >= 2 && !(t[i] > t[i - 1])) {
+            notifier.showPlainMessage(formatShort(t[i], separator) + "  " +
+                                      formatShort(t[i - 1], separator));
+            error(state, "Times must form an increasing sequence");
+        }
+    }
+    acceptSeries(state, controls, n);
 }
 
 }  // namespace karvo

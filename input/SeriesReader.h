@@ -2,6 +2,7 @@
 // readdata: the data editor's text -> the series arrays, their statistics and
 // the transformed series; sizes the engine arrays for the chosen method.
 
+#include <span>
 #include <string_view>
 
 #include "core/CommandFrame.h"
@@ -19,6 +20,14 @@ namespace karvo {
 /// at most 32, so non-ASCII text simply fails as a number.
 void readdata(ComputationState& state, const Controls& controls, std::string_view text,
               Notifier& notifier);
+
+/// readdata for a series held as arrays (times[k], values[k] is observation
+/// k + 1): the same checks in the same order with the same messages, the
+/// same statistics and sizes, without a text round trip. A value or time that
+/// is not finite stops like a text that is not a number; arrays of unequal
+/// length stop with "Times and values must have the same length".
+void readseries(ComputationState& state, const Controls& controls, std::span<const double> times,
+                std::span<const double> values, Notifier& notifier);
 
 /// Gives the engine arrays their lengths for methodCode (n + 1 or 0); levels,
 /// transValues and normErrors keep their old leading elements.

@@ -5,6 +5,7 @@
 #include "core/FpGuard.h"
 #include "input/MethodSettings.h"
 #include "input/SeriesReader.h"
+#include "output/ResultsData.h"
 #include "engine/Engine.h"
 #include "params/ParamSelect.h"
 #include "plot/Plot.h"
@@ -35,20 +36,46 @@ void Computation::plotSteps(const Controls& controls, Canvas* plot) {
 
 bool Computation::Execute(const Controls& controls, std::string_view dataText, PipelineHost& host,
                           Canvas* plot) {
+    return runSteps(controls, host, plot, [&] { readdata(state, controls, dataText, host); });
+}
+
+bool Computation::Execute(const Controls& controls, std::span<const double> times,
+                          std::span<const double> values, PipelineHost& host, Canvas* plot) {
+    return runSteps(controls, host, plot, [&] { readseries(state, controls, times, values, host); });
+}
+
+bool Computation::runSteps(const Controls& controls, PipelineHost& host, Canvas* plot,
+                           const std::function<void()>& readSeries) {
     state.runCount = 0;
-    return runCommandFrame(state, host, [&] {
+    data = {};
+    const bool completed = runCommandFrame(state, host, [&] {
         state.resultsValid = false;
         forepar(state, controls);
-        readdata(state, controls, dataText, host);
+        readSeries();
         readmethod(state, controls);
         const auto fitStart = std::chrono::steady_clock::now();
-        ParamSelect(state, controls, searchThreads);
+        selectConstants(controls);
         run(state, controls);
         fitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - fitStart).count();
         state.resultsValid = true;
-        writeReport(controls, host);
+        if (dataRequest) data = output::collectResults(state, controls, *dataRequest);
+        if (writesReport) writeReport(controls, host);
         if (host.plotPageActive()) host.obrinfo();
         plotSteps(controls, plot);
+    });
+    if (!completed) {
+        data = {};
+        data.message = state.errorText;
+    }
+    return completed;
+}
+
+void Computation::selectConstants(const Controls& controls) {
+    if (!cancel) return ParamSelect(state, controls, searchThreads);
+    // One thread: a caller that cancels runs several fits side by side.
+    ParamSelect(state, controls, [&](double x) {
+        if (cancel->load(std::memory_order_relaxed)) error(state, cancelledMessage);
+        return criterium(state, controls, x);
     });
 }
 

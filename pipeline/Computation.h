@@ -3,11 +3,16 @@
 // "Write out Results" and "Plot Data". Front ends own one Computation, fill
 // Controls from their widgets (or a settings file) and call these.
 
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/CommandFrame.h"
 #include "core/ComputationState.h"
 #include "core/Controls.h"
+#include "output/ResultsData.h"
 #include "plot/Canvas.h"
 #include "report/ReportDocument.h"
 
@@ -21,6 +26,8 @@ struct PipelineHost : CommandHost {
     /// The report document changed (also after a stop inside the report writer).
     virtual void reportChanged(const ReportDocument&) {}
 };
+
+inline constexpr const char* cancelledMessage = "Computation cancelled";
 
 class Computation {
 public:
@@ -38,6 +45,29 @@ public:
     bool Execute(const Controls& controls, std::string_view dataText, PipelineHost& host,
                  Canvas* plot);
 
+    /// "Run Computation" on a series held as arrays instead of the data
+    /// editor's text: times[k] and values[k] are observation k + 1. The same
+    /// checks, messages, search, engine run, report and plot as the text
+    /// path give for the same numbers (see readseries).
+    bool Execute(const Controls& controls, std::span<const double> times,
+                 std::span<const double> values, PipelineHost& host, Canvas* plot);
+
+    /// False: "Run Computation" stops after the final engine run and writes
+    /// no report document (callers that take the results as data, see
+    /// output/ResultsData.h, compute the same statistics themselves).
+    bool writesReport = true;
+
+    /// When set, "Run Computation" collects its results as data into `data`
+    /// after the final engine run (before the report and the plot).
+    std::optional<output::OutputRequest> dataRequest;
+    /// The results as data of the last "Run Computation" while dataRequest
+    /// is set: on a stop, not ok with the stop message.
+    output::SeriesResults data;
+
+    /// When set and raised, the search of the constants stops the command
+    /// with cancelledMessage at its next evaluation.
+    const std::atomic<bool>* cancel = nullptr;
+
     /// "Write out Results": nothing happens while resultsValid is false.
     bool AResultsExecute(const Controls& controls, PipelineHost& host);
 
@@ -45,6 +75,9 @@ public:
     bool APlotExecute(const Controls& controls, PipelineHost& host, Canvas* plot);
 
 private:
+    bool runSteps(const Controls& controls, PipelineHost& host, Canvas* plot,
+                  const std::function<void()>& readSeries);
+    void selectConstants(const Controls& controls);
     void writeReport(const Controls& controls, PipelineHost& host);
     void plotSteps(const Controls& controls, Canvas* plot);
 };

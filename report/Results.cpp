@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
 #include "core/Lists.h"
+#include "core/MethodList.h"
 #include "core/NumberText.h"
 #include "engine/Engine.h"
 #include "input/Transform.h"
+#include "params/Likelihood.h"
 
 namespace karvo {
 
@@ -85,14 +88,11 @@ private:
 
 std::string text(std::string_view view) { return std::string(view); }
 
-bool hasGamma(int code) { return code == 0 || code == 2 || code == 3 || code == 4; }
-bool hasDamping(int code) { return code == 0 || code == 2 || code == 3; }
-
 void writeMethodRows(ReportWriter& out, const ComputationState& state, const Controls& controls) {
-    const int code = state.methodCode;
+    const MethodTraits& method = traitsOfCode(state.methodCode);
     out.heading("Method specification", true, 1.1);
     out.line("Method\t" + text(itemText(methodItems, controls.method)));
-    if (code == 4) {
+    if (method.seasons) {
         out.line("Period length\t" + controls.periodt);
         std::string kind = controls.UseMult ? "  (multiplicative)" : "  (additive)";
         if (controls.UseHarm)
@@ -102,11 +102,11 @@ void writeMethodRows(ReportWriter& out, const ComputationState& state, const Con
     }
     out.line("Transformation used\t" + text(itemText(transformationItems, controls.transformation)));
     out.line("Alpha smoothing constant\t" + constantText(state, controls, Constant::alpha));
-    if (hasGamma(code))
+    if (method.gamma)
         out.line("Gamma smoothing constant\t" + constantText(state, controls, Constant::gamma));
-    if (hasDamping(code))
+    if (method.damping)
         out.line("Damping constant\t" + constantText(state, controls, Constant::third));
-    if (code == 4)
+    if (method.delta)
         out.line("Delta smoothing constant\t" + constantText(state, controls, Constant::third));
     if (controls.criterionEnabled)
         out.line("Optimized criterion\t" + text(itemText(criterionItems, controls.criterion)) + "  (" +
@@ -141,6 +141,21 @@ OneStepForecasts writeAccuracy(ReportWriter& out, ComputationState& state, const
         out.line("Mean absolute percentage error (MAPE)\t" + num.f4(*accuracy.mape) + " %");
     }
     return forecasts;
+}
+
+void writeModelSelection(ReportWriter& out, const ComputationState& state, const Controls& controls,
+                         const Numbers& num) {
+    out.heading("Model selection", true, 1.1);
+    const std::optional<InformationCriteria> ic = informationCriteria(state, controls);
+    if (!ic) {
+        out.line("Log-likelihood\tnot defined");
+        return;
+    }
+    out.line("Log-likelihood\t" + num.general(ic->logLikelihood) + "  (" + Numbers::integer(ic->parameters) +
+             (ic->parameters == 1 ? " parameter)" : " parameters)"));
+    out.line("Akaike information criterion (AIC)\t" + num.general(ic->aic));
+    out.line("Corrected AIC (AICc)\t" + (ic->aicc ? num.general(*ic->aicc) : std::string("not defined")));
+    out.line("Bayesian information criterion (BIC)\t" + num.general(ic->bic));
 }
 
 void writeEfficiency(ReportWriter& out, const ComputationState& state, const Controls& controls,
@@ -246,8 +261,7 @@ void writeFuture(ReportWriter& out, const ComputationState& state, const Control
         const double f = forecast(state, controls, n, h);
         std::string row = Numbers::integer(n + k) + "\t" + num.general(last + h) + "\t";
         if (withIntervals) {
-            const double w =
-                state.intervalQuantile * std::sqrt(vare(state, controls, n, h) * state.meanSqNormError);
+            const double w = intervalHalfWidth(state, controls, state.intervalQuantile, h);
             row += num.general(InvTrans(controls, f - w)) + "\t" + num.general(InvTrans(controls, f)) +
                    "\t" + num.general(InvTrans(controls, f + w));
         } else {
@@ -309,6 +323,8 @@ void ResultsResults(ComputationState& state, const Controls& controls, ReportDoc
     out.empty();
     const OneStepForecasts forecasts = writeAccuracy(out, state, controls, num);
     computeNormErrors(state, controls, forecasts);
+    out.empty();
+    writeModelSelection(out, state, controls, num);
     out.empty();
     writeEfficiency(out, state, controls, num, forecasts);
     out.empty();

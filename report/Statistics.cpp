@@ -245,6 +245,11 @@ IntervalPerformance intervalPerformance(const ComputationState& state) {
     return p;
 }
 
+double intervalHalfWidth(const ComputationState& state, const Controls& controls, double quantile,
+                         double ahead) {
+    return quantile * std::sqrt(vare(state, controls, state.obsCount, ahead) * state.meanSqNormError);
+}
+
 double normalPValue(double x) {
     const double a = std::fabs(x);
     if (a > 4) return 0;

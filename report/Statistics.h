@@ -81,6 +81,11 @@ struct IntervalPerformance {
 
 IntervalPerformance intervalPerformance(const ComputationState& state);
 
+/// Half-width of the prediction interval `ahead` after the last observation,
+/// on the transformed scale, for the standard normal quantile `quantile`.
+double intervalHalfWidth(const ComputationState& state, const Controls& controls, double quantile,
+                         double ahead);
+
 /// Two-sided p-value of a standard normal statistic, rounded to 1e-05:
 /// 1 below 1e-05, 0 above 4.
 double normalPValue(double x);

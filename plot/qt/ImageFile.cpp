@@ -10,7 +10,7 @@
 
 #include <jpeglib.h>
 
-#include "core/IniFile.h"
+#include "core/AtomicFile.h"
 
 namespace karvo {
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "BatchRun.h"
 
 using namespace karvo::batch;
@@ -63,6 +65,21 @@ TEST(batch, settings_file_then_overrides_in_order) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Alpha smoothing constant\t0.7\t (fixed)"), std::string::npos);
     EXPECT_EQ(runWith({"--settings", (dir / "missing.ini").string(), "-"}, "1\n2\n").status, 1);
+    fs::remove_all(dir);
+}
+
+TEST(batch, default_settings_are_the_desktop_programs_per_user_file_once_it_exists) {
+    auto dir = scratch();
+    fs::create_directories(dir / "config" / "KARVO");
+    std::ofstream(dir / "config" / "KARVO" / "settings.ini") << "[method_specification]\nalpha_value=0.4\n";
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string restore = saved ? saved : "";
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    auto r = runWith({"-"}, "1\n2\n3\n");
+    if (saved) ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Alpha smoothing constant\t0.4\t (fixed)"), std::string::npos);
     fs::remove_all(dir);
 }
 

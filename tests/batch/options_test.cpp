@@ -172,3 +172,23 @@ TEST(batch_options, version_and_help) {
     for (std::size_t start = 0, end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1)
         EXPECT_LE(end - start, 90u) << help.out.substr(start, end - start);
 }
+
+TEST(batch_options, every_method_option_sets_keys_the_settings_file_has) {
+    const std::vector<std::vector<std::string>> options = {
+        {"--method", "ses"},       {"--criterion", "mae"},  {"--transform", "log"},
+        {"--optimise", "alpha,gamma,damping,delta"},        {"--alpha", "0.5"},
+        {"--gamma", "0.5"},        {"--damping", "0.5"},    {"--delta", "0.5"},
+        {"--period", "7"},         {"--harmonics", "3"},    {"--harmonics", "0"},
+        {"--multiplicative"},      {"--additive"},          {"--horizon", "4"},
+        {"--step", "2"},           {"--skip-failed-trials"},
+    };
+    for (auto arguments : options) {
+        arguments.push_back("-");
+        std::string problem;
+        const auto parsed = parseArguments(arguments, problem);
+        ASSERT_TRUE(parsed) << problem;
+        EXPECT_FALSE(parsed->overrides.empty()) << arguments[0];
+        for (const std::string& assignment : parsed->overrides)
+            EXPECT_EQ(karvo::overrideProblem(assignment), "") << arguments[0] << ": " << assignment;
+    }
+}

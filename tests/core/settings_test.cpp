@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/AtomicFile.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
 
@@ -63,6 +64,7 @@ TEST(settings, round_trip_through_a_file_keeps_every_value) {
     s.controls.UseHarm = true;
     s.controls.HarmNum = 3;
     s.controls.digits = 9;
+    s.controls.skipFailedTrials = true;
     s.controls.plot.backgroundColor = 0x123456;
     s.window.maximized = true;
     s.dataFont.italic = true;
@@ -81,6 +83,7 @@ TEST(settings, round_trip_through_a_file_keeps_every_value) {
     EXPECT_TRUE(back.controls.UseHarm);
     EXPECT_EQ(back.controls.HarmNum, 3);
     EXPECT_EQ(back.controls.digits, 9);
+    EXPECT_TRUE(back.controls.skipFailedTrials);
     EXPECT_EQ(back.controls.plot.backgroundColor, 0x123456u);
     EXPECT_TRUE(back.window.maximized);
     EXPECT_TRUE(back.dataFont.italic);

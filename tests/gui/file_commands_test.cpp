@@ -2,17 +2,23 @@
 // the real window and scripted dialogs.
 
 #include <QDir>
-#include <cctype>
-#include <ostream>
-#include <string>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
 
+#include "app/DataDocument.h"
 #include "app/uabout.h"
 #include "report/ReportDocument.h"
 #include "tests/gui/GuiFixture.h"
@@ -98,6 +104,62 @@ TEST_F(GuiTest, ALargeFileLoadsWhileTheWindowKeepsHandlingEvents) {
     w.datalist->undo();
     EXPECT_EQ(w.datalist->toPlainText(), "1\n2\n");
     EXPECT_TRUE(services.errors.isEmpty());
+}
+
+TEST_F(GuiTest, LoadDataRefusesWhatIsNotARegularFileAtOnce) {
+    // A named pipe without a writer used to block the window for good.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(programDir.path()).mkdir("folder.txt"));
+    const struct {
+        QString file, shown, reason;
+    } cases[] = {
+        {path("pipe"), "pipe", "it is not a regular file"},
+        {"/dev/zero", "zero", "it is not a regular file"},
+        {path("folder.txt"), "folder.txt", "it is a folder, not a file"},
+    };
+    Tmain& w = open();
+    for (const auto& c : cases) {
+        w.datalist->setPlainText("kept");
+        services.errors.clear();
+        services.openAnswers.push_back(c.file);
+        action("ALoaddata")->trigger();
+        EXPECT_EQ(services.errors,
+                  QStringList{"Error. File \"" + c.shown + "\" cannot be read: " + c.reason + "."});
+        EXPECT_EQ(w.datalist->toPlainText(), "kept");
+    }
+}
+
+TEST_F(GuiTest, TheLoadingNoteCancelsALoadThatDoesNotEnd) {
+    Tmain& w = open();
+    w.show();
+    // A reader that only ever ends by being cancelled.
+    std::atomic<bool> readerSawCancel{false};
+    const FileReader endless = [&](const QString&, const std::atomic<bool>& cancelled, QByteArray&,
+                                   QString&) {
+        while (!cancelled) QThread::msleep(5);
+        readerSawCancel = true;
+        return false;
+    };
+    bool seen = false;
+    QTimer cancelLater;
+    QObject::connect(&cancelLater, &QTimer::timeout, [&] {
+        auto* note = w.findChild<QProgressDialog*>("loading");
+        if (!note || !note->isVisible()) return;
+        seen = true;
+        QPushButton* cancel = note->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), "Cancel");
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    cancelLater.start(50);
+    const LoadedDocument loaded = loadDataDocument(path("any.txt"), w.datalist->font(), &w, endless);
+    cancelLater.stop();
+    EXPECT_TRUE(seen);   // the note showed ...
+    EXPECT_TRUE(loaded.cancelled);   // ... and its Cancel ended the wait
+    EXPECT_EQ(loaded.document, nullptr);
+    EXPECT_TRUE(loaded.reason.isEmpty());
+    QTRY_VERIFY(readerSawCancel);
+    EXPECT_EQ(w.findChild<QProgressDialog*>("loading"), nullptr);
 }
 
 TEST_F(GuiTest, LoadDataOfAMissingFileShowsTheErrorAndKeepsTheText) {

@@ -57,6 +57,23 @@ TEST_F(GuiTest, AStopShowsItsMessageAndKeepsTheLastReport) {
     EXPECT_EQ(services.errors.last(), "Invalid value of forecasting horizon. Process stopped.");
 }
 
+TEST_F(GuiTest, CommandsGivenWhileAComputationRunsAreDroppedNotQueued) {
+    Tmain& w = open();
+    w.datalist->setPlainText("");   // every run stops with one message: runs are counted
+    // Twenty presses each of three computing commands, waiting in the event
+    // queue as presses do while the window's thread computes.
+    for (const char* name : {"AExec", "APlot", "AResults"})
+        for (int press = 0; press < 20; ++press)
+            QMetaObject::invokeMethod(action(name), &QAction::trigger, Qt::QueuedConnection);
+    action("AExec")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(services.errors, QStringList{"Number of observations must be at least 2. Process stopped."});
+
+    // Once it has ended the next press runs again.
+    action("AExec")->trigger();
+    EXPECT_EQ(services.errors.size(), 2);
+}
+
 TEST_F(GuiTest, TimesOutOfOrderShowTheTwoTimesBeforeTheStop) {
     Tmain& w = open();
     w.datalist->setPlainText("1\t5\n4\t6\n4\t7\n");

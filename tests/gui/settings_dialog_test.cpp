@@ -159,11 +159,14 @@ TEST_F(GuiTest, TheDialogsControlsAreWhatCommandsRead) {
 
     dialog.DataDecSep->setCurrentIndex(1);
     dialog.fitplot->setChecked(false);
+    EXPECT_FALSE(dialog.skipFailedTrials->isChecked());   // off unless asked for
+    dialog.skipFailedTrials->setChecked(true);
     dialog.PlotInterval->setChecked(true);
     const Controls c = w.currentControls();
     EXPECT_EQ(c.DataDecSep, 1);
     EXPECT_EQ(c.ResultsDecSep, 1);
     EXPECT_FALSE(c.fitplot);
+    EXPECT_TRUE(c.skipFailedTrials);
     EXPECT_TRUE(c.plot.PlotInterval);
     EXPECT_EQ(c.plot.ActualSize, 9);
     EXPECT_EQ(c.plot.IntervalWidth, 4);
@@ -172,6 +175,7 @@ TEST_F(GuiTest, TheDialogsControlsAreWhatCommandsRead) {
     const QByteArray ini = readFile("settings.ini");
     EXPECT_TRUE(ini.contains("data_decimal_separator=1")) << ini.constData();
     EXPECT_TRUE(ini.contains("fit_plot_size=0"));
+    EXPECT_TRUE(ini.contains("skip_failed_trials=1"));
     EXPECT_TRUE(ini.contains("plot_intervals=1"));
 }
 

@@ -1,7 +1,6 @@
 // settings.ini through the real window: the first start, a round trip of the
 // choices through close and start, a file written by hand, a file that
-// cannot be written, and where the file goes when the program's directory is
-// read-only.
+// cannot be written, and a per-user file that exists taking precedence.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +13,6 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "app/SettingsLocation.h"
 #include "core/NumberText.h"
 #include "tests/gui/GuiFixture.h"
 
@@ -184,20 +182,36 @@ TEST_F(GuiTest, ASettingsFileThatCannotBeWrittenIsReported) {
     EXPECT_TRUE(services.errors[0].startsWith("The settings could not be saved in \"" + path("settings.ini")));
 }
 
-TEST(SettingsLocationTest, ReadOnlyProgramDirectoryUsesTheUserConfiguration) {
-    // /proc takes no new files, whoever runs the test.
-    SettingsLocation location = locateSettings("/proc/");
-    EXPECT_TRUE(location.perUser);
-    EXPECT_EQ(location.path,
-              QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/settings.ini");
-    EXPECT_FALSE(directoryWritable("/proc/"));
-}
-
-TEST(SettingsLocationTest, WritableProgramDirectoryKeepsTheFileBesideTheProgram) {
-    QTemporaryDir dir;
-    SettingsLocation location = locateSettings(dir.path() + "/");
-    EXPECT_FALSE(location.perUser);
-    EXPECT_EQ(location.path, dir.path() + "/settings.ini");
+TEST_F(GuiTest, AnExistingUserFileIsReadAndWrittenRatherThanTheOneBesideTheProgram) {
+    // A configuration directory of this process alone: the other window tests
+    // run beside it and must not find a per-user file.
+    QCoreApplication::setApplicationName("KARVO-" + QString::number(QCoreApplication::applicationPid()));
+    const QString userDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    struct Cleanup {
+        QString dir;
+        ~Cleanup() {
+            QDir(dir).removeRecursively();
+            QCoreApplication::setApplicationName("KARVO");
+        }
+    } cleanup{userDir};
+    ASSERT_TRUE(QDir().mkpath(userDir));
+    const QString userFile = userDir + "/settings.ini";
+    {
+        QFile file(userFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[method_specification]\nmethod=4\n");
+    }
+    writeFile("settings.ini", "[method_specification]\nmethod=2\n");
+    Tmain& w = open();
+    EXPECT_EQ(w.method->currentIndex(), 4);
+    EXPECT_TRUE(w.settingsPerUser());
+    EXPECT_EQ(w.settingsPath(), userFile);
+    w.method->setCurrentIndex(5);
+    closeWindow();
+    QFile written(userFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("method=5\n"));
+    EXPECT_TRUE(readFile("settings.ini").contains("method=2\n"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/FpGuard.h"
+#include "core/MethodList.h"
 #include "core/Lists.h"
 #include "core/NumberText.h"
 #include "report/Results.h"
@@ -78,6 +79,13 @@ TEST(report_layout, whole_report_of_a_small_series) {
         "Root mean square error (RMSE)\t2.09762",
         "Mean absolute error (MAE)\t1.6",
         "Mean absolute percentage error (MAPE)\t11.9130 %",   // at most 5 digits
+        "",
+        // -5/2 (ln 2 pi + 1 + ln 4.2) - 1/2 ln(1.5 * 2 * 2): the first step is 1.5 long
+        "Model selection",
+        "Log-likelihood\t-11.5783  (1 parameter)",
+        "Akaike information criterion (AIC)\t25.1566",
+        "Corrected AIC (AICc)\t26.4899",
+        "Bayesian information criterion (BIC)\t24.766",
         "",
         "Forecasting efficiency",
         "R-Squared against constant mean model\t-0.279070",
