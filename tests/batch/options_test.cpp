@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BatchRun.h"
+#include "batch/BatchOptions.h"
 #include "core/Settings.h"
 #include "core/Version.h"
 
