@@ -2,6 +2,7 @@
 // Everything settings.ini holds, and the one key table that reads and writes
 // it for both the desktop program and the batch tool.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,8 @@ struct Settings {
     FontSetting dataFont{"Courier New", 10, 0x800000, false, false};
     std::string dataDirectory, resultsDirectory, plotDirectory;
     int plotWidth = 250, plotHeight = 200;
+    /// File > Recent Files: data files, newest first; empty slots are unused.
+    std::array<std::string, 8> recentFiles;
 };
 
 /// Reads every key in the order start reads them; missing or non-numeric
@@ -43,6 +46,12 @@ void writeSettings(const Settings& settings, IniFile& ini);
 
 /// Applies "SECTION.KEY=VALUE" (the batch tool's --set) to the file; false when malformed.
 bool applyOverride(IniFile& ini, std::string_view assignment);
+
+/// What is wrong with "SECTION.KEY=VALUE" as a change of one key of the file:
+/// empty when it names a key of the table (in any letter case) and holds a
+/// value the key reads as given; otherwise the mistake, naming the valid
+/// sections or keys where the name is wrong.
+std::string overrideProblem(std::string_view assignment);
 
 /// True when the key table holds SECTION.KEY.
 bool isSettingKey(std::string_view section, std::string_view key);
