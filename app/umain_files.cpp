@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "app/DataDocument.h"
+#include "app/Installation.h"
 #include "app/PlotImage.h"
 #include "app/QtText.h"
 #include "app/ReportRender.h"
@@ -153,8 +154,8 @@ void Tmain::ASettingsExecute() {
 }
 
 void Tmain::AhelpExecute() {
-    // Whether the manual exists is not tested; a failure shows nothing.
-    services_.openUrl(QUrl::fromLocalFile(programDir_ + "manual.pdf"));
+    // Whether the manual exists is not tested further; a failure shows nothing.
+    services_.openUrl(QUrl::fromLocalFile(manualPath(programDir_)));
 }
 
 void Tmain::AAboutExecute() { about->exec(); }
