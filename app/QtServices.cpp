@@ -1,23 +1,16 @@
 #include "app/QtServices.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
-#include <QHBoxLayout>
-#include <QIcon>
-#include <QLabel>
-#include <QPixmap>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <algorithm>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include "app/FontDialog.h"
 
 namespace karvo {
 
@@ -77,41 +70,9 @@ bool QtServices::choosePrinter(QPrinter& printer) {
 }
 
 std::optional<FontChoice> QtServices::chooseFont(const FontChoice& initial, int minSize, int maxSize) {
-    // Qt's font dialog has no colour among its effects: it is embedded with a
-    // colour button beside it.
-    QDialog dialog(parent_);
-    dialog.setWindowTitle("Font");
-    auto* fonts = new QFontDialog(initial.font, &dialog);
-    fonts->setWindowFlags(Qt::Widget);
-    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
-    QColor colour = initial.color.isValid() ? initial.color : QColor(Qt::black);
-    auto* colourButton = new QPushButton("Colour...", &dialog);
-    auto showColour = [colourButton, &colour] {
-        QPixmap swatch(16, 16);
-        swatch.fill(colour);
-        colourButton->setIcon(QIcon(swatch));
-    };
-    showColour();
-    QObject::connect(colourButton, &QPushButton::clicked, &dialog, [&] {
-        const QColor chosen = QColorDialog::getColor(colour, &dialog);
-        if (chosen.isValid()) colour = chosen;
-        showColour();
-    });
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(fonts);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QString("Sizes %1 to %2 points.").arg(minSize).arg(maxSize), &dialog));
-    row->addStretch(1);
-    row->addWidget(colourButton);
-    row->addWidget(buttons);
-    layout->addLayout(row);
+    FontDialog dialog(initial, minSize, maxSize, parent_);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    QFont font = fonts->currentFont();
-    font.setPointSize(std::clamp(font.pointSize(), minSize, maxSize));
-    return FontChoice{font, colour};
+    return dialog.choice();
 }
 
 std::optional<QColor> QtServices::chooseColor(const QColor& initial) {

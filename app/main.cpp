@@ -5,18 +5,15 @@
 #include <iostream>
 
 #include "app/CommandLine.h"
+#include "app/ProgramIdentity.h"
 #include "app/QtServices.h"
 #include "app/umain.h"
-#include "core/Version.h"
 
 int main(int argc, char* argv[]) {
     if (std::optional<int> status = karvo::answerInfoOption(argc, argv, std::cout)) return *status;
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName("KARVO");
-    QApplication::setApplicationDisplayName("KARVO");
-    QApplication::setApplicationVersion(karvo::programVersion);
-    QApplication::setDesktopFileName("karvo");
+    karvo::identifyProgram();
 
     karvo::QtServices services;
     karvo::Tmain window(QApplication::applicationDirPath(), services);

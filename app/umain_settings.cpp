@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "core/MethodList.h"
 #include "app/PlotImage.h"
 #include "app/PlotPageParts.h"
 #include "app/QtText.h"
@@ -138,7 +139,7 @@ void Tmain::applySettings(const Settings& s) {
     pageshow();
     MetOptChange();
     UseAllClick();
-    if (state.methodCode == 4) UseHarmClick();
+    if (traitsOfCode(state.methodCode).seasons) UseHarmClick();
 
     ramecek->setGeometry(QRect(plotOrigin(), QSize(s.plotWidth, s.plotHeight)));
     EndResize();

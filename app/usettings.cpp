@@ -342,6 +342,7 @@ void Tsettings::ChangeDataFont() {
     if (!choice) return;
     // One font for the whole text; the caret stays, nothing is left selected.
     QFont font = choice->font;
+    if (font.family().isEmpty()) font.setFamily(dataEditor_->font().family());   // no face picked
     font.setStyleHint(QFont::TypeWriter);
     dataEditor_->setFont(font);
     QPalette palette = dataEditor_->palette();

@@ -24,12 +24,26 @@ struct ComputationFault : std::exception {
     const char* what() const noexcept override { return "computation fault"; }
 };
 
+/// A broken invariant of the program itself: a precondition a caller must
+/// keep, an index that cannot be out of range. A fault in the code, never
+/// the user's doing; the command stops with the default message all the same.
+struct InvariantBroken : std::exception {
+    const char* what() const noexcept override { return "invariant broken"; }
+};
+
 /// Stores the message and stops the command.
 [[noreturn]] void error(ComputationState& state, std::string message);
 
-/// Throws ComputationFault unless the condition holds.
+/// Throws ComputationFault unless the condition holds: the checks that
+/// data or settings can fail (an array a changed method left empty, a count
+/// beyond 32 bits).
 inline void require(bool condition) {
     if (!condition) throw ComputationFault();
+}
+
+/// Throws InvariantBroken unless the condition holds.
+inline void invariant(bool condition) {
+    if (!condition) throw InvariantBroken();
 }
 
 /// A plain message shown in the middle of a command (no icon, one OK button).

@@ -1,6 +1,5 @@
 #pragma once
-// Item texts of the program's lists, in list order, and the method code of
-// each position of the method list.
+// Item texts of the program's lists, in list order.
 
 #include <array>
 #include <cstdint>
@@ -25,9 +24,6 @@ inline constexpr std::array<std::string_view, 9> methodKeys = {
     "ses", "arima", "double", "dls-linear", "holt", "modified-holt", "holt-winters", "triple",
     "dls-quadratic",
 };
-
-/// methodCode of each method list index.
-inline constexpr std::array<std::uint8_t, 9> methodCodeOfItem = {0, 1, 5, 7, 2, 3, 4, 6, 8};
 
 inline constexpr std::array<std::string_view, 5> transformationItems = {
     "None", "Logarithmic", "Square root", "Inverse logistic", "Inverse Gompertz",

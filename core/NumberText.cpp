@@ -261,6 +261,12 @@ std::string formatFixedPlain(double x, int decimals, char separator) {
     return text;
 }
 
+std::string formatRoundTrip(double x) {
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x);
+    return std::string(buffer, end);
+}
+
 std::string formatInteger(long long value) { return std::to_string(value); }
 
 }  // namespace karvo

@@ -58,6 +58,10 @@ inline std::string fixed1(double x, char sep) { return formatFixed(x, 1, 3, sep)
 /// Positional notation with exactly `decimals` decimals, no digit limit.
 std::string formatFixedPlain(double x, int decimals, char separator);
 
+/// The shortest text that reads back as the same double, with '.' and an
+/// exponent where shorter ("0.1", "1e+300"): for data files.
+std::string formatRoundTrip(double x);
+
 /// Decimal digits with a minus sign when negative.
 std::string formatInteger(long long value);
 

@@ -1,10 +1,13 @@
 #include "engine/Engine.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
+#include "core/MethodList.h"
 #include "engine/EngineCommon.h"
 #include "engine/Methods.h"
 
@@ -32,24 +35,77 @@ double geomsum(const ComputationState& state, double x) {
 
 namespace {
 
-/// One more run, and the method's states; for Holt-Winters with `forecasts`,
-/// true when its pass gave them too (the seasonal rows then perhaps unwritten).
+/// The engine's entry points of one method. `run` gives back, for
+/// Holt-Winters with `forecasts`, whether its pass gave them too (the
+/// seasonal rows then perhaps unwritten).
+struct EntryPoints {
+    Method method;
+    bool (*run)(ComputationState&, const Controls&, double* forecasts);
+    double (*forecast)(const ComputationState&, const Controls&, int i, double h);
+    double (*smoothed)(const ComputationState&, const Controls&, int i);
+    double (*variance)(const ComputationState&, int i, double h);
+};
+
+template <void (*Run)(ComputationState&)>
+bool runPlain(ComputationState& state, const Controls&, double*) {
+    Run(state);
+    return false;
+}
+
+double smoothedLevel(const ComputationState& state, const Controls&, int i) { return engine::stateAt(state.levels, i); }
+
+/// One row per method, in code order.
+constexpr std::array<EntryPoints, 9> entryPoints = {{
+    {Method::simpleSmoothing, runPlain<engine::runSimpleSmoothing>,
+     [](const ComputationState& s, const Controls&, int i, double h) { return engine::forecastSimpleSmoothing(s, i, h); },
+     [](const ComputationState& s, const Controls&, int i) { return engine::smoothedSimpleSmoothing(s, i); },
+     engine::vareSimpleSmoothing},
+    {Method::arima, runPlain<engine::runArima>,
+     [](const ComputationState& s, const Controls&, int i, double) { return engine::forecastArima(s, i); },
+     smoothedLevel, engine::vareArima},
+    {Method::holt, [](ComputationState& s, const Controls&, double*) { engine::runHolt(s, false); return false; },
+     [](const ComputationState& s, const Controls&, int i, double h) { return engine::forecastHolt(s, i, h); },
+     smoothedLevel, engine::vareHolt},
+    {Method::modifiedHolt, [](ComputationState& s, const Controls&, double*) { engine::runHolt(s, true); return false; },
+     [](const ComputationState& s, const Controls&, int i, double h) { return engine::forecastHolt(s, i, h); },
+     smoothedLevel, engine::vareHolt},
+    {Method::holtWinters,
+     [](ComputationState& s, const Controls& c, double* forecasts) {
+         return engine::runHoltWinters(s, c, forecasts, forecasts != nullptr);
+     },
+     engine::forecastHoltWinters, engine::smoothedHoltWinters, engine::vareHoltWinters},
+    {Method::doubleSmoothing, runPlain<engine::runDoubleSmoothing>,
+     [](const ComputationState& s, const Controls&, int i, double h) { return engine::forecastLinearTrend(s, i, h); },
+     smoothedLevel, [](const ComputationState& s, int, double h) { return engine::vareLinearTrend(s, h); }},
+    {Method::tripleSmoothing, runPlain<engine::runTripleSmoothing>,
+     [](const ComputationState& s, const Controls&, int i, double h) { return engine::forecastQuadraticTrend(s, i, h); },
+     smoothedLevel, [](const ComputationState& s, int, double h) { return engine::vareQuadraticTrend(s, h); }},
+    {Method::dlsLinear, runPlain<engine::runDlsLinear>,
+     [](const ComputationState& s, const Controls&, int i, double h) { return engine::forecastLinearTrend(s, i, h); },
+     smoothedLevel, [](const ComputationState& s, int, double h) { return engine::vareLinearTrend(s, h); }},
+    {Method::dlsQuadratic, runPlain<engine::runDlsQuadratic>,
+     [](const ComputationState& s, const Controls&, int i, double h) { return engine::forecastQuadraticTrend(s, i, h); },
+     smoothedLevel, [](const ComputationState& s, int, double h) { return engine::vareQuadraticTrend(s, h); }},
+}};
+
+constexpr bool entriesInCodeOrder() {
+    for (std::size_t code = 0; code < entryPoints.size(); ++code)
+        if (entryPoints[code].method != methodTable[code].method) return false;
+    return entryPoints.size() == methodTable.size();
+}
+static_assert(entriesInCodeOrder());
+
+const EntryPoints& entriesOf(const ComputationState& state) {
+    return entryPoints[static_cast<std::size_t>(methodOfCode(state.methodCode))];
+}
+
+bool isHoltWinters(const ComputationState& state) { return methodOfCode(state.methodCode) == Method::holtWinters; }
+
+/// One more run, and the method's states.
 bool runMethod(ComputationState& state, const Controls& controls, double* forecasts) {
     require(state.runCount < std::numeric_limits<std::int32_t>::max());
     state.runCount += 1;
-    bool given = false;
-    switch (state.methodCode) {
-    case 0: engine::runSimpleSmoothing(state); break;
-    case 1: engine::runArima(state); break;
-    case 2: engine::runHolt(state, false); break;
-    case 3: engine::runHolt(state, true); break;
-    case 4: given = engine::runHoltWinters(state, controls, forecasts, forecasts != nullptr); break;
-    case 5: engine::runDoubleSmoothing(state); break;
-    case 6: engine::runTripleSmoothing(state); break;
-    case 7: engine::runDlsLinear(state); break;
-    case 8: engine::runDlsQuadratic(state); break;
-    default: require(false);
-    }
+    const bool given = entriesOf(state).run(state, controls, forecasts);
     checkFp();
     return given;
 }
@@ -59,7 +115,7 @@ bool runMethod(ComputationState& state, const Controls& controls, double* foreca
 void run(ComputationState& state, const Controls& controls) { runMethod(state, controls, nullptr); }
 
 bool runGivingForecasts(ComputationState& state, const Controls& controls, std::vector<double>& forecasts) {
-    if (state.methodCode != 4 || state.obsCount < 1) return runMethod(state, controls, nullptr);
+    if (!isHoltWinters(state) || state.obsCount < 1) return runMethod(state, controls, nullptr);
     forecasts.resize(static_cast<std::size_t>(state.obsCount) + 1);
     const bool given = runMethod(state, controls, forecasts.data());
     forecasts[0] = 0;
@@ -67,51 +123,21 @@ bool runGivingForecasts(ComputationState& state, const Controls& controls, std::
 }
 
 void completeStates(ComputationState& state, const Controls& controls) {
-    if (state.methodCode != 4) return;
+    if (!isHoltWinters(state)) return;
     engine::runHoltWinters(state, controls);
     checkFp();
 }
 
 double forecast(const ComputationState& state, const Controls& controls, int i, double x) {
-    const double h = engine::distanceOf(x);
-    switch (state.methodCode) {
-    case 0: return engine::forecastSimpleSmoothing(state, i, h);
-    case 1: return engine::forecastArima(state, i);
-    case 2:
-    case 3: return engine::forecastHolt(state, i, h);
-    case 4: return engine::forecastHoltWinters(state, controls, i, h);
-    case 5:
-    case 7: return engine::forecastLinearTrend(state, i, h);
-    case 6:
-    case 8: return engine::forecastQuadraticTrend(state, i, h);
-    default: require(false);
-    }
-    return 0;
+    return entriesOf(state).forecast(state, controls, i, engine::distanceOf(x));
 }
 
 double SmoothVal(const ComputationState& state, const Controls& controls, int i) {
-    switch (state.methodCode) {
-    case 0: return engine::smoothedSimpleSmoothing(state, i);
-    case 4: return engine::smoothedHoltWinters(state, controls, i);
-    default: return engine::stateAt(state.levels, i);
-    }
+    return entriesOf(state).smoothed(state, controls, i);
 }
 
 double vare(const ComputationState& state, const Controls&, int i, double x) {
-    const double h = engine::distanceOf(x);
-    switch (state.methodCode) {
-    case 0: return engine::vareSimpleSmoothing(state, i, h);
-    case 1: return engine::vareArima(state, i, h);
-    case 2:
-    case 3: return engine::vareHolt(state, i, h);
-    case 4: return engine::vareHoltWinters(state, i, h);
-    case 5:
-    case 7: return engine::vareLinearTrend(state, h);
-    case 6:
-    case 8: return engine::vareQuadraticTrend(state, h);
-    default: require(false);
-    }
-    return 0;
+    return entriesOf(state).variance(state, i, engine::distanceOf(x));
 }
 
 }  // namespace karvo

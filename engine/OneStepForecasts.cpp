@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/MethodList.h"
 #include "engine/Engine.h"
 #include "engine/EngineCommon.h"
 #include "engine/HoltWintersRecursion.h"
@@ -105,12 +106,12 @@ void oneStepForecasts(const ComputationState& state, const Controls& controls, s
     out.resize(static_cast<std::size_t>(n) + 1);
     requireStates(state, state.levels);
     const double* L = state.levels.data();
-    const int code = state.methodCode;
-    if (code != 1) requireStates(state, state.trends);
+    const Method method = methodOfCode(state.methodCode);
+    if (traitsOf(method).trends) requireStates(state, state.trends);
     const double* T = state.trends.data();
 
-    switch (code) {
-    case 0: {
+    switch (method) {
+    case Method::simpleSmoothing: {
         // pow(1, h) is 1 for every h: plain smoothing on irregular times
         // needs no power per observation.
         const bool undamped = state.delta == 1;
@@ -121,11 +122,11 @@ void oneStepForecasts(const ComputationState& state, const Controls& controls, s
         });
         return;
     }
-    case 1:
+    case Method::arima:
         fill(state, out, [&](int i, double) { return L[i]; });
         return;
-    case 2:
-    case 3: {
+    case Method::holt:
+    case Method::modifiedHolt: {
         auto sum = lastDistance<long double>([&](double h) { return engine::geomsumExtended(state.delta, h); });
         fill(state, out, [&](int i, double h) {
             const long double level = L[i];
@@ -133,18 +134,18 @@ void oneStepForecasts(const ComputationState& state, const Controls& controls, s
         });
         return;
     }
-    case 4:
+    case Method::holtWinters:
         seasonalForecasts(state, controls, out);
         return;
-    case 5:
-    case 7:
+    case Method::doubleSmoothing:
+    case Method::dlsLinear:
         fill(state, out, [&](int i, double h) {
             const long double level = L[i];
             return static_cast<double>(level - T[i] * static_cast<long double>(h));
         });
         return;
-    case 6:
-    case 8: {
+    case Method::tripleSmoothing:
+    case Method::dlsQuadratic: {
         requireStates(state, state.quadTerms);
         const double* C = state.quadTerms.data();
         fill(state, out, [&](int i, double x) {
@@ -153,8 +154,6 @@ void oneStepForecasts(const ComputationState& state, const Controls& controls, s
         });
         return;
     }
-    default:
-        require(false);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/CommandFrame.h"
+#include "core/MethodList.h"
 #include "core/NumberText.h"
 #include "fuzz/FuzzSupport.h"
 #include "input/SeriesReader.h"
@@ -99,9 +100,9 @@ Expected model(std::string_view text, char separator, const Controls& c, std::ui
         e.message = "Observations must be from (0, 1) when using this type of transformation";
     else if ((c.transformation == 1 || c.transformation == 2) && !allPositive)
         e.message = "Observations must be positive when using this type of transformation";
-    else if (methodCode == 4 && c.transformation != 0 && c.UseMult)
+    else if (traitsOfCode(methodCode).seasons && c.transformation != 0 && c.UseMult)
         e.message = "Multiplicative seasonality can not be used together with transformation";
-    else if (methodCode == 4 && !allPositive && c.UseMult)
+    else if (traitsOfCode(methodCode).seasons && !allPositive && c.UseMult)
         e.message = "Observations must be positive when using multiplicative seasonality";
     if (!e.message.empty()) return e;
 

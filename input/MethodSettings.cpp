@@ -6,15 +6,12 @@
 
 #include "core/CommandFrame.h"
 #include "core/Lists.h"
+#include "core/MethodList.h"
 #include "core/NumberText.h"
 
 namespace karvo {
 
 namespace {
-
-bool hasGamma(std::uint8_t code) { return code == 0 || code == 2 || code == 3 || code == 4; }
-bool hasDamping(std::uint8_t code) { return code == 0 || code == 2 || code == 3; }
-bool hasDelta(std::uint8_t code) { return code == 4; }
 
 /// Two-sided standard normal quantiles of the confidence list ("none" first).
 constexpr std::array<double, 6> confidenceQuantiles = {
@@ -28,18 +25,18 @@ MethodControlStates methodControlStates(const Controls& controls, std::uint8_t p
     const bool chosen = controls.method >= 0 &&
                         static_cast<std::size_t>(controls.method) < methodCodeOfItem.size();
     s.methodCode = chosen ? methodCodeOfItem[controls.method] : previousCode;
-    const std::uint8_t code = s.methodCode;
+    const MethodTraits& method = traitsOfCode(s.methodCode);
 
     s.alfat = !controls.optalfa;
-    s.LabGama = s.optgama = hasGamma(code);
+    s.LabGama = s.optgama = method.gamma;
     s.gamat = s.optgama && !controls.optgama;
-    s.LabDamp = s.optdamp = hasDamping(code);
+    s.LabDamp = s.optdamp = method.damping;
     s.dampt = s.optdamp && !controls.optdamp;
-    s.LabDelta = s.optdelta = hasDelta(code);
+    s.LabDelta = s.optdelta = method.delta;
     s.deltat = s.optdelta && !controls.optdelta;
 
-    s.seasonality = code == 4;
-    s.HarmNum = code == 4 && controls.UseHarm;
+    s.seasonality = method.seasons;
+    s.HarmNum = method.seasons && controls.UseHarm;
 
     // A ticked box counts only while its constant exists for the method.
     s.LabCrit = controls.optalfa || (s.optgama && controls.optgama) ||
@@ -112,7 +109,8 @@ void readSeasonalIndices(ComputationState& state, const Controls& controls) {
 }  // namespace
 
 void readmethod(ComputationState& state, const Controls& controls) {
-    if (state.methodCode == 4) {
+    const MethodTraits& method = traitsOfCode(state.methodCode);
+    if (method.seasons) {
         if (controls.UseHarm)
             readHarmonics(state, controls);
         else
@@ -128,14 +126,12 @@ void readmethod(ComputationState& state, const Controls& controls) {
     }
 
     const std::int32_t m = state.initCount;
-    const std::uint8_t code = state.methodCode;
     if (m > state.obsCount)
         error(state, "Can\xC2\xB4t use more observations for inicialization than available");
     if (m < 1) error(state, "Must use some observations for inicialization");
-    if (m == 1 && (code == 2 || code == 3 || code == 5 || code == 7))
-        error(state, "Must use at least 2 observations for inicialization");
-    if (m <= 2 && (code == 6 || code == 8))
-        error(state, "Must use at least 3 observations for inicialization");
+    if (m < method.leastInitCount)
+        error(state, "Must use at least " + formatInteger(method.leastInitCount) +
+                         " observations for inicialization");
 }
 
 void forepar(ComputationState& state, const Controls& controls) {

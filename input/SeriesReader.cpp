@@ -7,6 +7,7 @@
 
 #include "core/FpGuard.h"
 #include "core/Lists.h"
+#include "core/MethodList.h"
 #include "core/NumberText.h"
 #include "input/Transform.h"
 
@@ -98,16 +99,20 @@ std::int32_t readLines(ComputationState& state, std::string_view text, char sepa
 }
 
 void checkAgainstMethod(ComputationState& state, const Controls& controls, double maxValue) {
-    const int transformation = transformationCode(controls);
-    if (controls.criterionEnabled && controls.criterion == 2 && !state.allPositive)
+    using enum Transformation;
+    const Transformation transformation = transformationOf(controls);
+    const bool seasonal = traitsOfCode(state.methodCode).seasons;
+    if (controls.criterionEnabled && controls.criterion == static_cast<int>(Criterion::minimalMape) &&
+        !state.allPositive)
         error(state, "Observations must be positive when using MAPE as criterion");
-    if ((transformation == 3 || transformation == 4) && (maxValue >= 1 || !state.allPositive))
+    if ((transformation == inverseLogistic || transformation == inverseGompertz) &&
+        (maxValue >= 1 || !state.allPositive))
         error(state, "Observations must be from (0, 1) when using this type of transformation");
-    if ((transformation == 1 || transformation == 2) && !state.allPositive)
+    if ((transformation == logarithmic || transformation == squareRoot) && !state.allPositive)
         error(state, "Observations must be positive when using this type of transformation");
-    if (state.methodCode == 4 && transformation != 0 && controls.UseMult)
+    if (seasonal && transformation != none && controls.UseMult)
         error(state, "Multiplicative seasonality can not be used together with transformation");
-    if (state.methodCode == 4 && !state.allPositive && controls.UseMult)
+    if (seasonal && !state.allPositive && controls.UseMult)
         error(state, "Observations must be positive when using multiplicative seasonality");
 }
 
@@ -137,11 +142,6 @@ void computeStatistics(ComputationState& state) {
     state.meanSpacing = static_cast<double>((static_cast<long double>(t[n]) - t[1]) / (n - 1));
 }
 
-bool usesTrend(std::uint8_t code) { return code != 1; }
-bool usesWeights(std::uint8_t code) { return code <= 4 && code != 1; }
-bool usesArimaVariance(std::uint8_t code) { return code == 1; }
-bool usesQuadratic(std::uint8_t code) { return code == 6 || code == 8; }
-
 void sizeTo(std::vector<double>& array, bool used, std::size_t length) {
     array.clear();
     if (used) array.resize(length);
@@ -151,13 +151,13 @@ void sizeTo(std::vector<double>& array, bool used, std::size_t length) {
 
 void sizeEngineArrays(ComputationState& state) {
     const std::size_t length = static_cast<std::size_t>(state.obsCount) + 1;
-    const std::uint8_t code = state.methodCode;
+    const MethodTraits& method = traitsOfCode(state.methodCode);
     state.levels.resize(length);
-    sizeTo(state.trends, usesTrend(code), length);
-    sizeTo(state.levelWeights, usesWeights(code), length);
-    sizeTo(state.trendWeights, usesWeights(code), length);
-    sizeTo(state.arimaVariances, usesArimaVariance(code), length);
-    sizeTo(state.quadTerms, usesQuadratic(code), length);
+    sizeTo(state.trends, method.trends, length);
+    sizeTo(state.levelWeights, method.weights, length);
+    sizeTo(state.trendWeights, method.weights, length);
+    sizeTo(state.arimaVariances, method.arimaVariances, length);
+    sizeTo(state.quadTerms, method.quadTerms, length);
 }
 
 namespace {

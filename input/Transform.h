@@ -3,13 +3,14 @@
 // of the transformation list, read at every call.
 
 #include "core/Controls.h"
+#include "core/MethodList.h"
 
 namespace karvo {
 
-/// The transformation code of the list: its chosen index, or 0 ("None") when
-/// the index is outside 0..4 (only a damaged settings file can give one).
-/// Transform, InvTrans and the reader's domain checks all go by this code.
-int transformationCode(const Controls& controls);
+/// The transformation of the list: its chosen item, or "None" when the index
+/// is outside 0..4 (only a damaged settings file can give one). Transform,
+/// InvTrans and the reader's domain checks all go by it.
+Transformation transformationOf(const Controls& controls);
 
 /// The chosen transformation of an observed value; the reader checks the
 /// domain before calling it.

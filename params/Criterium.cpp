@@ -8,6 +8,7 @@
 
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
+#include "core/MethodList.h"
 #include "engine/Engine.h"
 #include "engine/PlainSmoothing.h"
 #include "input/Transform.h"
@@ -24,11 +25,11 @@ void applySearchVariable(ComputationState& state, double x) {
 
 namespace {
 
-enum Criterion { minimalMse = 0, minimalMae = 1, minimalMape = 2, maximalLikelihood = 3 };
+using enum Criterion;
 
 /// The term of an error criterion for observation y and its back-transformed
 /// forecast G, in extended precision.
-template <int C>
+template <Criterion C>
 long double errorTerm(long double y, long double G) {
     if constexpr (C == minimalMse) {
         const long double e = y - G;
@@ -40,20 +41,20 @@ long double errorTerm(long double y, long double G) {
     }
 }
 
-/// f(std::integral_constant<int, C>) for the error criterion C = criterion
+/// f(std::integral_constant<Criterion, C>) for the error criterion C = criterion
 /// (MSE, MAE or MAPE), so that a loop over the terms is made once per criterion.
 template <class F>
-decltype(auto) withErrorCriterion(int criterion, F&& f) {
+decltype(auto) withErrorCriterion(Criterion criterion, F&& f) {
     switch (criterion) {
-    case minimalMse: return f(std::integral_constant<int, minimalMse>{});
-    case minimalMae: return f(std::integral_constant<int, minimalMae>{});
-    default: return f(std::integral_constant<int, minimalMape>{});
+    case minimalMse: return f(std::integral_constant<Criterion, minimalMse>{});
+    case minimalMae: return f(std::integral_constant<Criterion, minimalMae>{});
+    default: return f(std::integral_constant<Criterion, minimalMape>{});
     }
 }
 
 /// The term of observation i, in extended precision. Any fault inside it
 /// (forecast, vare, the back-transformation, a division) is the caller's to catch.
-long double criterionTerm(const ComputationState& state, const Controls& controls, int criterion,
+long double criterionTerm(const ComputationState& state, const Controls& controls, Criterion criterion,
                           int i) {
     const double d = state.times.at(i) - state.times.at(i - 1);
     const double F = forecast(state, controls, i - 1, d);
@@ -102,7 +103,7 @@ double geometricMeanOfVariances(const ComputationState& state, const Controls& c
 
 /// The sum of the terms with every term its own protected unit: a term that
 /// fails is left out.
-long double sumOfTermsOneByOne(const ComputationState& state, const Controls& controls, int criterion) {
+long double sumOfTermsOneByOne(const ComputationState& state, const Controls& controls, Criterion criterion) {
     long double S = 0;
     for (int i = 1; i <= state.obsCount; ++i) {
         long double term = 0;
@@ -120,7 +121,7 @@ long double sumOfTermsOneByOne(const ComputationState& state, const Controls& co
 /// when none of them raised a fault, nothing was to be left out and the sum
 /// is the same as term by term. Otherwise the sum is formed again one term
 /// at a time. The likelihood keeps its variances for the product.
-long double sumOfTerms(ComputationState& state, const Controls& controls, int criterion,
+long double sumOfTerms(ComputationState& state, const Controls& controls, Criterion criterion,
                        std::vector<double>* variances, std::vector<double>& forecasts, bool forecastsGiven) {
     std::fexcept_t outer;
     std::fegetexceptflag(&outer, FE_ALL_EXCEPT);
@@ -144,7 +145,7 @@ long double sumOfTerms(ComputationState& state, const Controls& controls, int cr
     } else {
         const double* y = state.values.data();
         // Without a transformation the back-transformed forecast is the forecast.
-        const bool untransformed = transformationCode(controls) == 0;
+        const bool untransformed = transformationOf(controls) == Transformation::none;
         auto G = [&](int i) -> long double { return untransformed ? F[i] : InvTrans(controls, F[i]); };
         withErrorCriterion(criterion, [&](auto c) {
             for (int i = 1; i <= n; ++i) S += errorTerm<decltype(c)::value>(y[i], G(i));
@@ -167,9 +168,10 @@ long double sumOfTerms(ComputationState& state, const Controls& controls, int cr
 /// the doubles. The caller then goes the long way, which settles exactly
 /// those cases.
 std::optional<long double> sumInsidePlainRun(ComputationState& state, const Controls& controls,
-                                             int criterion, bool keepStates) {
+                                             Criterion criterion, bool keepStates) {
     const int n = state.obsCount;
-    if (state.methodCode != 0 || !engine::isPlainSmoothing(state) || transformationCode(controls) != 0 ||
+    if (methodOfCode(state.methodCode) != Method::simpleSmoothing || !engine::isPlainSmoothing(state) ||
+        transformationOf(controls) != Transformation::none ||
         criterion < minimalMse || criterion > minimalMape || n < 1 ||
         state.values.size() <= static_cast<std::size_t>(n) ||
         state.runCount >= std::numeric_limits<std::int32_t>::max())
@@ -197,7 +199,9 @@ std::optional<long double> sumInsidePlainRun(ComputationState& state, const Cont
 double evaluate(ComputationState& state, const Controls& controls, double x, bool keepStates) {
     applySearchVariable(state, x);
     const int n = state.obsCount;
-    const int criterion = controls.criterion;
+    // The list's index as it is: one outside the list (only a damaged
+    // settings file gives one) sums nothing.
+    const auto criterion = static_cast<Criterion>(controls.criterion);
     long double S = 0;
     if (const std::optional<long double> sum = sumInsidePlainRun(state, controls, criterion, keepStates)) {
         S = *sum;

@@ -84,9 +84,6 @@ void searchDirections(ComputationState& state, const Objective& objective) {
     searchDirections(state, points);
 }
 
-/// The several-constant search ends after this many sweeps at the latest.
-constexpr int maxSweeps = 200;
-
 void searchDirections(ComputationState& state, PointSource& points) {
     const std::array<SearchAxis, 3> axes = {{
         {&state.alpha, &state.alphaSlope, &state.alphaOffset, state.optimizeAlpha},
@@ -98,10 +95,9 @@ void searchDirections(ComputationState& state, PointSource& points) {
     state.criterionValue = -10;   // marks the first sweep
     state.searchTolerance = 0.005;
     // A perfect fit drives the criterion towards 0 by more than the relative
-    // step every sweep, and the sweeps would go on for minutes; real searches
-    // end after a few dozen.
-    int sweeps = 0;
-    while (sum > 1e-07 && 0.9999999 * prev > state.criterionValue && sweeps++ < maxSweeps) {
+    // step every sweep; once it is 0 or no longer a normal number no sweep
+    // can lower it by that step, so the search ends there.
+    while (sum > 1e-07 && 0.9999999 * prev > state.criterionValue && std::isnormal(state.criterionValue)) {
         prev = state.criterionValue;
         sum = 0;
         for (const auto& direction : searchDirectionTable) {

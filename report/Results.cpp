@@ -9,6 +9,7 @@
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
 #include "core/Lists.h"
+#include "core/MethodList.h"
 #include "core/NumberText.h"
 #include "engine/Engine.h"
 #include "input/Transform.h"
@@ -87,14 +88,11 @@ private:
 
 std::string text(std::string_view view) { return std::string(view); }
 
-bool hasGamma(int code) { return code == 0 || code == 2 || code == 3 || code == 4; }
-bool hasDamping(int code) { return code == 0 || code == 2 || code == 3; }
-
 void writeMethodRows(ReportWriter& out, const ComputationState& state, const Controls& controls) {
-    const int code = state.methodCode;
+    const MethodTraits& method = traitsOfCode(state.methodCode);
     out.heading("Method specification", true, 1.1);
     out.line("Method\t" + text(itemText(methodItems, controls.method)));
-    if (code == 4) {
+    if (method.seasons) {
         out.line("Period length\t" + controls.periodt);
         std::string kind = controls.UseMult ? "  (multiplicative)" : "  (additive)";
         if (controls.UseHarm)
@@ -104,11 +102,11 @@ void writeMethodRows(ReportWriter& out, const ComputationState& state, const Con
     }
     out.line("Transformation used\t" + text(itemText(transformationItems, controls.transformation)));
     out.line("Alpha smoothing constant\t" + constantText(state, controls, Constant::alpha));
-    if (hasGamma(code))
+    if (method.gamma)
         out.line("Gamma smoothing constant\t" + constantText(state, controls, Constant::gamma));
-    if (hasDamping(code))
+    if (method.damping)
         out.line("Damping constant\t" + constantText(state, controls, Constant::third));
-    if (code == 4)
+    if (method.delta)
         out.line("Delta smoothing constant\t" + constantText(state, controls, Constant::third));
     if (controls.criterionEnabled)
         out.line("Optimized criterion\t" + text(itemText(criterionItems, controls.criterion)) + "  (" +

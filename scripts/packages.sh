@@ -1,6 +1,6 @@
 # Debian packages KARVO needs to build, test and run; sourced by run.sh and test.sh.
 KARVO_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libjpeg-dev libgtest-dev libgmock-dev
-                libbenchmark-dev fonts-liberation)
+                libbenchmark-dev fonts-liberation libhowardhinnant-date-dev nlohmann-json3-dev)
 
 # Installs whatever of the given packages is missing (apt-get, as root).
 karvo_install_missing() {

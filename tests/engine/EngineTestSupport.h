@@ -9,26 +9,9 @@
 #include "core/ComputationState.h"
 #include "core/Controls.h"
 #include "core/FpGuard.h"
+#include "input/SeriesReader.h"
 
 namespace karvo::test {
-
-/// Which engine arrays a method code gets n + 1 elements for.
-inline bool usesTrends(int code) { return code != 1; }
-inline bool usesWeights(int code) { return code == 0 || code == 2 || code == 3 || code == 4; }
-inline bool usesArimaVariances(int code) { return code == 1; }
-inline bool usesQuadTerms(int code) { return code == 6 || code == 8; }
-
-/// Gives the engine arrays the lengths the series reader gives them for `code`.
-inline void sizeEngineArraysFor(ComputationState& s, int code) {
-    const std::size_t length = static_cast<std::size_t>(s.obsCount) + 1;
-    auto size = [&](std::vector<double>& a, bool used) { a.assign(used ? length : 0, 0.0); };
-    size(s.levels, true);
-    size(s.trends, usesTrends(code));
-    size(s.levelWeights, usesWeights(code));
-    size(s.trendWeights, usesWeights(code));
-    size(s.arimaVariances, usesArimaVariances(code));
-    size(s.quadTerms, usesQuadTerms(code));
-}
 
 /// A series read for method `code`, initialised from the first `initCount`
 /// observations; values are taken as already transformed. Clears the
@@ -47,7 +30,7 @@ inline ComputationState makeState(int code, const std::vector<double>& times,
     s.values.insert(s.values.end(), values.begin(), values.end());
     s.transValues = s.values;
     s.normErrors.assign(static_cast<std::size_t>(n) + 1, 0.0);
-    sizeEngineArraysFor(s, code);
+    sizeEngineArrays(s);
     clearFp();
     return s;
 }

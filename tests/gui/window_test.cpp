@@ -20,11 +20,22 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "app/ProgramIdentity.h"
 #include "core/Lists.h"
 #include "tests/gui/GuiFixture.h"
 
 namespace karvo::testing {
 namespace {
+
+TEST(ProgramIdentityTest, NoDisplayNameIsSetSoCaptionsStayTheProgramsOwn) {
+    // With a display name set, Qt appends " — KARVO" to every caption.
+    identifyProgram();
+    QCoreApplication::setApplicationName("probe");
+    const QString displayed = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName("KARVO");
+    EXPECT_EQ(displayed, "probe");
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "karvo");
+}
 
 TEST_F(GuiTest, StatusBarFollowsTheCaretOfTheDataEditor) {
     Tmain& w = open();

@@ -71,7 +71,7 @@ TEST(transform, inverse_is_defined_on_every_real_and_overflow_is_a_fault) {
 TEST(transform, code_outside_the_list_is_the_identity) {
     for (int code : {-1, 5, 99}) {
         Controls c = withTransformation(code);
-        EXPECT_EQ(transformationCode(c), 0);
+        EXPECT_EQ(transformationOf(c), Transformation::none);
         EXPECT_EQ(Transform(c, 0.3), 0.3);
         EXPECT_EQ(InvTrans(c, -2.5), -2.5);
     }

@@ -34,6 +34,7 @@ struct GoldenCase {
     std::string series;                  // file name in data/ without ".txt"
     std::string name;
     std::vector<std::string> settings;   // SECTION.KEY=VALUE, as karvo-batch --set takes them
+    bool testSeries = false;             // the series is in tests/data/series/ instead
 };
 
 std::vector<GoldenCase> goldenCases() {
@@ -75,6 +76,12 @@ std::vector<GoldenCase> goldenCases() {
                          {m + "optim_alpha=1", m + "transformation=" + std::to_string(transformation)}});
     cases.push_back({"lab_marker", "ses_init5_alpha",
                      {m + "optim_alpha=1", m + "use_all_for_initialization=0", m + "initial_count=5"}});
+    // Searches of several constants that take hundreds of sweeps.
+    cases.push_back({"holt_winters_eight_irregular", "hw_all_criterion3",
+                     with(hwAll, {m + "criterion=3", m + "period_length=7"}), true});
+    // A perfect fit: the criterion comes to exactly 0.
+    cases.push_back({"straight_line", "hw_all_criterion3",
+                     with(hwAll, {m + "criterion=3", m + "period_length=4"}), true});
     return cases;
 }
 
@@ -108,7 +115,8 @@ std::string reportOf(const GoldenCase& c) {
     computation.state.methodCode = methodControlStates(controls, 0).methodCode;
     computation.state.resultDigits = static_cast<std::uint8_t>(controls.digits);
     FixedClockHost host;
-    const std::string data = readFile(fs::path(KARVO_SOURCE_DIR) / "data" / (c.series + ".txt"));
+    const fs::path folder = c.testSeries ? fs::path(KARVO_TEST_DATA) / "series" : fs::path(KARVO_SOURCE_DIR) / "data";
+    const std::string data = readFile(folder / (c.series + ".txt"));
     const bool completed = computation.Execute(controls, data, host, nullptr);
     std::string text;
     for (const std::string& message : host.plain) text += "MESSAGE " + message + "\n";

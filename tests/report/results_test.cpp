@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/FpGuard.h"
+#include "core/MethodList.h"
 #include "core/Lists.h"
 #include "core/NumberText.h"
 #include "report/Results.h"
