@@ -150,7 +150,7 @@ def main():
             rate, elapsed, stopped = cluster_rate(workers, count, CASES[case])
             base = base or rate / workers
             print(f"{case}: {workers} workers {rate:.0f} series/s ({count} series, {elapsed:.1f} s, "
-                  f"{stopped} stopped), efficiency {rate / (workers * base):.2f}, {rate / sm:.0f}x statsmodels")
+                  f"{stopped} stopped), efficiency {rate / (workers * base):.2f}, {rate / sm:.1f}x statsmodels")
             sys.stdout.flush()
 
 
