@@ -35,6 +35,12 @@ function(karvo_library name)
   target_include_directories(karvo_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(karvo_${name} PUBLIC ${arg_DEPENDS} karvo::strict_fp)
   karvo_warnings(karvo_${name})
+  if(KARVO_PYTHON)
+    # Linked into the Python module as well; without interposition the calls
+    # inside a library stay as direct as in a plain executable.
+    set_target_properties(karvo_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(karvo_${name} PRIVATE -fno-semantic-interposition)
+  endif()
 endfunction()
 
 # karvo_program(NAME SOURCES file.cpp... [DEPENDS target...])

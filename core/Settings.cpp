@@ -189,4 +189,9 @@ bool applyOverride(IniFile& ini, std::string_view assignment) {
     return true;
 }
 
+bool isSettingKey(std::string_view section, std::string_view key) {
+    return std::any_of(keyTable.begin(), keyTable.end(),
+                       [&](const SettingKey& k) { return k.section == section && k.key == key; });
+}
+
 }  // namespace karvo

@@ -44,4 +44,7 @@ void writeSettings(const Settings& settings, IniFile& ini);
 /// Applies "SECTION.KEY=VALUE" (the batch tool's --set) to the file; false when malformed.
 bool applyOverride(IniFile& ini, std::string_view assignment);
 
+/// True when the key table holds SECTION.KEY.
+bool isSettingKey(std::string_view section, std::string_view key);
+
 }  // namespace karvo

@@ -54,7 +54,7 @@ bool Computation::runSteps(const Controls& controls, PipelineHost& host, Canvas*
         readSeries();
         readmethod(state, controls);
         const auto fitStart = std::chrono::steady_clock::now();
-        ParamSelect(state, controls, searchThreads);
+        selectConstants(controls);
         run(state, controls);
         fitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - fitStart).count();
         state.resultsValid = true;
@@ -68,6 +68,15 @@ bool Computation::runSteps(const Controls& controls, PipelineHost& host, Canvas*
         data.message = state.errorText;
     }
     return completed;
+}
+
+void Computation::selectConstants(const Controls& controls) {
+    if (!cancel) return ParamSelect(state, controls, searchThreads);
+    // One thread: a caller that cancels runs several fits side by side.
+    ParamSelect(state, controls, [&](double x) {
+        if (cancel->load(std::memory_order_relaxed)) error(state, cancelledMessage);
+        return criterium(state, controls, x);
+    });
 }
 
 bool Computation::AResultsExecute(const Controls& controls, PipelineHost& host) {

@@ -3,6 +3,7 @@
 // "Write out Results" and "Plot Data". Front ends own one Computation, fill
 // Controls from their widgets (or a settings file) and call these.
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <span>
@@ -25,6 +26,8 @@ struct PipelineHost : CommandHost {
     /// The report document changed (also after a stop inside the report writer).
     virtual void reportChanged(const ReportDocument&) {}
 };
+
+inline constexpr const char* cancelledMessage = "Computation cancelled";
 
 class Computation {
 public:
@@ -61,6 +64,10 @@ public:
     /// is set: on a stop, not ok with the stop message.
     output::SeriesResults data;
 
+    /// When set and raised, the search of the constants stops the command
+    /// with cancelledMessage at its next evaluation.
+    const std::atomic<bool>* cancel = nullptr;
+
     /// "Write out Results": nothing happens while resultsValid is false.
     bool AResultsExecute(const Controls& controls, PipelineHost& host);
 
@@ -70,6 +77,7 @@ public:
 private:
     bool runSteps(const Controls& controls, PipelineHost& host, Canvas* plot,
                   const std::function<void()>& readSeries);
+    void selectConstants(const Controls& controls);
     void writeReport(const Controls& controls, PipelineHost& host);
     void plotSteps(const Controls& controls, Canvas* plot);
 };
