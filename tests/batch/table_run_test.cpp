@@ -73,7 +73,7 @@ Example example() {
         e.table += "num," + formatRoundTrip(days[i] * 2 + 1) + "," + v + "\n";
         numbers += formatRoundTrip(days[i] * 2 + 1) + "\t" + v + "\n";
         const long long seconds = static_cast<long long>(days[i] * 86400);
-        char date[32];
+        char date[64];
         std::snprintf(date, sizeof date, "2026-03-%02lldT%02lld:%02lld:00Z", 1 + seconds / 86400,
                       seconds % 86400 / 3600, seconds % 3600 / 60);
         e.table += std::string("\"da,te\",") + date + "," + formatRoundTrip(y * 2) + "\n";
