@@ -183,6 +183,9 @@ void Tmain::createMenus() {
     auto add = [this](QMenu* menu, const char* name) { menu->addAction(findChild<QAction*>(name)); };
     QMenu* file = menuBar()->addMenu("File");
     add(file, "ALoaddata");
+    recentMenu = file->addMenu("Recent Files");
+    recentMenu->setObjectName("recent");
+    recentMenu->menuAction()->setEnabled(false);
     add(file, "ASaveresults");
     add(file, "APrintresults");
     file->addSeparator();

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -184,6 +185,15 @@ private:
 
     /// A loaded document becomes the data editor's, caret at the start.
     void showDataDocument(QTextDocument* document);
+    /// Loads `name` into the data editor (an existing file); false when it
+    /// could not be read (the user was told) or the load was cancelled.
+    bool loadDataFile(const QString& name);
+
+    // File > Recent Files (umain_files.cpp): a missing file chosen there is
+    // removed from the list with a message.
+    void openRecentFile(const QString& name);
+    void rememberRecentFile(const QString& name);
+    void showRecentFiles();
 
     QString programDir_;
     QString settingsPath_;
@@ -200,6 +210,8 @@ private:
 
     // Start directories of the three file dialogs.
     QString dataDirectory_, resultsDirectory_, plotDirectory_;
+    /// Recent Files, newest first.
+    QStringList recentFiles_;
 
 public:
     // Components, by their names (each widget's objectName is the same).
@@ -250,6 +262,7 @@ public:
     QLineEdit* stept = nullptr;
     QComboBox* percents = nullptr;
 
+    QMenu* recentMenu = nullptr; // File > Recent Files
     QMenu* editor = nullptr;     // context menu of the editors and edit boxes
     QMenu* plotmenu = nullptr;   // context menu of the plot page and image
     QAction* hlavtul = nullptr;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
@@ -13,6 +14,7 @@
 #include <QUrl>
 
 #include "app/DataDocument.h"
+#include "app/DialogFolders.h"
 #include "app/PlotImage.h"
 #include "app/QtText.h"
 #include "app/ReportRender.h"
@@ -32,12 +34,6 @@ namespace {
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-/// A dialog's start directory; one that does not exist (yet) starts in the
-/// user's home rather than wherever the process happens to run.
-QString startDirectory(const QString& dir) {
-    return QFileInfo(dir).isDir() ? dir : QDir::homePath();
-}
-
 }  // namespace
 
 void Tmain::showDataDocument(QTextDocument* document) {
@@ -53,31 +49,70 @@ void Tmain::showDataDocument(QTextDocument* document) {
 void Tmain::ALoaddataExecute() {
     const FileDialogRequest request{"Load Data...",
                                     "Text files (*.txt);;Data files (*.dat);;All files (*)", "txt",
-                                    startDirectory(dataDirectory_)};
+                                    dialogStartFolder(dataDirectory_, programDir_)};
     if (std::optional<QString> name = services_.openFileName(request)) {
         const QFileInfo file(*name);
         if (!file.exists()) {
             services_.showError("Error. File \" " + file.fileName() + " \" does not exist.");
-        } else {
-            // Read and laid out apart from the window, which keeps painting.
-            const LoadedDocument loaded = loadDataDocument(*name, datalist->font(), this);
-            if (loaded.cancelled) {
-                if (loaded.document) disposer_->dispose(loaded.document);
-            } else if (loaded.document) {
-                showDataDocument(loaded.document);
-                dataDirectory_ = file.absolutePath();
-            } else {
-                services_.showError("Error. File \"" + file.fileName() + "\" cannot be read: " +
-                                    loaded.reason + ".");
-            }
+        } else if (loadDataFile(*name)) {
+            dataDirectory_ = file.absolutePath();
         }
     }
     if (plotPageActive()) computation_.state.selecting = false;
 }
 
+bool Tmain::loadDataFile(const QString& name) {
+    // Read and laid out apart from the window, which keeps painting.
+    const LoadedDocument loaded = loadDataDocument(name, datalist->font(), this);
+    if (loaded.cancelled) {
+        if (loaded.document) disposer_->dispose(loaded.document);
+        return false;
+    }
+    if (!loaded.document) {
+        services_.showError("Error. File \"" + QFileInfo(name).fileName() + "\" cannot be read: " +
+                            loaded.reason + ".");
+        return false;
+    }
+    showDataDocument(loaded.document);
+    rememberRecentFile(name);
+    return true;
+}
+
+void Tmain::openRecentFile(const QString& name) {
+    if (!QFileInfo::exists(name)) {
+        services_.showError("Error. File \"" + QDir::toNativeSeparators(name) +
+                            "\" does not exist. It is removed from Recent Files.");
+        recentFiles_.removeAll(name);
+        showRecentFiles();
+    } else {
+        loadDataFile(name);
+    }
+    if (plotPageActive()) computation_.state.selecting = false;
+}
+
+void Tmain::rememberRecentFile(const QString& name) {
+    const QString path = QFileInfo(name).absoluteFilePath();
+    recentFiles_.removeAll(path);
+    recentFiles_.prepend(path);
+    while (recentFiles_.size() > qsizetype(Settings{}.recentFiles.size())) recentFiles_.removeLast();
+    showRecentFiles();
+}
+
+void Tmain::showRecentFiles() {
+    recentMenu->clear();
+    for (qsizetype i = 0; i < recentFiles_.size(); ++i) {
+        const QString path = recentFiles_[i];
+        QString caption = QDir::toNativeSeparators(path);
+        caption.replace('&', "&&");   // a path's '&' is no shortcut mark
+        QAction* entry = recentMenu->addAction(QString("&%1 %2").arg(i + 1).arg(caption));
+        connect(entry, &QAction::triggered, this, [this, path] { openRecentFile(path); });
+    }
+    recentMenu->menuAction()->setEnabled(!recentFiles_.isEmpty());
+}
+
 void Tmain::ASaveresultsExecute() {
     const FileDialogRequest request{"Save Results...", "Rich text file (*.rtf);;Text file (*.txt)",
-                                    "rtf", startDirectory(resultsDirectory_)};
+                                    "rtf", dialogStartFolder(resultsDirectory_, programDir_)};
     std::optional<QString> name = services_.saveFileName(request);
     if (!name) return;
     const QFileInfo file(*name);
@@ -104,8 +139,9 @@ void Tmain::APrintresultsExecute() {
 }
 
 void Tmain::savebmp() {
-    const FileDialogRequest request{"Save Plot...", "Bitmap (*.bmp);;JPEG image (*.jpg)", "bmp",
-                                    startDirectory(plotDirectory_)};
+    const FileDialogRequest request{"Save Plot...", "Bitmap (*.bmp);;JPEG image (*.jpg);;PNG image (*.png)",
+                                    "bmp",
+                                    dialogStartFolder(plotDirectory_, programDir_)};
     std::optional<QString> name = services_.saveFileName(request);
     if (!name) return;
     const QFileInfo file(*name);
@@ -115,7 +151,8 @@ void Tmain::savebmp() {
     const QImage& image = grafikus->image();
     std::string reason;
     bool written = false;
-    // Only the exact lower-case ".jpg" makes a JPEG; every other name a bitmap.
+    // Only the exact lower-case ".jpg" makes a JPEG and ".png" a PNG; every
+    // other name a bitmap.
     if (name->endsWith(".jpg", Qt::CaseSensitive)) {
         const QString answer =
             services_.inputText("ZOBE CALC", "Compression quality of JPEG [ 1 .. 100 ] :", "100")
@@ -126,6 +163,8 @@ void Tmain::savebmp() {
             return;
         }
         written = saveJpeg(image, localPath(*name), *quality, reason);
+    } else if (name->endsWith(".png", Qt::CaseSensitive)) {
+        written = savePng(image, localPath(*name), reason);
     } else {
         written = saveBitmap(image, localPath(*name), reason);
     }

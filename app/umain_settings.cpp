@@ -110,6 +110,11 @@ void Tmain::applySettings(const Settings& s) {
     pager->setCurrentWidget(datapage);
     state.resultDigits = std::uint8_t(c.digits);
 
+    recentFiles_.clear();
+    for (const std::string& file : s.recentFiles)
+        if (!file.empty()) recentFiles_ << qtText(file);
+    showRecentFiles();
+
     dataDirectory_ = qtText(s.dataDirectory);
     resultsDirectory_ = qtText(s.resultsDirectory);
     plotDirectory_ = qtText(s.plotDirectory);
@@ -174,6 +179,8 @@ Settings Tmain::currentSettings() const {
     s.dataDirectory = coreText(dataDirectory_);
     s.resultsDirectory = coreText(resultsDirectory_);
     s.plotDirectory = coreText(plotDirectory_);
+    for (qsizetype i = 0; i < recentFiles_.size() && i < qsizetype(s.recentFiles.size()); ++i)
+        s.recentFiles[size_t(i)] = coreText(recentFiles_[i]);
 
     const QFont dataFont = datalist->font();
     s.dataFont.name = coreText(dataFont.family());

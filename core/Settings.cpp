@@ -27,7 +27,7 @@ struct SettingKey {
 #define FIELD(expr) [](Settings& s) -> FieldRef { return &s.expr; }
 
 // In the order start reads them.
-const std::array<SettingKey, 58> keyTable = {{
+const std::array<SettingKey, 66> keyTable = {{
     {"settings", "data_decimal_separator", "0", FIELD(controls.DataDecSep), 47},
     {"settings", "results_decimal_separator", "0", FIELD(controls.ResultsDecSep), 48},
     {"method_specification", "method", "0", FIELD(controls.method), 9},
@@ -86,6 +86,14 @@ const std::array<SettingKey, 58> keyTable = {{
     {"plot", "height", "200", FIELD(plotHeight), 31},
     {"main_window", "maximized", "0", FIELD(window.maximized), 0},
     {"method_specification", "skip_failed_trials", "0", FIELD(controls.skipFailedTrials), 57},
+    {"recent_files", "file1", "", FIELD(recentFiles[0]), 58},
+    {"recent_files", "file2", "", FIELD(recentFiles[1]), 59},
+    {"recent_files", "file3", "", FIELD(recentFiles[2]), 60},
+    {"recent_files", "file4", "", FIELD(recentFiles[3]), 61},
+    {"recent_files", "file5", "", FIELD(recentFiles[4]), 62},
+    {"recent_files", "file6", "", FIELD(recentFiles[5]), 63},
+    {"recent_files", "file7", "", FIELD(recentFiles[6]), 64},
+    {"recent_files", "file8", "", FIELD(recentFiles[7]), 65},
 }};
 
 #undef FIELD

@@ -2,6 +2,7 @@
 // Everything settings.ini holds, and the one key table that reads and writes
 // it for both the desktop program and the batch tool.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,8 @@ struct Settings {
     FontSetting dataFont{"Courier New", 10, 0x800000, false, false};
     std::string dataDirectory, resultsDirectory, plotDirectory;
     int plotWidth = 250, plotHeight = 200;
+    /// File > Recent Files: data files, newest first; empty slots are unused.
+    std::array<std::string, 8> recentFiles;
 };
 
 /// Reads every key in the order start reads them; missing or non-numeric

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <vector>
 
@@ -227,14 +228,34 @@ double evaluate(ComputationState& state, const Controls& controls, double x, boo
     return result;
 }
 
+/// Where the user asked for it, a trial whose run fails (a fault the frame
+/// would report with the default message) counts as worse than any finite
+/// criterion value, so that the search moves away from it; the flags are
+/// left as the trial found them. A stop with a message of its own, or a lack
+/// of memory, still stops the command.
+double evaluateTrial(ComputationState& state, const Controls& controls, double x, bool keepStates) {
+    if (!controls.skipFailedTrials) return evaluate(state, controls, x, keepStates);
+    std::fexcept_t before;
+    std::fegetexceptflag(&before, FE_ALL_EXCEPT);
+    try {
+        return evaluate(state, controls, x, keepStates);
+    } catch (const FloatingPointFault&) {
+    } catch (const ComputationFault&) {
+    } catch (const std::out_of_range&) {
+    }
+    std::fesetexceptflag(&before, FE_ALL_EXCEPT);
+    state.criterionValue = std::numeric_limits<double>::infinity();
+    return state.criterionValue;
+}
+
 }  // namespace
 
 double criterium(ComputationState& state, const Controls& controls, double x) {
-    return evaluate(state, controls, x, true);
+    return evaluateTrial(state, controls, x, true);
 }
 
 double criteriumValue(ComputationState& state, const Controls& controls, double x) {
-    return evaluate(state, controls, x, false);
+    return evaluateTrial(state, controls, x, false);
 }
 
 }  // namespace karvo

@@ -110,11 +110,17 @@ int searchWorkers(const ComputationState& state, int threads) {
     return workers >= 2 ? static_cast<int>(workers) : 0;
 }
 
-ParallelCriterion::ParallelCriterion(ComputationState& state, const Controls& controls, int workers)
-    : state_(state), controls_(controls), crew_(std::make_shared<Crew>(controls)), planned_(workers) {}
+ParallelCriterion::ParallelCriterion(ComputationState& state, const Controls& controls, int workers,
+                                     LookaheadJudge::Clock clock)
+    : state_(state), controls_(controls), planned_(workers), judge_(std::move(clock)) {}
+
+double ParallelCriterion::steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void ParallelCriterion::startWorkers() {
     started_ = true;
+    judge_.workersStarted();
     // One copy of the series and the settings, taken while the state lends
     // out its engine arrays (they are only sized in the workers' copies).
     // The workers copy it in their own time and take points as they become
@@ -127,17 +133,20 @@ void ParallelCriterion::startWorkers() {
         prototype = std::make_shared<const ComputationState>(state_);
     } catch (...) {
         arrays.giveBack(state_);
-        paying_ = false;   // no copy: the search goes on alone
+        judge_.giveUp();   // no copy: the search goes on alone
         return;
     }
     arrays.giveBack(state_);
     std::fenv_t environment;
     std::fegetenv(&environment);
+    workers_.reserve(static_cast<std::size_t>(planned_));
+    threads_.reserve(static_cast<std::size_t>(planned_));
     for (int i = 0; i < planned_; ++i) {
+        const std::size_t ready = workers_.size();
         try {
-            crew_->workers.push_back(std::make_unique<Worker>());
-            Worker& worker = *crew_->workers.back();
-            std::thread([crew = crew_, &worker, prototype, environment, sizes]() mutable {
+            workers_.push_back(std::make_unique<Worker>());
+            Worker& worker = *workers_.back();
+            threads_.emplace_back([this, &worker, prototype, environment, sizes]() mutable {
                 // A worker that cannot have its copy leaves its share to the others.
                 std::unique_ptr<ComputationState> copy;
                 try {
@@ -149,33 +158,28 @@ void ParallelCriterion::startWorkers() {
                 prototype.reset();   // the last worker to copy it frees it
                 std::fesetenv(&environment);
                 if (copy) {
-                    work(*crew, worker, *copy);
+                    work(worker, *copy);
                 } else {
-                    while (awaitJob(worker) != &crew->stopSignal) {
+                    while (awaitJob(worker) != &stopSignal_) {
                     }
                 }
-            }).detach();
+            });
         } catch (...) {
             // A thread could not be started: the search makes do with the others.
-            if (!crew_->workers.empty()) crew_->workers.pop_back();
+            workers_.resize(ready);
             break;
         }
     }
 }
 
-ParallelCriterion::~ParallelCriterion() { shutDown(); }
-
-void ParallelCriterion::shutDown() {
-    // Jobs a worker may still be on stay with the crew.
-    for (auto* jobs : {&jobs_, &retired_})
-        for (auto& job : *jobs) crew_->orphans.push_back(std::move(job));
-    jobs_.clear();
-    retired_.clear();
-    for (auto& worker : crew_->workers) {
-        worker->slot.store(&crew_->stopSignal, std::memory_order_release);
+ParallelCriterion::~ParallelCriterion() {
+    for (auto& worker : workers_) {
+        worker->slot.store(&stopSignal_, std::memory_order_release);
         worker->slot.notify_one();
     }
-    crew_.reset();
+    // A worker may still be on a point the search never asked for: it ends
+    // that one first.
+    for (std::thread& thread : threads_) thread.join();
 }
 
 void ParallelCriterion::retire(std::vector<std::unique_ptr<Job>>& jobs) {
@@ -198,27 +202,20 @@ ParallelCriterion::Job* ParallelCriterion::findJob(double x) const {
     return nullptr;
 }
 
-/// The search's own evaluations timed before the workers start; the values
-/// taken while they get ready (their copies, their first evaluations), not
-/// judged; and the values the judgement then rests on.
-constexpr int warmUpValues = 6;
-constexpr int valuesToJudge = 24;
-
 void ParallelCriterion::expect(const std::vector<double>& xs) {
-    if (!paying_) return;
+    if (!judge_.paying()) return;
     if (!started_) {
-        if (soloCount_ < soloEvaluations) return;
+        if (!judge_.readyToStart()) return;
         startWorkers();
     }
     std::vector<std::unique_ptr<Job>> dropped = std::move(retired_);
     retired_.clear();
     retire(dropped);   // keeps only the ones still running
-    auto& workers = crew_->workers;
-    auto nextIdle = workers.begin();
+    auto nextIdle = workers_.begin();
     for (double x : xs) {
         if (findJob(x)) continue;
-        while (nextIdle != workers.end() && !(*nextIdle)->idle.load(std::memory_order_acquire)) ++nextIdle;
-        if (nextIdle == workers.end()) break;   // the others would not start in time to matter
+        while (nextIdle != workers_.end() && !(*nextIdle)->idle.load(std::memory_order_acquire)) ++nextIdle;
+        if (nextIdle == workers_.end()) break;   // the others would not start in time to matter
         Worker& worker = **nextIdle++;
         jobs_.push_back(std::make_unique<Job>(x, mapping_));
         worker.idle.store(false, std::memory_order_relaxed);
@@ -242,58 +239,13 @@ constexpr auto pollBeforeSleep = std::chrono::milliseconds(2);
 
 }  // namespace
 
-void ParallelCriterion::judge() {
-    valuesSinceStart_ += 1;
-    const auto now = std::chrono::steady_clock::now();
-    if (valuesSinceStart_ < warmUpValues) return;
-    if (valuesSinceStart_ == warmUpValues || valuesSinceStart_ - warmUpValues > valuesToJudge) {
-        // A new window of judged values.
-        judgedFrom_ = now;
-        valuesSinceStart_ = warmUpValues;
-        ownSeconds_ = 0;
-        ownCount_ = 0;
-        return;
-    }
-    const int judged = valuesSinceStart_ - warmUpValues;
-    if (judged < valuesToJudge) return;
-    // What a value cost alone: the first evaluations, before the workers
-    // started, or the search's own evaluations of this window (the points no
-    // worker had) where those were quicker: later points of a search can be
-    // cheaper, and the workers slow the search's own evaluations down, so
-    // these alone would excuse workers that cost more than they bring. One
-    // window may be slow (a line search that ends where none of the guesses
-    // did), so the windows are added up; a host that starves the workers
-    // shows at once.
-    const double alone = ownCount_ >= 3 ? std::min(ownSeconds_ / ownCount_, soloSeconds_) : soloSeconds_;
-    const double took = std::chrono::duration<double>(now - judgedFrom_).count();
-    judgedSeconds_ += took;
-    aloneSeconds_ += judged * alone;
-    windows_ += 1;
-    if (took > 3 * judged * alone || (windows_ >= 2 && judgedSeconds_ > aloneSeconds_)) paying_ = false;
-}
-
 double ParallelCriterion::value(double x) {
     Job* job = findJob(x);
     if (!job) {
-        if (started_) {
-            const auto start = std::chrono::steady_clock::now();
-            const double f = criterium(state_, controls_, x);
-            ownSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            ownCount_ += 1;
-            if (paying_) judge();
-            return f;
-        }
-        const auto start = std::chrono::steady_clock::now();
+        const double start = judge_.now();
         const double f = criterium(state_, controls_, x);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (soloCount_ < soloEvaluations) soloTimes_[soloCount_] = seconds;
-        soloCount_ += 1;
-        if (soloCount_ == soloEvaluations) {
-            // The middle one: the first run may find cold caches, and one
-            // of them may have been slowed by the host.
-            std::sort(soloTimes_, soloTimes_ + soloEvaluations);
-            soloSeconds_ = soloTimes_[soloEvaluations / 2];
-        }
+        judge_.ownEvaluation(judge_.now() - start);
+        if (started_) judge_.valueTaken();
         return f;
     }
 
@@ -306,7 +258,7 @@ double ParallelCriterion::value(double x) {
 
     // As the plain search leaves it: one more run, the point's constants
     // and its criterion value.
-    if (paying_) judge();
+    judge_.valueTaken();
     require(state_.runCount < std::numeric_limits<std::int32_t>::max());
     state_.runCount += 1;
     applySearchVariable(state_, x);
@@ -325,11 +277,11 @@ ParallelCriterion::Job* ParallelCriterion::awaitJob(Worker& worker) {
     }
 }
 
-void ParallelCriterion::work(Crew& crew, Worker& worker, ComputationState& copy) {
+void ParallelCriterion::work(Worker& worker, ComputationState& copy) {
     worker.idle.store(true, std::memory_order_release);
     for (;;) {
         Job* job = awaitJob(worker);
-        if (job == &crew.stopSignal) return;
+        if (job == &stopSignal_) return;
         const Mapping& m = job->mapping;
         copy.alpha = m.alpha;
         copy.gamma = m.gamma;
@@ -346,7 +298,7 @@ void ParallelCriterion::work(Crew& crew, Worker& worker, ComputationState& copy)
         copy.runCount = 0;
         clearFp();
         try {
-            job->f = criteriumValue(copy, crew.controls, job->x);
+            job->f = criteriumValue(copy, controls_, job->x);
         } catch (...) {
             job->error = std::current_exception();
         }

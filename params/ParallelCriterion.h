@@ -17,6 +17,7 @@
 
 #include "core/ComputationState.h"
 #include "core/Controls.h"
+#include "params/LookaheadJudge.h"
 #include "params/PointSource.h"
 
 namespace karvo {
@@ -27,16 +28,21 @@ public:
     /// series. They start once the search has timed a few evaluations of its
     /// own, and are left idle for the rest of it as soon as the search gets
     /// its values more slowly with them than alone (a shared host that does
-    /// not give them their cores, a memory bus they saturate).
-    ParallelCriterion(ComputationState& state, const Controls& controls, int workers);
+    /// not give them their cores, a memory bus they saturate). The threads
+    /// are stopped and joined when the search's criterion goes.
+    ParallelCriterion(ComputationState& state, const Controls& controls, int workers,
+                      LookaheadJudge::Clock clock = steadySeconds);
     ~ParallelCriterion() override;
     ParallelCriterion(const ParallelCriterion&) = delete;
     ParallelCriterion& operator=(const ParallelCriterion&) = delete;
 
     void beginSearch(const ComputationState& state) override;
     double value(double x) override;
-    int spareEvaluations() const override { return paying_ ? planned_ : 0; }
+    int spareEvaluations() const override { return judge_.paying() ? planned_ : 0; }
     void expect(const std::vector<double>& xs) override;
+
+    /// Seconds on the steady clock.
+    static double steadySeconds();
 
 private:
     /// What maps x onto the constants during one line search.
@@ -63,48 +69,24 @@ private:
         std::atomic<Job*> slot{nullptr};
         std::atomic<bool> idle{false};   // ready for a job (false until its copy is made)
     };
-    /// What the workers share with the search. It outlives the search: a
-    /// worker may still be on a point the search will never ask for, and
-    /// it is not waited for (nor for its copy to be freed).
-    struct Crew {
-        explicit Crew(const Controls& c) : controls(c) {}
-        const Controls controls;
-        Job stopSignal{0, {}};
-        std::vector<std::unique_ptr<Worker>> workers;
-        std::vector<std::unique_ptr<Job>> orphans;   // the search's jobs, once it has ended
-    };
 
     ComputationState& state_;
     const Controls& controls_;
-    std::shared_ptr<Crew> crew_;
     Mapping mapping_;
+    Job stopSignal_{0, {}};
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::vector<std::thread> threads_;            // joined before anything above goes
     std::vector<std::unique_ptr<Job>> jobs_;      // of the current line search
     std::vector<std::unique_ptr<Job>> retired_;   // dropped while a worker still has them
     int planned_;
-    bool started_ = false, paying_ = true;
-    // The search alone: the middle of its first few evaluations. With the
-    // workers: the values it has taken in the window being judged (counted
-    // from the warm-up), when the window began, and its own evaluations.
-    static constexpr int soloEvaluations = 3;
-    double soloTimes_[soloEvaluations] = {};
-    double soloSeconds_ = 0;
-    int soloCount_ = 0;
-    int valuesSinceStart_ = 0;
-    double ownSeconds_ = 0;   // the search's own evaluations in the window
-    int ownCount_ = 0;
-    // The judged windows so far: their time, and what their values would
-    // have cost alone.
-    double judgedSeconds_ = 0, aloneSeconds_ = 0;
-    int windows_ = 0;
-    std::chrono::steady_clock::time_point judgedFrom_;
+    bool started_ = false;
+    LookaheadJudge judge_;
 
     void startWorkers();
-    void judge();
-    static void work(Crew& crew, Worker& worker, ComputationState& copy);
-    static Job* awaitJob(Worker& worker);
+    void work(Worker& worker, ComputationState& copy);
+    Job* awaitJob(Worker& worker);
     Job* findJob(double x) const;
     void retire(std::vector<std::unique_ptr<Job>>& jobs);
-    void shutDown();
 };
 
 /// The number of workers worth starting for a search over this state: 0 when

@@ -1,5 +1,6 @@
 #include "params/ParamSelect.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -116,6 +117,9 @@ void optimise(ComputationState& state, PointSource& points) {
         state.deltaOffset = 0;
         state.delta = argmin(state, 0.1, points);
     }
+    // Failed trials count as an infinite criterion where they are passed
+    // over; a search that found nothing better has no result.
+    if (std::isinf(state.criterionValue)) throw FloatingPointFault();
 }
 
 }  // namespace

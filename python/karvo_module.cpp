@@ -125,8 +125,39 @@ py::object optional(const std::optional<double>& value) {
     return value ? py::object(py::float_(*value)) : py::object(py::none());
 }
 
-/// The parameters and statistics of a run, keyed as the Python names them.
-py::dict paramsDict(const output::ParamsRow& p) {
+using output::ParamsRow;
+using Statistic = py::object (*)(const ParamsRow&);
+
+/// The report's statistics of a run by the names the module gives them, in
+/// the report's order; None where the report shows none.
+const std::pair<const char*, Statistic> statistics[] = {
+    {"observations", [](const ParamsRow& p) -> py::object { return py::int_(p.observations); }},
+    {"mean_spacing", [](const ParamsRow& p) -> py::object { return py::float_(p.meanSpacing); }},
+    {"mse", [](const ParamsRow& p) -> py::object { return py::float_(p.mse); }},
+    {"rmse", [](const ParamsRow& p) -> py::object { return py::float_(p.rmse); }},
+    {"mae", [](const ParamsRow& p) -> py::object { return py::float_(p.mae); }},
+    {"mape", [](const ParamsRow& p) { return optional(p.mape); }},
+    {"r2_mean", [](const ParamsRow& p) -> py::object { return py::float_(p.r2Mean); }},
+    {"r2_random_walk", [](const ParamsRow& p) -> py::object { return py::float_(p.r2RandomWalk); }},
+    {"r2_regression", [](const ParamsRow& p) -> py::object { return py::float_(p.r2Regression); }},
+    {"r2_extrapolation", [](const ParamsRow& p) -> py::object { return py::float_(p.r2Extrapolation); }},
+    {"mean_norm_error", [](const ParamsRow& p) -> py::object { return py::float_(p.meanNormError); }},
+    {"mean_sq_norm_error", [](const ParamsRow& p) -> py::object { return py::float_(p.meanSqNormError); }},
+    {"unbiasedness_p", [](const ParamsRow& p) -> py::object { return py::float_(p.unbiasednessP); }},
+    {"autocorrelation", [](const ParamsRow& p) -> py::object { return py::float_(p.autocorrelation); }},
+    {"uncorrelation_p", [](const ParamsRow& p) -> py::object { return py::float_(p.uncorrelationP); }},
+    {"kurtosis", [](const ParamsRow& p) { return optional(p.kurtosis); }},
+    {"kurtosis_p", [](const ParamsRow& p) { return optional(p.kurtosisP); }},
+    {"skewness", [](const ParamsRow& p) { return optional(p.skewness); }},
+    {"skewness_p", [](const ParamsRow& p) { return optional(p.skewnessP); }},
+    {"interval_level", [](const ParamsRow& p) { return optional(p.intervalLevel); }},
+    {"above", [](const ParamsRow& p) -> py::object { return py::int_(p.above); }},
+    {"inside", [](const ParamsRow& p) -> py::object { return py::int_(p.inside); }},
+    {"under", [](const ParamsRow& p) -> py::object { return py::int_(p.under); }},
+};
+
+/// The parameters and statistics of a run, keyed as the module names them.
+py::dict paramsDict(const ParamsRow& p) {
     py::dict d;
     d["method"] = p.method;
     d["method_name"] = p.methodName;
@@ -142,29 +173,7 @@ py::dict paramsDict(const output::ParamsRow& p) {
     d["criterion_value"] = p.criterionValue;
     d["runs"] = p.runs;
     py::dict s;
-    s["observations"] = p.observations;
-    s["mean_spacing"] = p.meanSpacing;
-    s["mse"] = p.mse;
-    s["rmse"] = p.rmse;
-    s["mae"] = p.mae;
-    s["mape"] = optional(p.mape);
-    s["r2_mean"] = p.r2Mean;
-    s["r2_random_walk"] = p.r2RandomWalk;
-    s["r2_regression"] = p.r2Regression;
-    s["r2_extrapolation"] = p.r2Extrapolation;
-    s["mean_norm_error"] = p.meanNormError;
-    s["mean_sq_norm_error"] = p.meanSqNormError;
-    s["unbiasedness_p"] = p.unbiasednessP;
-    s["autocorrelation"] = p.autocorrelation;
-    s["uncorrelation_p"] = p.uncorrelationP;
-    s["kurtosis"] = optional(p.kurtosis);
-    s["kurtosis_p"] = optional(p.kurtosisP);
-    s["skewness"] = optional(p.skewness);
-    s["skewness_p"] = optional(p.skewnessP);
-    s["interval_level"] = optional(p.intervalLevel);
-    s["above"] = p.above;
-    s["inside"] = p.inside;
-    s["under"] = p.under;
+    for (const auto& [name, value] : statistics) s[name] = value(p);
     d["statistics"] = s;
     return d;
 }
@@ -269,6 +278,9 @@ PYBIND11_MODULE(_karvo, m) {
     using namespace karvo::python;
     m.doc() = "Native computation of the karvo module";
     m.attr("__version__") = programVersion;
+    py::list statisticNames;
+    for (const auto& entry : statistics) statisticNames.append(entry.first);
+    m.attr("STATISTICS") = py::tuple(statisticNames);
 
     py::class_<SeriesFit, std::shared_ptr<SeriesFit>>(m, "SeriesFit")
         .def_property_readonly("completed", &SeriesFit::completed)

@@ -127,14 +127,22 @@ def fitted(df, *, id_col="unique_id", time_col="ds", target_col="y", time_unit="
     return _frame(series, at, columns, id_col)
 
 
+# Every constant has its columns, whichever the method uses: the frames of
+# all partitions and all methods share one layout.
+_CONSTANT_NAMES = ("alpha", "gamma", "damping", "delta")
+PARAMS_COLUMNS = ("method", "transformation",
+                  *[c for name in _CONSTANT_NAMES for c in (name, f"{name}_optimised")],
+                  "criterion", "criterion_value", "runs", *_karvo.STATISTICS, "status")
+
+
 def params(df, *, id_col="unique_id", time_col="ds", target_col="y", time_unit="D", n_jobs=-1, **settings):
-    """One row per series: the method, the constants and whether each was
-    optimised, the criterion and its value, the runs, the report's
-    statistics, and "status"."""
+    """One row per series: the method, each constant and whether it was
+    optimised (missing where the method has no such constant), the criterion
+    and its value, the runs, the report's statistics, and "status"."""
     series, out = _fit_all(df, id_col, time_col, target_col, time_unit, n_jobs, [], False, True, settings)
     records = []
     for row, message in zip(out["params"], out["status"]):
-        record = {}
+        record = {f"{name}_optimised": False for name in _CONSTANT_NAMES}
         if row is not None:
             record.update(method=row["method"], transformation=row["transformation"])
             for name, value in row["constants"].items():
@@ -144,6 +152,8 @@ def params(df, *, id_col="unique_id", time_col="ds", target_col="y", time_unit="
             record.update(row["statistics"])
         record["status"] = message or OK
         records.append(record)
-    frame = pd.DataFrame.from_records(records)
+    frame = pd.DataFrame.from_records(records, columns=list(PARAMS_COLUMNS))
+    for name in ("criterion_value", "runs", *_karvo.STATISTICS, *_CONSTANT_NAMES):
+        frame[name] = frame[name].astype(np.float64)
     frame.insert(0, id_col, series.ids_of(np.arange(len(records), dtype=np.int64)))
     return frame

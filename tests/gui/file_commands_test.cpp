@@ -2,6 +2,8 @@
 // the real window and scripted dialogs.
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -19,6 +21,7 @@
 #include <sys/stat.h>
 
 #include "app/DataDocument.h"
+#include "app/DialogFolders.h"
 #include "app/uabout.h"
 #include "report/ReportDocument.h"
 #include "tests/gui/GuiFixture.h"
@@ -257,12 +260,37 @@ TEST_F(GuiTest, AFailedSaveShowsTheReasonAndLeavesNoFile) {
     EXPECT_FALSE(QFile::exists(path("no/such/dir/report.rtf")));
 }
 
-TEST_F(GuiTest, ADialogWhoseDirectoryIsMissingStartsAtHome) {
+QString documentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+TEST_F(GuiTest, TheSaveDialogsMakeTheirDefaultFoldersBesideAWritableProgram) {
     open();
-    action("ALoaddata")->trigger();
     action("ASaveresults")->trigger();
-    EXPECT_EQ(services.openRequests[0].directory, QDir::homePath());
-    EXPECT_EQ(services.saveRequests[0].directory, QDir::homePath());
+    action("ASaveplot")->trigger();
+    EXPECT_EQ(services.saveRequests[0].directory, path("results"));
+    EXPECT_EQ(services.saveRequests[1].directory, path("plots"));
+    EXPECT_TRUE(QFileInfo(path("results")).isDir());
+    EXPECT_TRUE(QFileInfo(path("plots")).isDir());
+    // The data folder is shipped, not made: without it Load Data starts in
+    // the documents folder.
+    action("ALoaddata")->trigger();
+    EXPECT_EQ(services.openRequests[0].directory, documentsFolder());
+    EXPECT_FALSE(QFileInfo::exists(path("data")));
+}
+
+TEST_F(GuiTest, AStoredFolderThatIsGoneStartsInTheDocumentsFolder) {
+    writeFile("settings.ini", "[directories]\nresults_directory=" + path("gone/results").toUtf8() + "\n");
+    open();
+    action("ASaveresults")->trigger();
+    EXPECT_EQ(services.saveRequests[0].directory, documentsFolder());
+    EXPECT_FALSE(QFileInfo::exists(path("gone")));
+}
+
+TEST(DialogFoldersTest, AProgramFolderThatCannotBeWrittenStartsInTheDocumentsFolder) {
+    // /proc takes no new folders, whoever runs the test.
+    EXPECT_EQ(dialogStartFolder("/proc/results", "/proc/"), documentsFolder());
 }
 
 TEST_F(GuiTest, UserManualOpensTheManualBesideTheProgram) {

@@ -61,7 +61,7 @@ TEST_F(GuiTest, ThePlotSizeIsKeptAndFitsThePageWhenAsked) {
     QTRY_COMPARE(fitted.grafikus->image().size(), fitted.plotpage->size() - QSize(12, 12));
 }
 
-TEST_F(GuiTest, SavePlotWritesJpegOnlyForLowerCaseJpg) {
+TEST_F(GuiTest, SavePlotWritesJpegAndPngOnlyForTheirLowerCaseNames) {
     Tmain& w = open();
     QDir(programDir.path()).mkdir("plots");
     w.datalist->setPlainText(series);
@@ -91,6 +91,19 @@ TEST_F(GuiTest, SavePlotWritesJpegOnlyForLowerCaseJpg) {
     }
     EXPECT_EQ(services.errors.size(), 4);
     EXPECT_EQ(services.saveRequests[0].directory, path("plots"));
+
+    // PNG, as the batch tool writes it, for the lower-case ".png" only.
+    EXPECT_EQ(services.saveRequests[0].filter,
+              "Bitmap (*.bmp);;JPEG image (*.jpg);;PNG image (*.png)");
+    const qsizetype prompts = services.prompts.size();
+    services.saveAnswers.push_back(path("plot.png"));
+    services.saveAnswers.push_back(path("plot.PNG"));
+    action("ASaveplot")->trigger();
+    action("ASaveplot")->trigger();
+    EXPECT_TRUE(readFile("plot.png").startsWith("\x89PNG\r\n"));
+    EXPECT_TRUE(readFile("plot.PNG").startsWith("BM"));
+    EXPECT_EQ(QImage(path("plot.png")), w.grafikus->image().convertToFormat(QImage(path("plot.png")).format()));
+    EXPECT_EQ(services.prompts.size(), prompts);   // no quality asked for PNG
 }
 
 TEST_F(GuiTest, SavePlotAsksBeforeReplacingAndWritesABitmapForOtherNames) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/CommandFrame.h"
@@ -178,6 +180,27 @@ TEST(criterium, plain_smoothing_with_a_failing_term_counts_one_run) {
     clearFp();
     EXPECT_DOUBLE_EQ(s.at(1), 1.0 / 3);
     EXPECT_EQ(s.state.runCount, 1);
+}
+
+TEST(criterium, a_failed_trial_stops_or_counts_as_worse_than_any_value) {
+    // A fault in the flags before the run fails every run.
+    SimpleSeries s("1\n3\n2\n5", 0);
+    s.state.runCount = 0;
+    clearFp();
+    std::feraiseexcept(FE_OVERFLOW);
+    EXPECT_THROW(s.at(0.5), FloatingPointFault);
+
+    s.controls.skipFailedTrials = true;
+    s.state.runCount = 0;
+    clearFp();
+    std::feraiseexcept(FE_OVERFLOW);
+    EXPECT_EQ(s.at(0.5), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(s.state.runCount, 1);
+    EXPECT_TRUE(std::fetestexcept(FE_OVERFLOW)) << "the flags as the trial found them";
+    // A search whose every trial failed has no constant to give.
+    s.controls.optalfa = true;
+    EXPECT_THROW(ParamSelect(s.state, s.controls, [&](double x) { return s.at(x); }), FloatingPointFault);
+    clearFp();
 }
 
 TEST(criterium, holt_winters_sums_the_query_forecasts_of_its_run) {

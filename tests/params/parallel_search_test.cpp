@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -112,7 +113,24 @@ void expectSameSearch(const Search& s, const std::string& text, Damage damage = 
     }
 }
 
+/// The threads of this process.
+int threadCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
 }  // namespace
+
+TEST(parallel_search, no_worker_outlives_the_search) {
+    const Controls controls = controlsFor({6, 0, true, true});   // Holt-Winters, three constants
+    const std::string text = seasonalSeries(6000, false);
+    ComputationState state = readSeries(controls, text);
+    ASSERT_GT(searchWorkers(state, 4), 0);
+    const int before = threadCount();
+    ParamSelect(state, controls, 4);
+    EXPECT_EQ(threadCount(), before);
+}
 
 TEST(parallel_search, one_constant_as_alone) {
     // Simple smoothing, MSE; ARIMA(0,1,1), MAE; DLS linear trend, likelihood.

@@ -187,13 +187,17 @@ std::string difference(const std::string& expected, const std::string& actual) {
     return "";
 }
 
+fs::path referenceOf(const GoldenCase& c) {
+    return fs::path(KARVO_TEST_DATA) / "golden" / c.series / (c.name + ".txt");
+}
+
 class golden : public testing::TestWithParam<GoldenCase> {};
 
 }  // namespace
 
 TEST_P(golden, report_is_unchanged) {
     const GoldenCase& c = GetParam();
-    const fs::path reference = fs::path(KARVO_TEST_DATA) / "golden" / c.series / (c.name + ".txt");
+    const fs::path reference = referenceOf(c);
     const std::string actual = reportOf(c);
     if (std::getenv("KARVO_UPDATE_GOLDEN")) {
         fs::create_directories(reference.parent_path());
@@ -203,6 +207,16 @@ TEST_P(golden, report_is_unchanged) {
     ASSERT_TRUE(fs::exists(reference)) << reference << " is missing";
     const std::string expected = readFile(reference);
     EXPECT_EQ(difference(expected, actual), "") << reference;
+}
+
+// A search that never meets a failing trial gives the same constants, report
+// and run count when failing trials would be skipped.
+TEST_P(golden, skipping_failed_trials_changes_no_search_that_succeeds) {
+    GoldenCase skipping = GetParam();
+    const std::string expected = readFile(referenceOf(skipping));
+    if (expected.find("STOPPED ") != std::string::npos) GTEST_SKIP() << "a case that stops";
+    skipping.settings.push_back("method_specification.skip_failed_trials=1");
+    EXPECT_EQ(difference(expected, reportOf(skipping)), "") << referenceOf(skipping);
 }
 
 INSTANTIATE_TEST_SUITE_P(examples, golden, testing::ValuesIn(goldenCases()),

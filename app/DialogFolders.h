@@ -1,0 +1,15 @@
+#pragma once
+// Where the file dialogs open.
+
+#include <QString>
+
+namespace karvo {
+
+/// The folder a file dialog opens in for its stored start folder `folder`:
+/// the folder itself when it exists; a default folder for saving beside the
+/// program ("results", "plots"), made on first use when the program's folder
+/// can be written; otherwise the user's documents folder (home without one).
+/// `programDir` ends with a separator.
+QString dialogStartFolder(const QString& folder, const QString& programDir);
+
+}  // namespace karvo
