@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "batch/BatchOptions.h"
+#include "batch/InputFiles.h"
 #include "batch/ManySeries.h"
 #include "core/AtomicFile.h"
 #include "core/Cores.h"
@@ -212,9 +213,9 @@ int runTable(const TableRunOptions& options, const Controls& controls, std::istr
              std::ostream& out, std::ostream& err) {
     table::TableSource source;
     if (options.tableFile == "-") {
-        std::string text;
-        if (!readAll(in, text)) {
-            err << "karvo-batch: cannot read standard input\n";
+        std::string text, reason;
+        if (!readInputStream(in, text, reason)) {
+            err << "karvo-batch: standard input: " << reason << "\n";
             return exit_code::stopped;
         }
         source = table::textSource(std::make_shared<const std::string>(std::move(text)));

@@ -199,3 +199,36 @@ TEST(table_run, report_names_stay_inside_the_folder) {
     EXPECT_EQ(reportName(".hidden"), "series.hidden");
     EXPECT_EQ(reportName("sensor-1_v2.0"), "sensor-1_v2.0");
 }
+
+#include "BatchRun.h"
+
+TEST(table_run, the_command_line_of_tables) {
+    using karvo::batch::test::runWith;
+    const std::string table = "ds;y\n2026-01-01;1,5\n2026-01-02;2\n2026-01-04;2,5\n2026-01-05;NA\n2026-01-06;3\n";
+    auto r = runWith({"--table", "-", "--decimal-comma", "--output", "-", "--output-format", "json", "--level",
+                      "99.9", "--at", "2026-01-08", "--horizon", "0"},
+                     table);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto document = nlohmann::json::parse(r.out);
+    ASSERT_EQ(document["forecasts"].size(), 1u);
+    EXPECT_EQ(document["forecasts"][0]["ds"], "2026-01-08");
+    EXPECT_TRUE(document["forecasts"][0].contains("lo-99.9"));
+    EXPECT_EQ(document["params"][0]["missing"], 1);
+    EXPECT_EQ(document["params"][0]["observations"], 4);
+
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"--table", "-", "--output", "-", "--level", "40"},
+             {"--table", "-", "--output", "-", "--time-unit", "days"},
+             {"--table", "-", "--output", "-", "--delimiter", "|"},
+             {"--table", "-", "--output", "-", "--output-format", "xml"},
+             {"--table", "-"},
+             {"--table", "-", "--output", "-", "data.txt"},
+             {"--output", "x.csv", "-"}}) {
+        auto u = runWith(args, table);
+        EXPECT_EQ(u.status, 2) << u.err;
+        EXPECT_NE(u.err.find("usage: karvo-batch"), std::string::npos) << u.err;
+    }
+    auto bad = runWith({"--table", "-", "--output", "-"}, "ds,y\n1,2\n1,\"3\n");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "karvo-batch: -: a quoted field beginning on line 3 is not closed\n");
+}
