@@ -139,6 +139,7 @@ int runManySeries(const BatchOptions& options, const Controls& controls, char se
             << "\": " << (failed ? failed.message() : "not a folder") << '\n';
         return exit_code::stopped;
     }
+    removeStaleTemporaries(*options.reportDir);   // left by an earlier run that was killed
 
     const int count = static_cast<int>(options.dataFiles.size());
     const int cores = usableCores();
