@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -60,6 +61,11 @@ std::string outputOverInput(const BatchOptions& options, const std::vector<std::
     return {};
 }
 
+std::string folderOf(const std::string& file) {
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
 }  // namespace
 
 int runBatch(const std::vector<std::string>& arguments, const std::string& programDir,
@@ -98,6 +104,10 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
         streams.err << "karvo-batch: " << problem << '\n';
         return exit_code::usage;
     }
+
+    // Temporaries that an earlier run left when it was killed.
+    for (const auto& output : {options->reportFile, options->plotFile})
+        if (output) removeStaleTemporaries(folderOf(*output));
 
     std::string data;
     std::string reason;
