@@ -1,5 +1,7 @@
 #include "app/umain.h"
 
+#include "app/ComparePanel.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -62,6 +64,7 @@ Tmain::Tmain(const QString& programDir, Services& services, QWidget* parent)
     createMenus();
     createToolBars();
     createStatusBar();
+    new ComparePanel(*this);   // its command, menu item, tool-bar button and Results panel
 
     // The secondary windows exist from the start and are only shown and hidden.
     about = new Tabout(services_, findChild<QAction*>("AHelp"), this);

@@ -66,6 +66,24 @@ std::string folderOf(const std::string& file) {
     return folder.empty() ? "." : folder;
 }
 
+/// The table run with the several-series options it shares.
+int runTableCommand(const BatchOptions& options, const Controls& controls, std::vector<std::string> inputs,
+                    BatchStreams streams) {
+    TableRunOptions run = options.tableRun;
+    run.reportDir = options.reportDir;
+    run.rtf = options.rtf;
+    run.jobs = options.jobs;
+    if (run.output && !options.outputFormatGiven) run.format = formatOfFile(*run.output);
+    inputs.push_back(run.tableFile);
+    if (run.output && *run.output != "-")
+        for (const std::string& file : output::ResultsWriter({run.format, {}, run.fitted, run.forecastsOnly}).files(*run.output))
+            if (std::string input = inputAt(file, inputs); !input.empty()) {
+                streams.err << "karvo-batch: the results \"" << file << "\" would replace the input \"" << input << "\"\n";
+                return exit_code::usage;
+            }
+    return runTable(run, controls, streams.in, streams.out, streams.err);
+}
+
 }  // namespace
 
 int runBatch(const std::vector<std::string>& arguments, const std::string& programDir,
@@ -99,6 +117,7 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
 
     std::vector<std::string> inputs = options->dataFiles;
     inputs.push_back(options->settingsFile.value_or(defaultSettings));
+    if (!options->tableRun.tableFile.empty()) return runTableCommand(*options, controls, inputs, streams);
     if (options->reportDir) return runManySeries(*options, controls, systemDecimalSeparator(), inputs, streams.err);
     if (problem = outputOverInput(*options, inputs); !problem.empty()) {
         streams.err << "karvo-batch: " << problem << '\n';
