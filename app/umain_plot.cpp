@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <algorithm>
-#include <cfenv>
 #include <exception>
 #include <limits>
 
@@ -23,6 +22,7 @@
 #include "core/FpGuard.h"
 #include "core/NumberText.h"
 #include "plot/Plot.h"
+#include "plot/PlotNavigation.h"
 #include "plot/PlotView.h"
 
 namespace karvo {
@@ -38,18 +38,6 @@ std::int16_t toInt16(int value) {
     return static_cast<std::int16_t>(std::clamp<int>(value, std::numeric_limits<std::int16_t>::min(),
                                                      std::numeric_limits<std::int16_t>::max()));
 }
-
-/// Whatever Qt raises while it shows the image is none of the drawing's business.
-class KeepFpFlags {
-public:
-    KeepFpFlags() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
-    ~KeepFpFlags() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
-    KeepFpFlags(const KeepFpFlags&) = delete;
-    KeepFpFlags& operator=(const KeepFpFlags&) = delete;
-
-private:
-    std::fexcept_t saved_;
-};
 
 }  // namespace
 
@@ -70,7 +58,7 @@ QWidget* Tmain::createPlotPage() {
 
     // The drawing shows after the actuals and after the line, during the command.
     plotSurface_->setRepaintHandler([this] {
-        KeepFpFlags keep;
+        FpScope keep;   // whatever Qt raises while it shows the image is none of the drawing's business
         showPlotImage();
         if (grafikus->isVisible()) grafikus->repaint();
     });
@@ -146,7 +134,7 @@ QRect Tmain::selectionOnImage() const { return SelRect->geometry().translated(-g
 
 void Tmain::hideSelection() {
     SelRect->hide();
-    findChild<QAction*>("MoveSel")->setEnabled(false);
+    actions.MoveSel->setEnabled(false);
 }
 
 void Tmain::grafikusMouseDown(Qt::MouseButton button, QPoint point) {
@@ -174,7 +162,7 @@ void Tmain::pozice(QWidget* sender, Qt::MouseButtons buttons, QPoint point) {
             SelRect->show();
             SelRect->raise();
             for (ResizeHandle* handle : {dir1, dir2, dir3}) handle->raise();
-            findChild<QAction*>("MoveSel")->setEnabled(true);
+            actions.MoveSel->setEnabled(true);
         } else {
             hideSelection();
         }
@@ -192,59 +180,26 @@ void Tmain::PlotMove(QAction* button) {
     if (!state.resultsValid) return;
     const QString name = button->objectName();
     const char letter = name.size() > 4 ? name[4].toLatin1() : '\0';
-    const bool horizontal = findChild<QAction*>("horizontal")->isChecked();
-    const bool vertical = findChild<QAction*>("vertical")->isChecked();
+    const bool horizontal = actions.horizontal->isChecked();
+    const bool vertical = actions.vertical->isChecked();
     const Controls controls = currentControls();
     Canvas& canvas = *plotCanvas();
     bool zoomedToSelection = false;
 
     runCommandFrame(state, *host_, [&] {
-        // The spans only where a button uses them: margins too wide for a
-        // span must not keep Adjust from fitting them again.
-        auto spanX = [&] { return state.plotRight - state.plotLeft; };
-        auto spanY = [&] { return state.plotTop - state.plotBottom; };
-        auto shiftTime = [&](double by) {
-            state.plotLeft += by;
-            state.plotRight += by;
-        };
-        auto shiftValue = [&](double by) {
-            state.plotTop += by;
-            state.plotBottom += by;
-        };
         switch (letter) {
-            case 'L': shiftTime(spanX() / 5); break;
-            case 'R': shiftTime(-spanX() / 5); break;
-            case 'U': shiftValue(-spanY() / 5); break;
-            case 'D': shiftValue(spanY() / 5); break;
+            case 'L':
+            case 'R':
+            case 'D':
+            case 'U':
             case 'I':
-            case 'O': {
-                if (!horizontal && !vertical) return;   // nothing changes, nothing is drawn
-                // In: a sixth off each side; out: a quarter more on each side.
-                // Both spans before any change.
-                const double sign = letter == 'I' ? -1 : 1, divisor = letter == 'I' ? 6 : 4;
-                const double growX = horizontal ? sign * spanX() / divisor : 0;
-                const double growY = vertical ? sign * spanY() / divisor : 0;
-                if (horizontal) {
-                    state.plotLeft -= growX;
-                    state.plotRight += growX;
-                }
-                if (vertical) {
-                    state.plotTop += growY;
-                    state.plotBottom -= growY;
-                }
+            case 'O':
+                if (!movePlotMargins(state, static_cast<karvo::PlotMove>(letter), horizontal, vertical)) return;
                 break;
-            }
             case 'S': {
                 if (!selectionShown()) return;
                 const QRect s = selectionOnImage();
-                const double left = plotTime(state, s.x());
-                const double top = plotValue(state, s.y());
-                const double right = plotTime(state, s.x() + s.width());
-                const double bottom = plotValue(state, s.y() + s.height());
-                state.plotLeft = left;
-                state.plotTop = top;
-                state.plotRight = right;
-                state.plotBottom = bottom;
+                zoomToSelection(state, {s.x(), s.y(), s.width(), s.height()});
                 zoomedToSelection = true;
                 break;
             }
