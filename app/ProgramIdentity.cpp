@@ -2,11 +2,14 @@
 
 #include <QGuiApplication>
 
+#include "core/Version.h"
+
 namespace karvo {
 
 void identifyProgram() {
     QGuiApplication::setApplicationName("KARVO");
     QGuiApplication::setDesktopFileName("karvo");
+    QGuiApplication::setApplicationVersion(programVersion);
 }
 
 }  // namespace karvo

@@ -2,12 +2,16 @@
 // observed time series.
 
 #include <QApplication>
+#include <iostream>
 
+#include "app/CommandLine.h"
 #include "app/ProgramIdentity.h"
 #include "app/QtServices.h"
 #include "app/umain.h"
 
 int main(int argc, char* argv[]) {
+    if (std::optional<int> status = karvo::answerInfoOption(argc, argv, std::cout)) return *status;
+
     QApplication application(argc, argv);
     karvo::identifyProgram();
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/Services.h"
+#include "core/Version.h"
 
 namespace karvo {
 
@@ -62,11 +63,18 @@ Tabout::Tabout(Services& services, QAction* help, QWidget* parent)
     auto* subtitle = new QLabel("Smoothing and forecasting of\nirregularly observed time series", this);
     subtitle->setObjectName("Subtitle");
 
+    // The version beside the name: the box keeps its fixed size.
+    auto* version = new QLabel(QString("Version ") + programVersion, this);
+    version->setObjectName("VersionLabel");
+    auto* nameLine = new QHBoxLayout;
+    nameLine->addWidget(name);
+    nameLine->addWidget(version, 1, Qt::AlignRight | Qt::AlignBottom);
+
     auto* head = new QHBoxLayout;
     head->addWidget(icon, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(name);
+    titles->addLayout(nameLine);
     titles->addWidget(subtitle);
     head->addLayout(titles, 1);
 

@@ -15,6 +15,7 @@
 
 #include "app/DataDocument.h"
 #include "app/DialogFolders.h"
+#include "app/Installation.h"
 #include "app/PlotImage.h"
 #include "app/QtText.h"
 #include "app/ReportRender.h"
@@ -192,8 +193,8 @@ void Tmain::ASettingsExecute() {
 }
 
 void Tmain::AhelpExecute() {
-    // Whether the manual exists is not tested; a failure shows nothing.
-    services_.openUrl(QUrl::fromLocalFile(programDir_ + "manual.pdf"));
+    // Whether the manual exists is not tested further; a failure shows nothing.
+    services_.openUrl(QUrl::fromLocalFile(manualPath(programDir_)));
 }
 
 void Tmain::AAboutExecute() { about->exec(); }

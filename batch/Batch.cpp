@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "batch/BatchOptions.h"
+#include "batch/InputFiles.h"
 #include "batch/ManySeries.h"
 #include "core/AtomicFile.h"
 #include "core/NumberText.h"
@@ -29,12 +30,34 @@ namespace {
 
 bool readDataFile(const BatchOptions& options, std::istream& stdinStream, std::string& text,
                   std::string& reason) {
-    if (options.dataFile == "-") {
-        if (readAll(stdinStream, text)) return true;
-        reason = "cannot read standard input";
-        return false;
+    if (options.dataFile != "-") return readSeriesFile(options.dataFile, text, reason);
+    if (readInputStream(stdinStream, text, reason)) return true;
+    reason = "cannot read standard input: " + reason;
+    return false;
+}
+
+/// The settings file given, which must be readable, or the one beside the
+/// program, which may be missing (every key then takes its default).
+bool loadSettings(const BatchOptions& options, const std::string& defaultFile, IniFile& ini, std::string& problem) {
+    const std::string& file = options.settingsFile.value_or(defaultFile);
+    std::string text, reason;
+    bool missing = false;
+    if (readInputFile(file, text, reason, &missing)) {
+        ini = IniFile::parse(text);
+        return true;
     }
-    return readSeriesFile(options.dataFile, text, reason);
+    if (missing && !options.settingsFile) return true;
+    problem = "cannot read settings file \"" + file + "\": " + reason;
+    return false;
+}
+
+/// An output that would replace an input is refused before anything is written.
+std::string outputOverInput(const BatchOptions& options, const std::vector<std::string>& inputs) {
+    for (const auto& [what, output] : {std::pair{"report", options.reportFile}, std::pair{"plot", options.plotFile}})
+        if (output)
+            if (std::string input = inputAt(*output, inputs); !input.empty())
+                return std::string(what) + " \"" + *output + "\" would replace the input \"" + input + "\"";
+    return {};
 }
 
 }  // namespace
@@ -48,30 +71,33 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
         return exit_code::usage;
     }
     if (options->help) {
-        streams.out << usageLine << '\n' << helpText;
+        streams.out << usageLine << '\n' << helpText();
+        return exit_code::ok;
+    }
+    if (options->version) {
+        streams.out << versionText();
         return exit_code::ok;
     }
 
     decimalSeparator = systemDecimalSeparator();
     // The same settings file the desktop program would read at its start.
-    IniFile ini = IniFile::load(options->settingsFile.value_or(
-        locateSettings(programDir, userConfigDirectory()).readPath));
-    if (options->settingsFile && !std::ifstream(*options->settingsFile)) {
-        streams.err << "karvo-batch: cannot read settings file \"" << *options->settingsFile
-                    << "\": " << std::strerror(errno) << '\n';
+    const std::string defaultSettings = locateSettings(programDir, userConfigDirectory()).readPath;
+    IniFile ini;
+    if (!loadSettings(*options, defaultSettings, ini, problem)) {
+        streams.err << "karvo-batch: " << problem << '\n';
         return exit_code::stopped;
     }
-    for (const std::string& assignment : options->overrides)
-        if (!applyOverride(ini, assignment)) {
-            streams.err << "karvo-batch: --set wants SECTION.KEY=VALUE, not \"" << assignment
-                        << "\"\n" << usageLine;
-            return exit_code::usage;
-        }
+    for (const std::string& assignment : options->overrides) applyOverride(ini, assignment);   // checked when parsed
     Settings settings = readSettings(ini, programDir);
     Controls controls = controlsFrom(settings);
 
-    if (options->reportDir)
-        return runManySeries(*options, controls, systemDecimalSeparator(), streams.err);
+    std::vector<std::string> inputs = options->dataFiles;
+    inputs.push_back(options->settingsFile.value_or(defaultSettings));
+    if (options->reportDir) return runManySeries(*options, controls, systemDecimalSeparator(), inputs, streams.err);
+    if (problem = outputOverInput(*options, inputs); !problem.empty()) {
+        streams.err << "karvo-batch: " << problem << '\n';
+        return exit_code::usage;
+    }
 
     std::string data;
     std::string reason;
@@ -84,13 +110,7 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
     prepareComputation(computation, controls);
     BatchHost host;
 
-    std::unique_ptr<Canvas> canvas;
-#if KARVO_WITH_IMAGES
-    if (options->plotFile) {
-        auto [width, height] = options->plotSize.value_or(std::pair{settings.plotWidth, settings.plotHeight});
-        canvas = std::make_unique<ImageCanvas>(width, height);
-    }
-#else
+#if !KARVO_WITH_IMAGES
     if (options->plotFile) {
         streams.err << "karvo-batch: this build cannot write plot images\n";
         return exit_code::usage;
@@ -98,7 +118,7 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
 #endif
 
     const auto started = std::chrono::steady_clock::now();
-    bool completed = computation.Execute(controls, data, host, canvas.get());
+    bool completed = computation.Execute(controls, data, host, nullptr);
     if (options->timing)
         streams.err << "run_seconds " << secondsText(std::chrono::steady_clock::now() - started)
                     << " fit_seconds " << formatFixedPlain(computation.fitSeconds, 6, '.') << " runs "
@@ -121,9 +141,17 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
     }
 
 #if KARVO_WITH_IMAGES
+    // The plot comes after the report is out, so a plot that faults costs only itself.
     if (options->plotFile) {
-        auto& image = static_cast<ImageCanvas&>(*canvas).image();
-        if (!savePlotImage(image, *options->plotFile, options->jpegQuality, reason)) {
+        auto [width, height] = options->plotSize.value_or(std::pair{settings.plotWidth, settings.plotHeight});
+        ImageCanvas canvas(width, height);
+        BatchHost plotHost;
+        if (!computation.APlotExecute(controls, plotHost, &canvas)) {
+            streams.err << "karvo-batch: cannot draw plot \"" << *options->plotFile << "\": " << plotHost.stopMessage
+                        << '\n';
+            return exit_code::stopped;
+        }
+        if (!savePlotImage(canvas.image(), *options->plotFile, options->jpegQuality, reason)) {
             streams.err << "karvo-batch: cannot write plot \"" << *options->plotFile << "\": " << reason << '\n';
             return exit_code::stopped;
         }

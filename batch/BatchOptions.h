@@ -15,7 +15,9 @@ inline constexpr int usage = 2;
 
 struct BatchOptions {
     std::optional<std::string> settingsFile;
-    std::vector<std::string> overrides;       // SECTION.KEY=VALUE, applied in order
+    /// SECTION.KEY=VALUE, applied in order: every --set and every option that
+    /// stands for settings keys (--method, --alpha, ...), as they were given.
+    std::vector<std::string> overrides;
     std::optional<std::string> reportFile;    // standard output when absent
     std::string dataFile;                     // "-" is standard input
     std::vector<std::string> dataFiles;       // every data file given (several with --report-dir)
@@ -27,6 +29,7 @@ struct BatchOptions {
     std::optional<std::pair<int, int>> plotSize;
     int jpegQuality = 100;
     bool help = false;
+    bool version = false;
 };
 
 /// Parses argv[1..]; on a usage error returns nothing and sets `problem`.
@@ -34,6 +37,11 @@ std::optional<BatchOptions> parseArguments(const std::vector<std::string>& argum
                                            std::string& problem);
 
 extern const char* const usageLine;
-extern const char* const helpText;
+
+/// What --help prints after the usage line.
+std::string helpText();
+
+/// What --version prints.
+std::string versionText();
 
 }  // namespace karvo::batch

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <mutex>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <thread>
 
+#include "batch/InputFiles.h"
 #include "core/AtomicFile.h"
 #include "core/Cores.h"
 #include "core/NumberText.h"
@@ -25,21 +23,9 @@ bool endsWith(const std::string& text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool readAll(std::istream& in, std::string& text) {
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = std::move(buffer).str();
-    return !in.bad();
-}
-
 bool readSeriesFile(const std::string& path, std::string& text, std::string& reason) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        reason = "cannot read data file \"" + path + "\": " + std::strerror(errno);
-        return false;
-    }
-    if (readAll(file, text)) return true;
-    reason = "cannot read data file \"" + path + "\"";
+    if (readInputFile(path, text, reason)) return true;
+    reason = "cannot read data file \"" + path + "\": " + reason;
     return false;
 }
 
@@ -78,6 +64,21 @@ std::vector<std::string> reportFiles(const std::string& dir, const std::vector<s
 
 namespace {
 
+/// Lines for standard error as each series ends, whole lines at a time.
+class ErrorLines {
+public:
+    explicit ErrorLines(std::ostream& err) : err_(err) {}
+    void write(const std::vector<std::string>& lines) {
+        std::lock_guard lock(mutex_);
+        for (const std::string& line : lines) err_ << line << '\n';
+        err_.flush();
+    }
+
+private:
+    std::mutex mutex_;
+    std::ostream& err_;
+};
+
 /// What one series left for standard error, and whether it failed.
 struct SeriesOutcome {
     bool failed = false;
@@ -112,13 +113,22 @@ SeriesOutcome runOne(const std::string& dataFile, const std::string& reportFile,
     return outcome;
 }
 
+/// A report that would replace one of the inputs, named; empty when none does.
+std::string reportOverInput(const std::vector<std::string>& reports, const std::vector<std::string>& inputs) {
+    for (const std::string& report : reports)
+        if (std::string input = inputAt(report, inputs); !input.empty())
+            return "report \"" + report + "\" would replace the input \"" + input + "\"";
+    return {};
+}
+
 }  // namespace
 
-int runManySeries(const BatchOptions& options, const Controls& controls, char separator, std::ostream& err) {
+int runManySeries(const BatchOptions& options, const Controls& controls, char separator,
+                  const std::vector<std::string>& inputs, std::ostream& err) {
     const auto started = std::chrono::steady_clock::now();
     std::string problem;
     const std::vector<std::string> reports = reportFiles(*options.reportDir, options.dataFiles, options.rtf, problem);
-    if (reports.empty()) {
+    if (reports.empty() || !(problem = reportOverInput(reports, inputs)).empty()) {
         err << "karvo-batch: " << problem << '\n';
         return exit_code::usage;
     }
@@ -136,17 +146,22 @@ int runManySeries(const BatchOptions& options, const Controls& controls, char se
     // Cores the series leave free go to the searches of the constants.
     const int searchThreads = std::max(1, cores / threads);
 
-    std::vector<SeriesOutcome> outcomes(static_cast<std::size_t>(count));
+    ErrorLines errorLines(err);
+    std::atomic<bool> anyFailed{false};
     std::atomic<int> next{0};
     auto work = [&] {
         for (int i = next++; i < count; i = next++) {
             decimalSeparator = separator;   // as a fresh command finds it
             const auto k = static_cast<std::size_t>(i);
+            SeriesOutcome outcome;
             try {
-                outcomes[k] = runOne(options.dataFiles[k], reports[k], controls, options.rtf, searchThreads);
+                outcome = runOne(options.dataFiles[k], reports[k], controls, options.rtf, searchThreads);
             } catch (const std::exception& e) {   // memory, most likely
-                outcomes[k] = {true, {options.dataFiles[k] + ": " + e.what()}};
+                outcome = {true, {options.dataFiles[k] + ": " + e.what()}};
             }
+            // Said when it happens, so a run cut short has named what already failed.
+            errorLines.write(outcome.lines);
+            if (outcome.failed) anyFailed = true;
         }
     };
     std::vector<std::thread> pool;
@@ -154,11 +169,6 @@ int runManySeries(const BatchOptions& options, const Controls& controls, char se
     work();
     for (std::thread& t : pool) t.join();
 
-    bool anyFailed = false;
-    for (const SeriesOutcome& outcome : outcomes) {
-        for (const std::string& line : outcome.lines) err << line << '\n';
-        anyFailed = anyFailed || outcome.failed;
-    }
     if (options.timing)
         err << "batch_seconds " << secondsText(std::chrono::steady_clock::now() - started) << " series "
             << formatInteger(count) << '\n';

@@ -25,9 +25,8 @@ struct BatchHost : PipelineHost {
 };
 
 bool endsWith(const std::string& text, std::string_view suffix);
-bool readAll(std::istream& in, std::string& text);
 
-/// The whole file; false with a reason naming it.
+/// The whole file (see InputFiles.h); false with a reason naming it.
 bool readSeriesFile(const std::string& path, std::string& text, std::string& reason);
 
 /// Controls as the window would hold them after start: settings applied and
@@ -47,10 +46,11 @@ std::vector<std::string> reportFiles(const std::string& dir, const std::vector<s
                                      bool rtf, std::string& problem);
 
 /// Runs every data file of `options` (which has a report folder) with
-/// `controls`, writes the reports and names every failing file on `err`,
-/// in the order of the files. `separator` is the decimal separator each
+/// `controls`, writes the reports and names every failing file on `err` as
+/// soon as it fails. A report that would replace one of `inputs` stops the
+/// run before anything is written. `separator` is the decimal separator each
 /// command starts with. Returns the exit status.
 int runManySeries(const BatchOptions& options, const Controls& controls, char separator,
-                  std::ostream& err);
+                  const std::vector<std::string>& inputs, std::ostream& err);
 
 }  // namespace karvo::batch

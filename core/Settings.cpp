@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <variant>
+#include <vector>
 
 #include "core/NumberText.h"
 
@@ -195,6 +196,86 @@ bool applyOverride(IniFile& ini, std::string_view assignment) {
     ini.write(assignment.substr(0, dot), assignment.substr(dot + 1, equals - dot - 1),
               std::string(assignment.substr(equals + 1)));
     return true;
+}
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+bool hasBlank(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+/// The non-empty names `name` gives for the keys of the table, each once.
+template <typename Name>
+std::string namesOf(Name name) {
+    std::vector<std::string> names;
+    for (const SettingKey& key : keyTable)
+        if (auto n = name(key); !n.empty() && std::find(names.begin(), names.end(), n) == names.end())
+            names.push_back(n);
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+    return list;
+}
+
+/// How the key reads `value` back: a whole-number key whose value it brings
+/// into range or replaces by its default reads something else.
+std::string readBack(const SettingKey& key, std::string_view value) {
+    IniFile one;
+    one.write(key.section, key.key, std::string(value));
+    Settings settings = readSettings(one, "");
+    IniFile back;
+    writeSettings(settings, back);
+    return back.read(key.section, key.key).value_or("");
+}
+
+}  // namespace
+
+std::string overrideProblem(std::string_view assignment) {
+    const auto equals = assignment.find('=');
+    const auto dot = assignment.substr(0, equals).find('.');
+    if (equals == std::string_view::npos || dot == std::string_view::npos || dot == 0 || dot + 1 >= equals)
+        return "wants SECTION.KEY=VALUE";
+    const std::string_view section = assignment.substr(0, dot);
+    const std::string_view name = assignment.substr(dot + 1, equals - dot - 1);
+    const std::string_view value = assignment.substr(equals + 1);
+    if (hasBlank(assignment.substr(0, equals)))
+        return "a blank in the name " + quoted(assignment.substr(0, equals)) + " (names have none)";
+    if (!value.empty() && (hasBlank(value.substr(0, 1)) || hasBlank(value.substr(value.size() - 1))))
+        return "a blank at the start or end of the value " + quoted(value);
+
+    const SettingKey* found = nullptr;
+    bool sectionKnown = false;
+    for (const SettingKey& key : keyTable) {
+        sectionKnown = sectionKnown || sameName(key.section, section);
+        if (sameName(key.section, section) && sameName(key.key, name)) found = &key;
+    }
+    if (!sectionKnown)
+        return "no section " + quoted(section) + "; the sections are " +
+               namesOf([](const SettingKey& k) { return std::string(k.section); });
+    if (!found)
+        return "no key " + quoted(name) + " in [" + std::string(section) + "]; its keys are " +
+               namesOf([section](const SettingKey& k) {
+                   return sameName(k.section, section) ? std::string(k.key) : std::string();
+               });
+
+    Settings probe;
+    const FieldRef field = found->field(probe);
+    if (std::holds_alternative<std::string*>(field)) return {};   // a command checks a text when it reads it
+    const auto whole = parseWholeNumber(value);
+    if (!whole) return quoted(value) + " is not a whole number";
+    if (const std::string read = readBack(*found, value); read != formatInteger(*whole))
+        return std::holds_alternative<bool*>(field)
+                   ? "wants 0 or 1, not " + quoted(value)
+                   : "the value " + quoted(value) + " is out of range (it would read as " + read + ")";
+    return {};
 }
 
 bool isSettingKey(std::string_view section, std::string_view key) {

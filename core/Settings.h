@@ -47,6 +47,12 @@ void writeSettings(const Settings& settings, IniFile& ini);
 /// Applies "SECTION.KEY=VALUE" (the batch tool's --set) to the file; false when malformed.
 bool applyOverride(IniFile& ini, std::string_view assignment);
 
+/// What is wrong with "SECTION.KEY=VALUE" as a change of one key of the file:
+/// empty when it names a key of the table (in any letter case) and holds a
+/// value the key reads as given; otherwise the mistake, naming the valid
+/// sections or keys where the name is wrong.
+std::string overrideProblem(std::string_view assignment);
+
 /// True when the key table holds SECTION.KEY.
 bool isSettingKey(std::string_view section, std::string_view key);
 

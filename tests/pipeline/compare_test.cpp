@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Lists.h"
+#include "core/MethodList.h"
 #include "engine/Engine.h"
 #include "input/MethodSettings.h"
 #include "pipeline/CompareMethods.h"

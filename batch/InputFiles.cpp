@@ -1,0 +1,90 @@
+#include "batch/InputFiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <istream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace karvo::batch {
+
+namespace {
+
+constexpr std::size_t chunk = std::size_t{1} << 16;
+
+std::string tooLarge() { return "larger than " + inputLimitText() + ", the limit of an input file"; }
+
+/// Appends what `read` gives, a chunk at a time; false past the limit.
+template <typename Read>
+bool readBounded(std::string& text, std::string& reason, Read read) {
+    text.clear();
+    for (;;) {
+        const std::size_t at = text.size();
+        text.resize(at + chunk);
+        const long got = read(text.data() + at, chunk);
+        if (got < 0) {
+            text.clear();
+            return false;   // `read` set the reason
+        }
+        text.resize(at + static_cast<std::size_t>(got));
+        if (got == 0) return true;
+        if (text.size() > inputLimit) {
+            text.clear();
+            text.shrink_to_fit();
+            reason = tooLarge();
+            return false;
+        }
+    }
+}
+
+}  // namespace
+
+std::string inputLimitText() { return std::to_string(inputLimit >> 20) + " MiB"; }
+
+bool readInputFile(const std::string& path, std::string& text, std::string& reason, bool* missing) {
+    if (missing) *missing = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (missing) *missing = errno == ENOENT;
+        reason = std::strerror(errno);
+        return false;
+    }
+    const bool read = readBounded(text, reason, [&](char* into, std::size_t size) -> long {
+        for (;;) {
+            const ssize_t got = ::read(fd, into, size);
+            if (got >= 0) return static_cast<long>(got);
+            if (errno == EINTR) continue;
+            reason = std::strerror(errno);   // a folder: "Is a directory"
+            return -1;
+        }
+    });
+    ::close(fd);
+    return read;
+}
+
+bool readInputStream(std::istream& in, std::string& text, std::string& reason) {
+    return readBounded(text, reason, [&](char* into, std::size_t size) -> long {
+        in.read(into, static_cast<std::streamsize>(size));
+        if (in.bad()) {
+            reason = "cannot read it";
+            return -1;
+        }
+        return static_cast<long>(in.gcount());
+    });
+}
+
+std::string inputAt(const std::string& output, const std::vector<std::string>& inputs) {
+    struct stat target {};
+    if (::stat(output.c_str(), &target) != 0) return {};
+    for (const std::string& input : inputs) {
+        struct stat source {};
+        if (input != "-" && ::stat(input.c_str(), &source) == 0 && source.st_dev == target.st_dev &&
+            source.st_ino == target.st_ino)
+            return input;
+    }
+    return {};
+}
+
+}  // namespace karvo::batch

@@ -1,0 +1,32 @@
+#pragma once
+// Reading the tool's input files whole, with a bound, and telling whether an
+// output would land on one of them.
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace karvo::batch {
+
+/// The most a data or settings file may hold: an endless stream (/dev/zero,
+/// a pipe that never closes) stops there instead of when memory runs out.
+inline constexpr std::size_t inputLimit = std::size_t{256} << 20;
+
+/// The limit as --help states it ("256 MiB").
+std::string inputLimitText();
+
+/// The whole file, at most `inputLimit` bytes. False with `reason` set to the
+/// system's reason ("Is a directory", "Permission denied", ...) or the limit;
+/// `missing` tells a file that does not exist from one that cannot be read.
+bool readInputFile(const std::string& path, std::string& text, std::string& reason, bool* missing = nullptr);
+
+/// The whole stream, at most `inputLimit` bytes; false with `reason` set.
+bool readInputStream(std::istream& in, std::string& text, std::string& reason);
+
+/// The first of `inputs` that `output` is, or resolves to (a link, a second
+/// name of the same file); empty when none. An output that does not exist yet
+/// is none of them.
+std::string inputAt(const std::string& output, const std::vector<std::string>& inputs);
+
+}  // namespace karvo::batch

@@ -1,0 +1,92 @@
+// The desktop program installed (bin/ beside share/karvo/): the manual it
+// opens, where its settings go, and the version it shows.
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QStandardPaths>
+
+#include "app/Installation.h"
+#include "app/uabout.h"
+#include "core/Version.h"
+#include "tests/gui/GuiFixture.h"
+
+namespace karvo::testing {
+namespace {
+
+class InstalledTest : public GuiTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir(programDir.path()).mkpath("bin"));
+        ASSERT_TRUE(QDir(programDir.path()).mkpath("share/karvo/data"));
+    }
+    QString binDir() const { return path("bin") + '/'; }
+
+    Tmain& openInstalled() {
+        window = std::make_unique<Tmain>(binDir(), services);
+        window->start();
+        return *window;
+    }
+};
+
+TEST_F(InstalledTest, TheManualBesideTheProgramComesFirstThenTheInstalledOne) {
+    struct Case {
+        bool beside, shared;
+        QString expected;
+    };
+    const Case cases[] = {
+        {true, true, "bin/manual.pdf"},
+        {false, true, "share/karvo/manual.pdf"},
+        {false, false, "bin/manual.pdf"},  // missing: the viewer says so
+    };
+    for (const Case& c : cases) {
+        QFile::remove(path("bin/manual.pdf"));
+        QFile::remove(path("share/karvo/manual.pdf"));
+        if (c.beside) writeFile("bin/manual.pdf", "%PDF");
+        if (c.shared) writeFile("share/karvo/manual.pdf", "%PDF");
+        EXPECT_EQ(QDir::cleanPath(manualPath(binDir())), path(c.expected)) << c.beside << c.shared;
+    }
+}
+
+TEST_F(InstalledTest, UserManualOpensTheInstalledManual) {
+    writeFile("share/karvo/manual.pdf", "%PDF");
+    openInstalled();
+    action("AHelp")->trigger();
+    ASSERT_EQ(services.opened.size(), 1);
+    EXPECT_EQ(QDir::cleanPath(services.opened[0].toLocalFile()), path("share/karvo/manual.pdf"));
+}
+
+TEST_F(InstalledTest, SettingsGoToTheUserFileEvenWhenTheProgramFolderIsWritable) {
+    // A configuration directory of this process alone (the other window
+    // tests must not find a per-user file).
+    QCoreApplication::setApplicationName("KARVO-" + QString::number(QCoreApplication::applicationPid()));
+    const QString userDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    struct Cleanup {
+        QString dir;
+        ~Cleanup() {
+            QDir(dir).removeRecursively();
+            QCoreApplication::setApplicationName("KARVO");
+        }
+    } cleanup{userDir};
+
+    Tmain& w = openInstalled();
+    EXPECT_TRUE(w.settingsPerUser());
+    EXPECT_EQ(w.settingsPath(), userDir + "/settings.ini");
+    w.method->setCurrentIndex(3);
+    closeWindow();
+    EXPECT_FALSE(QFile::exists(path("bin/settings.ini")));
+    QFile written(userDir + "/settings.ini");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("method=3\n"));
+}
+
+TEST_F(GuiTest, TheAboutBoxShowsTheProgramVersion) {
+    Tmain& w = open();
+    const auto* version = w.about->findChild<QLabel*>("VersionLabel");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text(), QString("Version ") + programVersion);
+}
+
+}  // namespace
+}  // namespace karvo::testing

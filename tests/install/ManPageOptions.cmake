@@ -1,0 +1,22 @@
+# cmake -DPROGRAM=path -DPAGE=page.1 -P ManPageOptions.cmake
+# Fails when an option that `PROGRAM --help` lists is missing from the man
+# page (where a hyphen is written \-).
+execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --help failed (${status})")
+endif()
+file(READ ${PAGE} page)
+string(REPLACE "\\-" "-" page "${page}")
+string(REGEX MATCHALL "--[a-z][a-z-]*" options "${help}")
+list(REMOVE_DUPLICATES options)
+set(missing)
+foreach(option ${options})
+  string(FIND "${page}" "${option}" at)
+  if(at EQUAL -1)
+    list(APPEND missing ${option})
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "${PAGE} does not describe ${missing}, which --help lists")
+endif()
+message(STATUS "${PAGE}: all of ${options}")
