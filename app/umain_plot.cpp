@@ -23,6 +23,7 @@
 #include "core/FpGuard.h"
 #include "core/NumberText.h"
 #include "plot/Plot.h"
+#include "plot/PlotNavigation.h"
 #include "plot/PlotView.h"
 
 namespace karvo {
@@ -199,52 +200,19 @@ void Tmain::PlotMove(QAction* button) {
     bool zoomedToSelection = false;
 
     runCommandFrame(state, *host_, [&] {
-        // The spans only where a button uses them: margins too wide for a
-        // span must not keep Adjust from fitting them again.
-        auto spanX = [&] { return state.plotRight - state.plotLeft; };
-        auto spanY = [&] { return state.plotTop - state.plotBottom; };
-        auto shiftTime = [&](double by) {
-            state.plotLeft += by;
-            state.plotRight += by;
-        };
-        auto shiftValue = [&](double by) {
-            state.plotTop += by;
-            state.plotBottom += by;
-        };
         switch (letter) {
-            case 'L': shiftTime(spanX() / 5); break;
-            case 'R': shiftTime(-spanX() / 5); break;
-            case 'U': shiftValue(-spanY() / 5); break;
-            case 'D': shiftValue(spanY() / 5); break;
+            case 'L':
+            case 'R':
+            case 'D':
+            case 'U':
             case 'I':
-            case 'O': {
-                if (!horizontal && !vertical) return;   // nothing changes, nothing is drawn
-                // In: a sixth off each side; out: a quarter more on each side.
-                // Both spans before any change.
-                const double sign = letter == 'I' ? -1 : 1, divisor = letter == 'I' ? 6 : 4;
-                const double growX = horizontal ? sign * spanX() / divisor : 0;
-                const double growY = vertical ? sign * spanY() / divisor : 0;
-                if (horizontal) {
-                    state.plotLeft -= growX;
-                    state.plotRight += growX;
-                }
-                if (vertical) {
-                    state.plotTop += growY;
-                    state.plotBottom -= growY;
-                }
+            case 'O':
+                if (!movePlotMargins(state, static_cast<karvo::PlotMove>(letter), horizontal, vertical)) return;
                 break;
-            }
             case 'S': {
                 if (!selectionShown()) return;
                 const QRect s = selectionOnImage();
-                const double left = plotTime(state, s.x());
-                const double top = plotValue(state, s.y());
-                const double right = plotTime(state, s.x() + s.width());
-                const double bottom = plotValue(state, s.y() + s.height());
-                state.plotLeft = left;
-                state.plotTop = top;
-                state.plotRight = right;
-                state.plotBottom = bottom;
+                zoomToSelection(state, {s.x(), s.y(), s.width(), s.height()});
                 zoomedToSelection = true;
                 break;
             }

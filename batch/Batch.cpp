@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -64,6 +65,29 @@ std::string outputOverInput(const BatchOptions& options, const std::vector<std::
     return {};
 }
 
+std::string folderOf(const std::string& file) {
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
+/// The table run with the several-series options it shares.
+int runTableCommand(const BatchOptions& options, const Controls& controls, std::vector<std::string> inputs,
+                    BatchStreams streams) {
+    TableRunOptions run = options.tableRun;
+    run.reportDir = options.reportDir;
+    run.rtf = options.rtf;
+    run.jobs = options.jobs;
+    if (run.output && !options.outputFormatGiven) run.format = formatOfFile(*run.output);
+    inputs.push_back(run.tableFile);
+    if (run.output && *run.output != "-")
+        for (const std::string& file : output::ResultsWriter({run.format, {}, run.fitted, run.forecastsOnly}).files(*run.output))
+            if (std::string input = inputAt(file, inputs); !input.empty()) {
+                streams.err << "karvo-batch: the results \"" << file << "\" would replace the input \"" << input << "\"\n";
+                return exit_code::usage;
+            }
+    return runTable(run, controls, streams.in, streams.out, streams.err);
+}
+
 }  // namespace
 
 int runBatch(const std::vector<std::string>& arguments, const std::string& programDir,
@@ -97,11 +121,16 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
 
     std::vector<std::string> inputs = options->dataFiles;
     inputs.push_back(options->settingsFile.value_or(defaultSettings));
+    if (!options->tableRun.tableFile.empty()) return runTableCommand(*options, controls, inputs, streams);
     if (options->reportDir) return runManySeries(*options, controls, systemDecimalSeparator(), inputs, streams.err);
     if (problem = outputOverInput(*options, inputs); !problem.empty()) {
         streams.err << "karvo-batch: " << problem << '\n';
         return exit_code::usage;
     }
+
+    // Temporaries that an earlier run left when it was killed.
+    for (const auto& output : {options->reportFile, options->plotFile})
+        if (output) removeStaleTemporaries(folderOf(*output));
 
     std::string data;
     std::string reason;

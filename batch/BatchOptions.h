@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/TableRun.h"
+
 namespace karvo::batch {
 
 namespace exit_code {
@@ -28,6 +30,8 @@ struct BatchOptions {
     std::optional<std::string> plotFile;
     std::optional<std::pair<int, int>> plotSize;
     int jpegQuality = 100;
+    TableRunOptions tableRun;                 // --table and the results as data
+    bool outputFormatGiven = false;
     bool help = false;
     bool version = false;
 };

@@ -35,13 +35,8 @@ bool readSeriesFile(const std::string& path, std::string& text, std::string& rea
 
 Controls controlsFrom(const Settings& settings) {
     Controls controls = settings.controls;
-    applyMethodControlStates(controls, methodControlStates(controls, 0));
+    prepareControls(controls);
     return controls;
-}
-
-void prepareComputation(Computation& computation, const Controls& controls) {
-    computation.state.methodCode = methodControlStates(controls, 0).methodCode;
-    computation.state.resultDigits = static_cast<std::uint8_t>(controls.digits);
 }
 
 std::string secondsText(std::chrono::steady_clock::duration elapsed) {
@@ -143,6 +138,7 @@ int runManySeries(const BatchOptions& options, const Controls& controls, char se
             << "\": " << (failed ? failed.message() : "not a folder") << '\n';
         return exit_code::stopped;
     }
+    removeStaleTemporaries(*options.reportDir);   // left by an earlier run that was killed
 
     const int count = static_cast<int>(options.dataFiles.size());
     const int cores = usableCores();

@@ -33,9 +33,6 @@ bool readSeriesFile(const std::string& path, std::string& text, std::string& rea
 /// the method controls' enabled states set.
 Controls controlsFrom(const Settings& settings);
 
-/// A computation set up as the window sets it up before "Run Computation".
-void prepareComputation(Computation& computation, const Controls& controls);
-
 /// Seconds with six decimals, for --timing.
 std::string secondsText(std::chrono::steady_clock::duration elapsed);
 

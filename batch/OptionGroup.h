@@ -39,6 +39,8 @@ void addSettingsOptions(CLI::App& parser, const std::string& title, BatchOptions
 void addReportOptions(CLI::App& parser, const std::string& title, BatchOptions& options);
 void addManySeriesOptions(CLI::App& parser, const std::string& title, BatchOptions& options);
 std::string checkManySeriesOptions(const BatchOptions& options);
+void addTableOptions(CLI::App& parser, const std::string& title, BatchOptions& options);
+std::string checkTableOptions(const BatchOptions& options);
 void addProgramOptions(CLI::App& parser, const std::string& title, BatchOptions& options);
 
 /// The names the fit options take, for the end of --help.

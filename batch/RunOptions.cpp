@@ -55,7 +55,7 @@ void addInputOptions(CLI::App& parser, const std::string& title, BatchOptions& o
 }
 
 std::string checkInputOptions(const BatchOptions& options) {
-    if (options.dataFiles.empty()) return "no data file given";
+    if (options.dataFiles.empty() && options.tableRun.tableFile.empty()) return "no data file given";
     if (!options.reportDir && options.dataFiles.size() > 1)
         return "only one data file can be given (several need --report-dir)";
     return {};
@@ -141,7 +141,7 @@ void addManySeriesOptions(CLI::App& parser, const std::string& title, BatchOptio
 
 std::string checkManySeriesOptions(const BatchOptions& options) {
     if (!options.reportDir) {
-        if (options.rtf || options.jobs) return std::string(options.rtf ? "--rtf" : "--jobs") + " needs --report-dir";
+        if (options.rtf || (options.jobs && options.tableRun.tableFile.empty())) return std::string(options.rtf ? "--rtf" : "--jobs") + " needs --report-dir";
         return {};
     }
     if (options.reportFile || options.plotFile)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "batch/Batch.h"
+#include "batch/Interrupts.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ std::string programDirectory(const char* argv0) {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    karvo::batch::removeTemporariesOnInterrupt();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     return karvo::batch::runBatch(arguments, programDirectory(argv[0]), {std::cin, std::cout, std::cerr});
 }

@@ -44,11 +44,10 @@ void BM_desktop_holt_winters_three(benchmark::State& bench) {
     }
     const Settings settings = readSettings(ini, "/nonexistent-karvo-dir/");
     Controls controls = settings.controls;
-    applyMethodControlStates(controls, methodControlStates(controls, 0));
+    prepareControls(controls);
     const std::string data = seasonalSeries(n);
     Computation computation;
-    computation.state.methodCode = methodControlStates(controls, 0).methodCode;
-    computation.state.resultDigits = static_cast<std::uint8_t>(controls.digits);
+    prepareComputation(computation, controls);
     ImageCanvas canvas(settings.plotWidth, settings.plotHeight);
     PipelineHost host;
     double fit = 0;

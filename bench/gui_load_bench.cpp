@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "app/FakeServices.h"
+#include "tests/gui/FakeServices.h"
 #include "app/umain.h"
 #include "core/NumberText.h"
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "app/FakeServices.h"
+#include "tests/gui/FakeServices.h"
 #include "app/ReportRender.h"
 #include "app/umain.h"
 #include "core/NumberText.h"

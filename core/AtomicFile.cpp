@@ -138,8 +138,17 @@ int keepProtection(int fd, const struct stat& old) {
     return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
 }
 
+// Every piece the producer gives; the first error stops the writing.
+int writeAll(int fd, const ContentsProducer& produce) {
+    int error = 0;
+    produce([&](std::string_view piece) {
+        if (!error) error = writeAll(fd, piece);
+    });
+    return error;
+}
+
 // A device or pipe is written as it is: it cannot be replaced by a rename.
-bool writeInPlace(const std::string& path, std::string_view contents, std::string& reason) {
+bool writeInPlace(const std::string& path, const ContentsProducer& contents, std::string& reason) {
     // Without O_NONBLOCK a pipe nobody reads would hold the open for ever.
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return reason = systemReason(errno), false;
@@ -160,6 +169,11 @@ bool isDecimal(std::string_view text) {
 }  // namespace
 
 bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& reason) {
+    return writeFileAtomically(
+        path, [contents](const std::function<void(std::string_view)>& write) { write(contents); }, reason);
+}
+
+bool writeFileAtomically(const std::string& path, const ContentsProducer& contents, std::string& reason) {
     struct stat named;
     if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode))
         return writeInPlace(path, contents, reason);

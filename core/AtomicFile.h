@@ -12,6 +12,7 @@
 // device, a pipe) is written in place, since it cannot be replaced.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,13 @@ namespace karvo {
 /// that failed ("No space left on device", "Permission denied", ...); the old
 /// file is then as it was and no temporary is left behind.
 bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& reason);
+
+/// Contents made piece by piece: calls `write` with each piece in order.
+using ContentsProducer = std::function<void(const std::function<void(std::string_view)>& write)>;
+
+/// The same for contents too large to hold at once (a table's results
+/// spilled to a scratch file while they were computed).
+bool writeFileAtomically(const std::string& path, const ContentsProducer& contents, std::string& reason);
 
 /// Removes the temporaries of writes in progress in this process. Safe to call
 /// from a signal handler (only unlink), so that an interrupted run leaves none.

@@ -157,7 +157,7 @@ Controls controlsFrom(FuzzedDataProvider& in) {
     c.plot.ForecastWidth = in.ConsumeIntegralInRange<int>(1, 5);
     c.plot.IntervalWidth = in.ConsumeIntegralInRange<int>(1, 5);
     c.CombPlot = in.ConsumeBool();
-    applyMethodControlStates(c, methodControlStates(c, 0));
+    prepareControls(c);
     return c;
 }
 
@@ -218,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     later.writes = in.ConsumeBool();
     later.ResultsDecSep = in.ConsumeBool() ? 1 : 0;
     later.CombPlot = in.ConsumeBool();
-    applyMethodControlStates(later, methodControlStates(later, 0));
+    prepareControls(later);
     if (beyondForecastLimit(c) || (again && beyondForecastLimit(later))) return 0;
 
     const char separator = separatorOf(c.DataDecSep);
@@ -233,8 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     Computation computation;
-    computation.state.methodCode = methodControlStates(c, 0).methodCode;
-    computation.state.resultDigits = static_cast<std::uint8_t>(c.digits);
+    prepareComputation(computation, c);
     bool completed = computation.Execute(c, series, host, &canvas);
     if (describing)
         std::fprintf(stderr, "completed=%d stop=%s\n", completed, quoted(host.stopMessage).c_str());

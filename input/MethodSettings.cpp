@@ -59,6 +59,10 @@ void applyMethodControlStates(Controls& controls, const MethodControlStates& sta
     controls.criterionEnabled = states.LabCrit;
 }
 
+void prepareControls(Controls& controls) {
+    applyMethodControlStates(controls, methodControlStates(controls, 0));
+}
+
 namespace {
 
 /// Harmonics: 2H components of the period periodt.

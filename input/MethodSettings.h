@@ -32,6 +32,10 @@ MethodControlStates methodControlStates(const Controls& controls, std::uint8_t p
 /// the four edits, the four "optimize" boxes and the criterion list.
 void applyMethodControlStates(Controls& controls, const MethodControlStates& states);
 
+/// The controls as the window holds them when a command starts: the enabled
+/// states that MetOptChange gives the widgets for the chosen method.
+void prepareControls(Controls& controls);
+
 /// Seasonality and initialisation settings. Needs obsCount and meanSpacing.
 void readmethod(ComputationState& state, const Controls& controls);
 

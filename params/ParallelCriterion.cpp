@@ -46,7 +46,7 @@ struct EngineArrays {
     }
     /// The sizes of the arrays, for the copies.
     struct Sizes {
-        std::size_t levels, trends, quadTerms, levelWeights, trendWeights, arimaVariances, normErrors;
+        std::size_t levels, trends, quadTerms, levelWeights, trendWeights, arimaVariances;
         std::vector<std::size_t> seasonStates;
 
         /// The copy's arrays at these sizes, zero-filled.
@@ -57,33 +57,48 @@ struct EngineArrays {
             copy.levelWeights.assign(levelWeights, 0.0);
             copy.trendWeights.assign(trendWeights, 0.0);
             copy.arimaVariances.assign(arimaVariances, 0.0);
-            copy.normErrors.assign(normErrors, 0.0);
             copy.seasonStates.resize(seasonStates.size());
             for (std::size_t k = 0; k < seasonStates.size(); ++k) copy.seasonStates[k].assign(seasonStates[k], 0.0);
         }
     };
     Sizes sizes() const {
         Sizes z{levels.size(), trends.size(), quadTerms.size(), levelWeights.size(),
-                trendWeights.size(), arimaVariances.size(), normErrors.size(), {}};
+                trendWeights.size(), arimaVariances.size(), {}};
         for (const auto& k : seasonStates) z.seasonStates.push_back(k.size());
         return z;
     }
 };
 
-/// Bytes of the arrays a worker holds for this state.
-std::size_t workerBytes(const ComputationState& s) {
-    std::size_t count = s.times.size() + s.values.size() + s.transValues.size() + s.levels.size() +
-                        s.trends.size() + s.quadTerms.size() + s.levelWeights.size() +
-                        s.trendWeights.size() + s.arimaVariances.size() + s.normErrors.size();
+/// Doubles of the engine arrays a run writes.
+std::size_t stateDoubles(const ComputationState& s) {
+    std::size_t count = s.levels.size() + s.trends.size() + s.quadTerms.size() + s.levelWeights.size() +
+                        s.trendWeights.size() + s.arimaVariances.size();
     for (const auto& k : s.seasonStates) count += k.size();
-    return count * sizeof(double);
+    return count;
+}
+
+/// Bytes a worker holds for this state: its copy of the series and its own
+/// states, and the one-step forecasts and variances its criterion keeps.
+std::size_t workerBytes(const ComputationState& s) {
+    const std::size_t series = s.times.size() + s.values.size() + s.transValues.size();
+    const std::size_t criterion = 2 * (static_cast<std::size_t>(std::max(s.obsCount, 0)) + 1);
+    return (series + stateDoubles(s) + criterion) * sizeof(double);
+}
+
+/// Bytes of the arrays the command's own state holds.
+std::size_t commandBytes(const ComputationState& s) {
+    const std::size_t series = s.times.size() + s.values.size() + s.transValues.size() + s.normErrors.size();
+    return (series + stateDoubles(s)) * sizeof(double);
 }
 
 /// Below this many steps times components an evaluation is too short to
 /// pay for starting the workers and handing points over.
 constexpr long long shortestShared = 60000;
-/// What the workers' copies may take together.
-constexpr std::size_t memoryForWorkers = std::size_t{768} << 20;
+/// What the workers may hold together: twice what the command's state holds,
+/// so that an optimised fit takes at most three times the memory of the same
+/// fit with fixed constants, whatever the number of cores; a short series may
+/// use this much in any case.
+constexpr std::size_t leastMemoryForWorkers = std::size_t{32} << 20;
 /// More workers follow the likely path of the search deeper than it usually
 /// stays predictable.
 constexpr int mostWorkers = 8;
@@ -105,6 +120,7 @@ int searchWorkers(const ComputationState& state, int threads) {
     const long long components = 3 + static_cast<long long>(state.seasonStates.size());
     if (static_cast<long long>(state.obsCount) * components < shortestShared) return 0;
     const std::size_t each = std::max<std::size_t>(workerBytes(state), 1);
+    const std::size_t memoryForWorkers = std::max(2 * commandBytes(state), leastMemoryForWorkers);
     const auto byMemory = static_cast<long long>(memoryForWorkers / each);
     const long long workers = std::min<long long>({threads - 1, mostWorkers, byMemory});
     return workers >= 2 ? static_cast<int>(workers) : 0;

@@ -95,4 +95,9 @@ bool Computation::APlotExecute(const Controls& controls, PipelineHost& host, Can
         [&] { forepar(state, controls); });
 }
 
+void prepareComputation(Computation& computation, const Controls& controls) {
+    computation.state.methodCode = methodControlStates(controls, 0).methodCode;
+    computation.state.resultDigits = static_cast<std::uint8_t>(controls.digits);
+}
+
 }  // namespace karvo

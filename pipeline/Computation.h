@@ -82,4 +82,8 @@ private:
     void plotSteps(const Controls& controls, Canvas* plot);
 };
 
+/// A computation set up as the window sets it up before "Run Computation":
+/// the method code of the chosen method and the number of digits.
+void prepareComputation(Computation& computation, const Controls& controls);
+
 }  // namespace karvo

@@ -1,6 +1,7 @@
 #include "python/SeriesFit.h"
 
 #include <charconv>
+#include <chrono>
 
 #include "core/IniFile.h"
 #include "core/NumberText.h"
@@ -18,6 +19,13 @@ struct ModuleHost : PipelineHost {
     explicit ModuleHost(std::vector<std::string>& m) : messages(m) {}
     void showPlainMessage(const std::string& text) override { messages.push_back(text); }
 };
+
+/// The separator a command starts with, as the batch tool takes it at start:
+/// the user's locale, read once (reading it costs as much as a small fit).
+char startSeparator() {
+    static const char separator = systemDecimalSeparator();
+    return separator;
+}
 
 /// A number as an edit box holds it, in as few digits as read back the same.
 std::string editText(double value) {
@@ -42,7 +50,7 @@ bool controlsFromAssignments(const std::vector<std::string>& assignments, Contro
         }
     }
     // The batch tool reads its settings with the separator the process starts with.
-    decimalSeparator = systemDecimalSeparator();
+    decimalSeparator = startSeparator();
     controls = readSettings(ini, "").controls;
     applyMethodControlStates(controls, methodControlStates(controls, 0));
     return true;
@@ -56,9 +64,11 @@ void fitSeries(SeriesFit& fit, std::span<const double> times, std::span<const do
     computation.dataRequest = request.data;
     computation.state.methodCode = methodControlStates(fit.controls, 0).methodCode;
     computation.state.resultDigits = static_cast<std::uint8_t>(fit.controls.digits);
-    decimalSeparator = systemDecimalSeparator();
+    decimalSeparator = startSeparator();
     ModuleHost host(fit.messages);
+    const auto started = std::chrono::steady_clock::now();
     computation.Execute(fit.controls, times, values, host, nullptr);
+    fit.runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 output::SeriesResults resultsFor(SeriesFit& fit, const output::OutputRequest& request,

@@ -26,6 +26,8 @@ struct SeriesFit {
     Computation computation;
     /// What the window would show in message boxes during the run.
     std::vector<std::string> messages;
+    /// Wall seconds of the whole "Run Computation" (reading to report).
+    double runSeconds = 0;
 
     bool completed() const { return computation.data.ok; }
     /// The stop message without ". Process stopped.", empty when the run completed.

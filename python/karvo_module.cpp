@@ -179,10 +179,10 @@ py::dict paramsDict(const ParamsRow& p) {
 }
 
 std::shared_ptr<SeriesFit> fitOne(const DoubleArray& times, const DoubleArray& values,
-                                  const std::vector<std::string>& assignments, int searchThreads) {
+                                  const Controls& controls, int searchThreads) {
     requirePairs(times, values);
     auto fit = std::make_shared<SeriesFit>();
-    fit->controls = controlsOrThrow(assignments);
+    fit->controls = controls;
     FitRequest request;
     request.data = requestOf({}, nullptr, false, true);
     request.searchThreads = searchThreads;
@@ -212,14 +212,13 @@ py::dict fittedOf(const SeriesFit& fit) {
 /// "forecasts", "fitted", "params", and "status" (empty for a completed fit,
 /// else the stop message).
 py::dict fitMany(const DoubleArray& times, const DoubleArray& values, const OffsetArray& offsetArray,
-                 const std::vector<std::string>& assignments, int jobs, const std::vector<double>& levels,
+                 const Controls& controls, int jobs, const std::vector<double>& levels,
                  bool fitted, bool params) {
     requirePairs(times, values);
     const std::vector<std::int64_t> offsets(offsetArray.data(), offsetArray.data() + offsetArray.size());
     for (std::size_t k = 0; k < offsets.size(); ++k)
         if (offsets[k] < (k ? offsets[k - 1] : 0) || offsets[k] > times.size())
             throw py::value_error("series offsets must be increasing and within the arrays");
-    const Controls controls = controlsOrThrow(assignments);
     FitRequest request;
     request.data = requestOf(levels, nullptr, true, fitted);
     request.report = false;
@@ -282,6 +281,9 @@ PYBIND11_MODULE(_karvo, m) {
     for (const auto& entry : statistics) statisticNames.append(entry.first);
     m.attr("STATISTICS") = py::tuple(statisticNames);
 
+    // Settings read once and shared by every fit that uses them.
+    py::class_<Controls>(m, "Controls").def(py::init(&controlsOrThrow), py::arg("assignments"));
+
     py::class_<SeriesFit, std::shared_ptr<SeriesFit>>(m, "SeriesFit")
         .def_property_readonly("completed", &SeriesFit::completed)
         .def_property_readonly("stop_message", &SeriesFit::stopMessage)
@@ -290,6 +292,7 @@ PYBIND11_MODULE(_karvo, m) {
             return f.computation.data.params ? py::object(paramsDict(*f.computation.data.params)) : py::object(py::none());
         })
         .def_property_readonly("fit_seconds", [](const SeriesFit& f) { return f.computation.fitSeconds; })
+        .def_readonly("run_seconds", &SeriesFit::runSeconds)
         .def("fitted", &fittedOf)
         .def("forecast", &forecastOf, py::arg("horizon"), py::arg("step"), py::arg("at"), py::arg("levels"))
         .def("report", [](const SeriesFit& f, bool rich) {
@@ -302,11 +305,11 @@ PYBIND11_MODULE(_karvo, m) {
         bool read = readSeriesText(text, dataDecSep, times, values, stopMessage);
         return py::make_tuple(read, arrayOf(times), arrayOf(values), stopMessage);
     }, py::arg("text"), py::arg("data_decimal_separator") = 0);
-    m.def("fit", &fitOne, py::arg("times"), py::arg("values"), py::arg("assignments"),
+    m.def("fit", &fitOne, py::arg("times"), py::arg("values"), py::arg("controls"),
           py::arg("search_threads") = 0,
           "Runs the computation on one series; the GIL is released meanwhile.");
     m.def("fit_many", &fitMany, py::arg("times"), py::arg("values"), py::arg("offsets"),
-          py::arg("assignments"), py::arg("jobs"), py::arg("levels"), py::arg("fitted"),
+          py::arg("controls"), py::arg("jobs"), py::arg("levels"), py::arg("fitted"),
           py::arg("params"),
           "Runs the computation on every series of the arrays on `jobs` threads (0: every core).");
 }

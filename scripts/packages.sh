@@ -1,13 +1,13 @@
 # Debian packages KARVO needs to build, test and run; sourced by run.sh and test.sh.
 KARVO_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libjpeg-dev libgtest-dev libgmock-dev
-<<<<<<< HEAD
-                libbenchmark-dev fonts-liberation libcli11-dev)
-=======
-                libbenchmark-dev fonts-liberation libhowardhinnant-date-dev nlohmann-json3-dev)
+                libbenchmark-dev fonts-liberation libcli11-dev libhowardhinnant-date-dev
+                nlohmann-json3-dev)
 # The Python module, its tests (Dask's LocalCluster) and its benchmark (statsmodels).
 KARVO_PACKAGES+=(pybind11-dev python3-dev python3-pytest python3-numpy python3-pandas
                  python3-dask python3-distributed python3-statsmodels)
->>>>>>> main
+# The Debian package and its check: dpkg-shlibdeps and dpkg-buildflags,
+# lintian, appstreamcli for the metainfo file, man for the man pages.
+KARVO_PACKAGES+=(dpkg-dev lintian appstream man-db)
 
 # Installs whatever of the given packages is missing (apt-get, as root).
 karvo_install_missing() {

@@ -92,7 +92,7 @@ void finish(OpenSeries& o, const std::string& name, TimeUnit unit) {
 
 }  // namespace
 
-std::string TableSeries::timeText(double time) const {
+std::string timeText(double time, const std::optional<DateAxis>& axis) {
     if (!axis) return formatRoundTrip(time);
     auto moment = fromUnitTime(time, axis->origin, axis->unit);
     return moment ? formatDateTime(*moment, axis->form) : formatRoundTrip(time);

@@ -35,6 +35,10 @@ struct DateAxis {
     TimeForm form;             // of the series' first row in the file
 };
 
+/// A numeric time as text: in the form of the dates when the series had
+/// dates, else the shortest text of the number.
+std::string timeText(double time, const std::optional<DateAxis>& axis);
+
 struct TableSeries {
     std::string id;
     std::vector<double> times;    // increasing; in `axis->unit` from the origin when dated
@@ -46,7 +50,7 @@ struct TableSeries {
     std::string problem;
 
     /// The time as text in the form the series' times came in.
-    std::string timeText(double time) const;
+    std::string timeText(double time) const { return table::timeText(time, axis); }
 };
 
 /// Opens the table's text anew for each pass over it.

@@ -1,5 +1,6 @@
 """karvo.fit: one series, the whole "Run Computation", and what it found."""
 
+import functools
 import os
 
 import numpy as np
@@ -7,7 +8,7 @@ import numpy as np
 from . import _karvo
 from ._errors import StopError
 from ._series import series_arrays, times_as_numbers, times_from_numbers
-from ._settings import assignments
+from ._settings import controls
 
 DEFAULT_LEVELS = (80, 95)
 
@@ -41,10 +42,18 @@ class Fit:
 
     def __init__(self, native, datetimes=False, time_unit="D"):
         self._native = native
-        self._params = native.params
-        self._fitted = native.fitted()
         self._datetimes = datetimes
         self.time_unit = time_unit
+
+    # Built on first use: a fit that is only asked for its forecasts or
+    # constants costs no more than the computation.
+    @functools.cached_property
+    def _params(self):
+        return self._native.params
+
+    @functools.cached_property
+    def _fitted(self):
+        return self._native.fitted()
 
     # --- Constants, search, statistics ---------------------------------------
     method = property(lambda self: self._params["method"], doc='the method\'s key, "ses", "holt", ...')
@@ -63,8 +72,8 @@ class Fit:
 
     def __getattr__(self, name):
         # Constants and statistics as attributes: fit.alpha, fit.mse, fit.r2_mean ...
-        params = self.__dict__.get("_params")
-        if params is not None:
+        if not name.startswith("_"):
+            params = self._params
             if name in params["constants"]:
                 return params["constants"][name]
             if name in params["statistics"]:
@@ -148,7 +157,7 @@ def fit(times, values=None, *, time_unit="D", **settings):
     if values is None:
         times, values = None, times
     t, v, datetimes = series_arrays(times, values, time_unit)
-    native = _karvo.fit(t, v, assignments(**settings))
+    native = _karvo.fit(t, v, controls(**settings))
     raise_if_stopped(native)
     return Fit(native, datetimes, time_unit)
 

@@ -11,7 +11,7 @@ import pandas as pd
 from . import _karvo
 from ._fit import DEFAULT_LEVELS, band_names, levels_of
 from ._series import is_datetime, times_as_numbers, times_from_numbers
-from ._settings import METHODS, assignments
+from ._settings import METHODS, controls
 
 OK = "ok"
 
@@ -65,7 +65,7 @@ class _Series:
 
 def _fit_all(df, id_col, time_col, target_col, time_unit, n_jobs, levels, fitted, params, settings):
     series = _Series(df, id_col, time_col, target_col, time_unit)
-    out = _karvo.fit_many(series.times, series.values, series.offsets, assignments(**settings),
+    out = _karvo.fit_many(series.times, series.values, series.offsets, controls(**settings),
                           _jobs(n_jobs), levels, fitted, params)
     return series, out
 

@@ -7,7 +7,7 @@ _EPOCH = np.datetime64("1970-01-01T00:00:00", "ns")
 
 
 def is_datetime(array):
-    return np.issubdtype(np.asarray(array).dtype, np.datetime64)
+    return np.asarray(array).dtype.kind == "M"
 
 
 def times_as_numbers(times, time_unit):
@@ -36,9 +36,8 @@ def _numbers(name, array):
     array = np.ascontiguousarray(array, dtype=np.float64)
     if array.ndim != 1:
         raise ValueError(f"{name} must be one-dimensional, not of shape {array.shape}")
-    bad = ~np.isfinite(array)
-    if bad.any():
-        at = int(np.argmax(bad))
+    if not np.isfinite(array).all():
+        at = int(np.argmax(~np.isfinite(array)))
         raise ValueError(f"{name} must be finite: {array[at]} at index {at}")
     return array
 

@@ -4,6 +4,7 @@ Every keyword maps onto a key of the settings file; what is not given takes
 the file's default, as it does for karvo-batch with an empty settings file.
 """
 
+import functools
 import numbers
 
 # List positions of the desktop program's lists, by the batch tool's names.
@@ -99,3 +100,14 @@ def assignments(settings=None, **keywords):
         else:
             raise TypeError(f"unknown setting {name!r}")
     return out
+
+
+@functools.lru_cache(maxsize=64)
+def _controls(assigned):
+    from . import _karvo
+    return _karvo.Controls(list(assigned))
+
+
+def controls(**keywords):
+    """The native settings for `keywords`, read once for each distinct set."""
+    return _controls(tuple(assignments(**keywords)))

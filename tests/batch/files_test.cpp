@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <mutex>
@@ -8,6 +11,8 @@
 
 #include "BatchRun.h"
 #include "batch/InputFiles.h"
+#include "batch/Interrupts.h"
+#include "core/AtomicFile.h"
 
 using namespace karvo::batch;
 using namespace karvo::batch::test;
@@ -205,5 +210,61 @@ TEST(batch_files, several_files_name_a_failure_when_it_happens) {
     EXPECT_TRUE(toldInTime) << "the failure was told only when every file was done";
     EXPECT_EQ(status, 1);
     EXPECT_EQ(withoutDate(fileText(dir / "out" / "waiting.txt")), withoutDate(runWith({"-"}, series).out));
+    fs::remove_all(dir);
+}
+
+namespace {
+
+int temporariesIn(const fs::path& folder) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        count += karvo::isAtomicTemporaryName(entry.path().filename().string());
+    return count;
+}
+
+void interruptNow(int) { ::raise(SIGTERM); }
+void dieNow(int) { ::_exit(9); }   // as SIGKILL would: no handler runs
+
+/// Runs --report-dir on `data` in a child whose report write is interrupted
+/// midway: file sizes are limited, so the write raises SIGXFSZ and that
+/// handler ends the child. Returns the child's wait status.
+int interruptedRun(const fs::path& data, const fs::path& reports, void (*onTooLarge)(int), bool cleanup) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (cleanup) removeTemporariesOnInterrupt();
+        ::signal(SIGXFSZ, onTooLarge);
+        const rlimit limit{64, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::istringstream in;
+        std::ostringstream out, err;
+        runBatch({"--report-dir", reports.string(), data.string()}, "/nonexistent/", {in, out, err});
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+}  // namespace
+
+TEST(batch_files, an_interrupted_run_leaves_no_temporary_and_a_killed_one_is_cleaned_later) {
+    const fs::path dir = scratch("interrupted");
+    const fs::path data = dir / "a.txt", reports = dir / "out";
+    writeText(data, series);
+    fs::create_directories(reports);
+
+    const int interrupted = interruptedRun(data, reports, interruptNow, true);
+    ASSERT_TRUE(WIFSIGNALED(interrupted));
+    EXPECT_EQ(WTERMSIG(interrupted), SIGTERM);
+    EXPECT_EQ(temporariesIn(reports), 0);
+
+    const int killed = interruptedRun(data, reports, dieNow, true);
+    ASSERT_TRUE(WIFEXITED(killed));
+    ASSERT_EQ(temporariesIn(reports), 1);   // nothing could remove it
+    writeText(reports / "notes.karvo-1-x", "not ours");
+    EXPECT_EQ(runWith({"--report-dir", reports.string(), data.string()}).status, 0);
+    EXPECT_EQ(temporariesIn(reports), 0);
+    EXPECT_TRUE(fs::exists(reports / "notes.karvo-1-x"));
+    EXPECT_EQ(fileText(reports / "a.txt").rfind("FORECASTING AND SMOOTHING RESULTS", 0), 0u);
     fs::remove_all(dir);
 }

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/FakeServices.h"
+#include "tests/gui/FakeServices.h"
 #include "app/umain.h"
 
 namespace karvo::testing {

@@ -32,7 +32,7 @@ struct SimpleSeries {
         controls.transformation = transformation;
         controls.criterion = criterion;
         controls.initcount = "1";
-        applyMethodControlStates(controls, methodControlStates(controls, 0));
+        prepareControls(controls);
         state.methodCode = 0;
         SilentNotifier notifier;
         clearFp();
@@ -130,7 +130,7 @@ TEST(criterium, no_criterion_chosen_gives_zero) {
 TEST(criterium, param_select_leaves_the_value_of_the_chosen_alpha) {
     SimpleSeries s("10\n12\n11\n14\n13\n15\n17\n16\n18\n21", 0);
     s.controls.optalfa = true;
-    applyMethodControlStates(s.controls, methodControlStates(s.controls, 0));
+    prepareControls(s.controls);
     s.controls.gamat = "0";
     s.controls.dampt = "1";
     s.state.runCount = 0;

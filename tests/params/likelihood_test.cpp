@@ -40,7 +40,7 @@ std::string seriesText(const double* values, int n, double spacing = 1) {
 Controls controlsFor(int methodItem) {
     Controls c;
     c.method = methodItem;
-    applyMethodControlStates(c, methodControlStates(c, 0));
+    prepareControls(c);
     return c;
 }
 
@@ -122,7 +122,7 @@ TEST(likelihood, ranks_the_log_model_first_on_growth_with_relative_noise) {
         controls.transformation = transformation;
         controls.criterion = 3;
         controls.optalfa = controls.optgama = true;
-        applyMethodControlStates(controls, methodControlStates(controls, 0));
+        prepareControls(controls);
         const auto ic = informationCriteria(fit(controls, seriesText(values, 120)), controls);
         EXPECT_TRUE(ic);
         return ic ? *ic->aicc : 0;

@@ -61,7 +61,7 @@ Controls controlsFor(const Search& s) {
     c.optalfa = true;
     c.optgama = s.gamma;
     c.optdamp = c.optdelta = s.third;
-    applyMethodControlStates(c, methodControlStates(c, 0));
+    prepareControls(c);
     return c;
 }
 

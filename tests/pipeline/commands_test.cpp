@@ -26,7 +26,7 @@ Controls controlsFor(int methodItem) {
     Controls c;
     c.method = methodItem;
     c.UseAll = true;
-    applyMethodControlStates(c, methodControlStates(c, 0));
+    prepareControls(c);
     return c;
 }
 
@@ -89,7 +89,7 @@ TEST(commands, run_writes_the_report_with_its_run_count) {
     Host host;
     Controls c = controlsFor(0);
     c.optalfa = true;
-    applyMethodControlStates(c, methodControlStates(c, 0));
+    prepareControls(c);
     ASSERT_TRUE(computation.Execute(c, series, host, nullptr)) << host.stops.at(0);
     EXPECT_TRUE(computation.state.resultsValid);
     EXPECT_GT(computation.state.runCount, 3);
@@ -119,7 +119,7 @@ TEST(commands, write_out_results_keeps_the_run_count_of_the_last_run) {
     Host host;
     Controls c = controlsFor(0);
     c.optalfa = true;
-    applyMethodControlStates(c, methodControlStates(c, 0));
+    prepareControls(c);
     ASSERT_TRUE(computation.Execute(c, series, host, nullptr));
     int runs = computation.state.runCount;
     c.horizt = "3";

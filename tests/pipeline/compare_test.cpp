@@ -37,7 +37,7 @@ Controls baseControls() {
     Controls c;
     c.method = 0;
     c.initcount = "5";
-    applyMethodControlStates(c, methodControlStates(c, 0));
+    prepareControls(c);
     return c;
 }
 
@@ -139,7 +139,7 @@ TEST(backtest, equals_a_direct_loop_over_origins) {
     controls.method = 4;
     controls.alfat = "0.5";
     controls.gamat = "0.2";
-    applyMethodControlStates(controls, methodControlStates(controls, 0));
+    prepareControls(controls);
     for (bool refit : {true, false}) {
         Controls c = refit ? comparisonControls(controls, 4) : controls;
         BacktestPlan plan{4, 3, 3, refit, 2};

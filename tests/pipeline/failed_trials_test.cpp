@@ -47,7 +47,7 @@ Controls holtWintersSearch(bool skipFailedTrials) {
     c.UseAll = true;
     c.optalfa = c.optgama = c.optdelta = true;
     c.skipFailedTrials = skipFailedTrials;
-    applyMethodControlStates(c, methodControlStates(c, 0));
+    prepareControls(c);
     return c;
 }
 

@@ -109,11 +109,10 @@ std::string reportOf(const GoldenCase& c) {
     EXPECT_TRUE(applyOverride(ini, "settings.digits=14"));
     Settings settings = readSettings(ini, "/nonexistent-karvo-dir/");
     Controls controls = settings.controls;
-    applyMethodControlStates(controls, methodControlStates(controls, 0));
+    prepareControls(controls);
 
     Computation computation;
-    computation.state.methodCode = methodControlStates(controls, 0).methodCode;
-    computation.state.resultDigits = static_cast<std::uint8_t>(controls.digits);
+    prepareComputation(computation, controls);
     FixedClockHost host;
     const fs::path folder = c.testSeries ? fs::path(KARVO_TEST_DATA) / "series" : fs::path(KARVO_SOURCE_DIR) / "data";
     const std::string data = readFile(folder / (c.series + ".txt"));

@@ -27,7 +27,7 @@ struct Host : PipelineHost {
 inline Controls controlsFor(int methodItem, Controls c = {}) {
     c.method = methodItem;
     c.UseAll = true;
-    applyMethodControlStates(c, methodControlStates(c, 0));
+    prepareControls(c);
     return c;
 }
 
@@ -40,8 +40,7 @@ struct Outcome {
 
 inline Outcome runComputation(const Controls& controls, std::string_view data) {
     Computation computation;
-    computation.state.methodCode = methodControlStates(controls, 0).methodCode;
-    computation.state.resultDigits = static_cast<std::uint8_t>(controls.digits);
+    prepareComputation(computation, controls);
     Host host;
     Outcome outcome;
     outcome.completed = computation.Execute(controls, data, host, nullptr);

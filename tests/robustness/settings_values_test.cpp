@@ -89,7 +89,7 @@ TEST(settings_values, a_run_with_hostile_settings_gives_a_message_or_a_result) {
                                "[method_specification]\noptim_alpha=1\n";
             Settings s = readSettings(IniFile::parse(text), "/opt/karvo/");
             Controls c = s.controls;
-            applyMethodControlStates(c, methodControlStates(c, 0));
+            prepareControls(c);
             expectMessageOrResult(runComputation(c, series), std::string(k.key) + "=" + value);
         }
 }
@@ -105,7 +105,7 @@ TEST(settings_values, texts_of_the_edit_boxes_are_kept_and_refused_only_by_the_r
                                value + "\n"),
                 "/opt/karvo/");
             Controls c = s.controls;
-            applyMethodControlStates(c, methodControlStates(c, 0));
+            prepareControls(c);
             expectMessageOrResult(runComputation(c, series), key + "=" + value);
         }
 }

@@ -1,4 +1,4 @@
-#include "app/FakeServices.h"
+#include "tests/gui/FakeServices.h"
 
 #include <QPrinter>
 
