@@ -4,9 +4,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QStandardPaths>
 
+#include "app/DialogFolders.h"
 #include "app/Installation.h"
 #include "app/uabout.h"
 #include "core/Version.h"
@@ -55,6 +57,15 @@ TEST_F(InstalledTest, UserManualOpensTheInstalledManual) {
     action("AHelp")->trigger();
     ASSERT_EQ(services.opened.size(), 1);
     EXPECT_EQ(QDir::cleanPath(services.opened[0].toLocalFile()), path("share/karvo/manual.pdf"));
+}
+
+TEST_F(InstalledTest, TheSaveDialogsMakeNoFoldersBesideAnInstalledProgram) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString expected = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    EXPECT_EQ(dialogStartFolder(binDir() + "results", binDir()), expected);
+    EXPECT_EQ(dialogStartFolder(binDir() + "plots", binDir()), expected);
+    EXPECT_FALSE(QFileInfo::exists(path("bin/results")));
+    EXPECT_FALSE(QFileInfo::exists(path("bin/plots")));
 }
 
 TEST_F(InstalledTest, SettingsGoToTheUserFileEvenWhenTheProgramFolderIsWritable) {
