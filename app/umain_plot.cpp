@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <algorithm>
-#include <cfenv>
 #include <exception>
 #include <limits>
 
@@ -40,18 +39,6 @@ std::int16_t toInt16(int value) {
                                                      std::numeric_limits<std::int16_t>::max()));
 }
 
-/// Whatever Qt raises while it shows the image is none of the drawing's business.
-class KeepFpFlags {
-public:
-    KeepFpFlags() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
-    ~KeepFpFlags() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
-    KeepFpFlags(const KeepFpFlags&) = delete;
-    KeepFpFlags& operator=(const KeepFpFlags&) = delete;
-
-private:
-    std::fexcept_t saved_;
-};
-
 }  // namespace
 
 QPoint Tmain::plotOrigin() { return {plotPageBorder, plotPageBorder}; }
@@ -71,7 +58,7 @@ QWidget* Tmain::createPlotPage() {
 
     // The drawing shows after the actuals and after the line, during the command.
     plotSurface_->setRepaintHandler([this] {
-        KeepFpFlags keep;
+        FpScope keep;   // whatever Qt raises while it shows the image is none of the drawing's business
         showPlotImage();
         if (grafikus->isVisible()) grafikus->repaint();
     });
@@ -147,7 +134,7 @@ QRect Tmain::selectionOnImage() const { return SelRect->geometry().translated(-g
 
 void Tmain::hideSelection() {
     SelRect->hide();
-    findChild<QAction*>("MoveSel")->setEnabled(false);
+    actions.MoveSel->setEnabled(false);
 }
 
 void Tmain::grafikusMouseDown(Qt::MouseButton button, QPoint point) {
@@ -175,7 +162,7 @@ void Tmain::pozice(QWidget* sender, Qt::MouseButtons buttons, QPoint point) {
             SelRect->show();
             SelRect->raise();
             for (ResizeHandle* handle : {dir1, dir2, dir3}) handle->raise();
-            findChild<QAction*>("MoveSel")->setEnabled(true);
+            actions.MoveSel->setEnabled(true);
         } else {
             hideSelection();
         }
@@ -193,8 +180,8 @@ void Tmain::PlotMove(QAction* button) {
     if (!state.resultsValid) return;
     const QString name = button->objectName();
     const char letter = name.size() > 4 ? name[4].toLatin1() : '\0';
-    const bool horizontal = findChild<QAction*>("horizontal")->isChecked();
-    const bool vertical = findChild<QAction*>("vertical")->isChecked();
+    const bool horizontal = actions.horizontal->isChecked();
+    const bool vertical = actions.vertical->isChecked();
     const Controls controls = currentControls();
     Canvas& canvas = *plotCanvas();
     bool zoomedToSelection = false;

@@ -35,10 +35,7 @@ bool runRecursion(ComputationState& state, double* forecasts, bool rowsOptional)
         Recursion<Harmonic, Multiplicative> recursion(state);
         recursion.keepRows(!withoutRows);
         bool given = false;
-        const bool clean = tryFp([&] {
-                               given = recursion.runChecked(forecasts);
-                               return 0.0;
-                           }).has_value();
+        const bool clean = tryFp([&] { given = recursion.runChecked(forecasts); });
         if (clean && (given || !withoutRows)) return given;
         if (!clean) {
             recursion.keepRows(true);
