@@ -19,6 +19,7 @@
 #include "core/NumberText.h"
 #include "core/Settings.h"
 #include "core/SettingsLocation.h"
+#include "input/EditorText.h"
 #include "input/MethodSettings.h"
 #include "pipeline/Computation.h"
 #include "report/ReportDocument.h"
@@ -35,7 +36,10 @@ namespace {
 bool readDataFile(const BatchOptions& options, std::istream& stdinStream, std::string& text,
                   std::string& reason) {
     if (options.dataFile != "-") return readSeriesFile(options.dataFile, text, reason);
-    if (readInputStream(stdinStream, text, reason)) return true;
+    if (readInputStream(stdinStream, text, reason)) {
+        toEditorText(text);
+        return true;
+    }
     reason = "cannot read standard input: " + reason;
     return false;
 }

@@ -5,7 +5,7 @@
 // with the component as the logarithm of a factor. The initial state comes
 // from running the step backwards over the first m observations.
 //
-// The recursion itself is in HoltWintersRecursion.h.
+// The recursion itself is in Recursion.h.
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 
 #include "core/FpGuard.h"
 #include "engine/EngineCommon.h"
-#include "engine/HoltWintersRecursion.h"
+#include "engine/holtwinters/Recursion.h"
 #include "engine/Methods.h"
 
 namespace karvo::engine {
