@@ -1,5 +1,7 @@
 #include "app/umain.h"
 
+#include "app/ComparePanel.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -62,9 +64,10 @@ Tmain::Tmain(const QString& programDir, Services& services, QWidget* parent)
     createMenus();
     createToolBars();
     createStatusBar();
+    new ComparePanel(*this);   // its command, menu item, tool-bar button and Results panel
 
     // The secondary windows exist from the start and are only shown and hidden.
-    about = new Tabout(services_, findChild<QAction*>("AHelp"), this);
+    about = new Tabout(services_, actions.AHelp, this);
     find = new Tfind(services_, [this] { return activeEditorWidget(); }, this);
     settings = new Tsettings(services_, this);
     settings->setDataEditor(datalist);
@@ -103,33 +106,35 @@ QAction* Tmain::command(const char* name, const QString& caption, const QKeySequ
 
 void Tmain::createActions() {
     struct Entry {
+        QAction* TmainActions::*slot;
         const char* name;
         const char* caption;
         QKeySequence shortcut;
         void (Tmain::*handler)();
     };
     const Entry entries[] = {
-        {"ALoaddata", "Load Data...", {}, &Tmain::ALoaddataExecute},
-        {"ASaveresults", "Save Results...", {}, &Tmain::ASaveresultsExecute},
-        {"APrintresults", "Print Results...", {}, &Tmain::APrintresultsExecute},
-        {"ASaveplot", "Save Plot...", {}, &Tmain::savebmp},
-        {"ACopyplot", "Copy Plot to Clipboard", {}, &Tmain::ACopyplotExecute},
-        {"AClose", "Close", QKeySequence(Qt::ALT | Qt::Key_F4), &Tmain::ACloseExecute},
-        {"AUndo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), &Tmain::AUndoExecute},
-        {"ACut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X), &Tmain::ACutExecute},
-        {"ACopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), &Tmain::ACopyExecute},
-        {"APaste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V), &Tmain::APasteExecute},
-        {"ASelall", "Sellect All", QKeySequence(Qt::CTRL | Qt::Key_A), &Tmain::ASelallExecute},
-        {"AFind", "Find, Replace...", QKeySequence(Qt::CTRL | Qt::Key_F), &Tmain::findreplace},
-        {"AExec", "Run Computation", QKeySequence(Qt::Key_F9), &Tmain::Execute},
-        {"AResults", "Write out Results", {}, &Tmain::AResultsExecute},
-        {"APlot", "Plot Data", {}, &Tmain::APlotExecute},
-        {"ASettings", "Settings", {}, &Tmain::ASettingsExecute},
-        {"AHelp", "User Manual", {}, &Tmain::AhelpExecute},
-        {"AAbout", "About KARVO...", {}, &Tmain::AAboutExecute},
+        {&TmainActions::ALoaddata, "ALoaddata", "Load Data...", {}, &Tmain::ALoaddataExecute},
+        {&TmainActions::ASaveresults, "ASaveresults", "Save Results...", {}, &Tmain::ASaveresultsExecute},
+        {&TmainActions::APrintresults, "APrintresults", "Print Results...", {}, &Tmain::APrintresultsExecute},
+        {&TmainActions::ASaveplot, "ASaveplot", "Save Plot...", {}, &Tmain::savebmp},
+        {&TmainActions::ACopyplot, "ACopyplot", "Copy Plot to Clipboard", {}, &Tmain::ACopyplotExecute},
+        {&TmainActions::AClose, "AClose", "Close", QKeySequence(Qt::ALT | Qt::Key_F4), &Tmain::ACloseExecute},
+        {&TmainActions::AUndo, "AUndo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), &Tmain::AUndoExecute},
+        {&TmainActions::ACut, "ACut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X), &Tmain::ACutExecute},
+        {&TmainActions::ACopy, "ACopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), &Tmain::ACopyExecute},
+        {&TmainActions::APaste, "APaste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V), &Tmain::APasteExecute},
+        {&TmainActions::ASelall, "ASelall", "Sellect All", QKeySequence(Qt::CTRL | Qt::Key_A), &Tmain::ASelallExecute},
+        {&TmainActions::AFind, "AFind", "Find, Replace...", QKeySequence(Qt::CTRL | Qt::Key_F), &Tmain::findreplace},
+        {&TmainActions::AExec, "AExec", "Run Computation", QKeySequence(Qt::Key_F9), &Tmain::Execute},
+        {&TmainActions::AResults, "AResults", "Write out Results", {}, &Tmain::AResultsExecute},
+        {&TmainActions::APlot, "APlot", "Plot Data", {}, &Tmain::APlotExecute},
+        {&TmainActions::ASettings, "ASettings", "Settings", {}, &Tmain::ASettingsExecute},
+        {&TmainActions::AHelp, "AHelp", "User Manual", {}, &Tmain::AhelpExecute},
+        {&TmainActions::AAbout, "AAbout", "About KARVO...", {}, &Tmain::AAboutExecute},
     };
     for (const Entry& entry : entries) {
         QAction* action = command(entry.name, entry.caption, entry.shortcut);
+        actions.*entry.slot = action;
         connect(action, &QAction::triggered, this, [this, handler = entry.handler] { (this->*handler)(); });
     }
 
@@ -149,26 +154,28 @@ void Tmain::createActions() {
 
     // The plot tool bar's buttons; PlotMove tells the push buttons apart.
     struct PlotButton {
+        QAction* TmainActions::*slot;
         const char* name;
         const char* hint;
         bool toggle;
         bool down;
     };
     const PlotButton buttons[] = {
-        {"MoveLeft", "Move Plot Left", false, false},
-        {"MoveRight", "Move Plot Right", false, false},
-        {"MoveDown", "Move Plot Down", false, false},
-        {"MoveUp", "Move Plot Up", false, false},
-        {"ZoomIn", "Zoom In", false, false},
-        {"ZoomOut", "Zoom Out", false, false},
-        {"horizontal", "Zoom in Horizontal Direction", true, true},
-        {"vertical", "Zoom in Vertical Direction", true, true},
-        {"MoveSel", "Zoom to Selection", false, false},
-        {"MoveAdjust", "Adjust Plot Margins to Data", false, false},
-        {"CombPlot", "Combine Plots", true, false},
+        {&TmainActions::MoveLeft, "MoveLeft", "Move Plot Left", false, false},
+        {&TmainActions::MoveRight, "MoveRight", "Move Plot Right", false, false},
+        {&TmainActions::MoveDown, "MoveDown", "Move Plot Down", false, false},
+        {&TmainActions::MoveUp, "MoveUp", "Move Plot Up", false, false},
+        {&TmainActions::ZoomIn, "ZoomIn", "Zoom In", false, false},
+        {&TmainActions::ZoomOut, "ZoomOut", "Zoom Out", false, false},
+        {&TmainActions::horizontal, "horizontal", "Zoom in Horizontal Direction", true, true},
+        {&TmainActions::vertical, "vertical", "Zoom in Vertical Direction", true, true},
+        {&TmainActions::MoveSel, "MoveSel", "Zoom to Selection", false, false},
+        {&TmainActions::MoveAdjust, "MoveAdjust", "Adjust Plot Margins to Data", false, false},
+        {&TmainActions::CombPlot, "CombPlot", "Combine Plots", true, false},
     };
     for (const PlotButton& button : buttons) {
         QAction* action = command(button.name, button.hint);
+        actions.*button.slot = action;
         if (button.toggle) {
             action->setCheckable(true);
             action->setChecked(button.down);
@@ -176,40 +183,39 @@ void Tmain::createActions() {
             connect(action, &QAction::triggered, this, [this, action] { PlotMove(action); });
         }
     }
-    findChild<QAction*>("MoveSel")->setEnabled(false);
+    actions.MoveSel->setEnabled(false);
 }
 
 void Tmain::createMenus() {
-    auto add = [this](QMenu* menu, const char* name) { menu->addAction(findChild<QAction*>(name)); };
     QMenu* file = menuBar()->addMenu("File");
-    add(file, "ALoaddata");
+    file->addAction(actions.ALoaddata);
     recentMenu = file->addMenu("Recent Files");
     recentMenu->setObjectName("recent");
     recentMenu->menuAction()->setEnabled(false);
-    add(file, "ASaveresults");
-    add(file, "APrintresults");
+    file->addAction(actions.ASaveresults);
+    file->addAction(actions.APrintresults);
     file->addSeparator();
-    add(file, "ASaveplot");
-    add(file, "ACopyplot");
+    file->addAction(actions.ASaveplot);
+    file->addAction(actions.ACopyplot);
     file->addSeparator();
-    add(file, "AClose");
+    file->addAction(actions.AClose);
 
     QMenu* edit = menuBar()->addMenu("Edit");
-    add(edit, "AUndo");
+    edit->addAction(actions.AUndo);
     edit->addSeparator();
-    add(edit, "ACut");
-    add(edit, "ACopy");
-    add(edit, "APaste");
-    add(edit, "ASelall");
+    edit->addAction(actions.ACut);
+    edit->addAction(actions.ACopy);
+    edit->addAction(actions.APaste);
+    edit->addAction(actions.ASelall);
     edit->addSeparator();
-    add(edit, "AFind");
+    edit->addAction(actions.AFind);
 
     QMenu* action = menuBar()->addMenu("Action");
-    add(action, "AExec");
-    add(action, "APlot");
-    add(action, "AResults");
+    action->addAction(actions.AExec);
+    action->addAction(actions.APlot);
+    action->addAction(actions.AResults);
     action->addSeparator();
-    add(action, "ASettings");
+    action->addAction(actions.ASettings);
 
     QMenu* view = menuBar()->addMenu("View");
     view->addAction(hlavtul);
@@ -217,23 +223,23 @@ void Tmain::createMenus() {
     view->addAction(infoshow);
 
     QMenu* help = menuBar()->addMenu("Help");
-    add(help, "AHelp");
-    add(help, "AAbout");
+    help->addAction(actions.AHelp);
+    help->addAction(actions.AAbout);
 
     editor = new QMenu(this);
     editor->setObjectName("editor");
-    add(editor, "AUndo");
+    editor->addAction(actions.AUndo);
     editor->addSeparator();
-    add(editor, "ACut");
-    add(editor, "ACopy");
-    add(editor, "APaste");
-    add(editor, "ASelall");
+    editor->addAction(actions.ACut);
+    editor->addAction(actions.ACopy);
+    editor->addAction(actions.APaste);
+    editor->addAction(actions.ASelall);
 
     plotmenu = new QMenu(this);
     plotmenu->setObjectName("plotmenu");
-    add(plotmenu, "ASaveplot");
-    add(plotmenu, "APlot");
-    add(plotmenu, "ACopyplot");
+    plotmenu->addAction(actions.ASaveplot);
+    plotmenu->addAction(actions.APlot);
+    plotmenu->addAction(actions.ACopyplot);
 }
 
 void Tmain::createToolBars() {
@@ -247,22 +253,27 @@ void Tmain::createToolBars() {
         return toolbar;
     };
     tulbar1 = bar("tulbar1", "Main Toolbar");
-    const char* const mainButtons[] = {"ALoaddata", "ASaveresults", "APrintresults", nullptr,
-                                       "ASaveplot", "ACopyplot", nullptr, "AUndo", nullptr,
-                                       "ACut", "ACopy", "APaste", nullptr, "AFind", nullptr,
-                                       "AExec", "APlot", "AResults", "ASettings", nullptr,
-                                       "AHelp", "AAbout"};
-    for (const char* name : mainButtons) {
-        if (name) tulbar1->addAction(findChild<QAction*>(name));
+    QAction* const mainButtons[] = {
+        actions.ALoaddata, actions.ASaveresults, actions.APrintresults, nullptr,
+        actions.ASaveplot, actions.ACopyplot, nullptr,
+        actions.AUndo, nullptr,
+        actions.ACut, actions.ACopy, actions.APaste, nullptr,
+        actions.AFind, nullptr,
+        actions.AExec, actions.APlot, actions.AResults, actions.ASettings, nullptr,
+        actions.AHelp, actions.AAbout};
+    for (QAction* button : mainButtons) {
+        if (button) tulbar1->addAction(button);
         else tulbar1->addSeparator();
     }
 
     tulbar3 = bar("tulbar3", "Plot Toolbar");
-    const char* const plotButtons[] = {"MoveLeft", "MoveRight", "MoveDown", "MoveUp", nullptr,
-                                       "ZoomIn", "ZoomOut", "horizontal", "vertical", nullptr,
-                                       "MoveSel", "MoveAdjust", nullptr, "CombPlot"};
-    for (const char* name : plotButtons) {
-        if (name) tulbar3->addAction(findChild<QAction*>(name));
+    QAction* const plotButtons[] = {
+        actions.MoveLeft, actions.MoveRight, actions.MoveDown, actions.MoveUp, nullptr,
+        actions.ZoomIn, actions.ZoomOut, actions.horizontal, actions.vertical, nullptr,
+        actions.MoveSel, actions.MoveAdjust, nullptr,
+        actions.CombPlot};
+    for (QAction* button : plotButtons) {
+        if (button) tulbar3->addAction(button);
         else tulbar3->addSeparator();
     }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/TmainActions.h"
 #include "core/Controls.h"
 #include "core/Settings.h"
 #include "pipeline/Computation.h"
@@ -262,6 +263,7 @@ public:
     QLineEdit* stept = nullptr;
     QComboBox* percents = nullptr;
 
+    TmainActions actions;
     QMenu* recentMenu = nullptr; // File > Recent Files
     QMenu* editor = nullptr;     // context menu of the editors and edit boxes
     QMenu* plotmenu = nullptr;   // context menu of the plot page and image

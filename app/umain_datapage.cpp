@@ -322,7 +322,7 @@ Controls Tmain::currentControls() const {
     c.stept = coreText(stept->text());
     c.percents = percents->currentIndex();
     if (settings) settings->store(c);
-    if (auto* combine = findChild<QAction*>("CombPlot")) c.CombPlot = combine->isChecked();
+    if (actions.CombPlot) c.CombPlot = actions.CombPlot->isChecked();
     return c;
 }
 

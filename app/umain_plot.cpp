@@ -147,7 +147,7 @@ QRect Tmain::selectionOnImage() const { return SelRect->geometry().translated(-g
 
 void Tmain::hideSelection() {
     SelRect->hide();
-    findChild<QAction*>("MoveSel")->setEnabled(false);
+    actions.MoveSel->setEnabled(false);
 }
 
 void Tmain::grafikusMouseDown(Qt::MouseButton button, QPoint point) {
@@ -175,7 +175,7 @@ void Tmain::pozice(QWidget* sender, Qt::MouseButtons buttons, QPoint point) {
             SelRect->show();
             SelRect->raise();
             for (ResizeHandle* handle : {dir1, dir2, dir3}) handle->raise();
-            findChild<QAction*>("MoveSel")->setEnabled(true);
+            actions.MoveSel->setEnabled(true);
         } else {
             hideSelection();
         }
@@ -193,8 +193,8 @@ void Tmain::PlotMove(QAction* button) {
     if (!state.resultsValid) return;
     const QString name = button->objectName();
     const char letter = name.size() > 4 ? name[4].toLatin1() : '\0';
-    const bool horizontal = findChild<QAction*>("horizontal")->isChecked();
-    const bool vertical = findChild<QAction*>("vertical")->isChecked();
+    const bool horizontal = actions.horizontal->isChecked();
+    const bool vertical = actions.vertical->isChecked();
     const Controls controls = currentControls();
     Canvas& canvas = *plotCanvas();
     bool zoomedToSelection = false;
