@@ -172,6 +172,14 @@ bool LongTable::open() {
     return chooseUnit();
 }
 
+std::vector<std::string> LongTable::seriesIds() const {
+    std::vector<std::string> ids;
+    ids.reserve(lastRow_.size());
+    for (const auto& entry : lastRow_) ids.push_back(entry.first);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 bool LongTable::chooseUnit() {
     if (options_.unit != TimeUnit::automatic) {
         unit_ = options_.unit;
