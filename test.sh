@@ -26,6 +26,12 @@ if grep -q '^KARVO_PYTHON:BOOL=ON' build/CMakeCache.txt; then
     fi
 fi
 
+# --- Package stage --------------------------------------------------------
+# The Debian package built as a user would build it, its contents, Depends
+# and lintian checked, and its programs run from an extracted copy (the
+# report equal to the one of the tree above).
+scripts/check-deb.sh build/batch/karvo-batch
+
 # --- Sanitizer stage ------------------------------------------------------
 # The toolkit-free libraries, the batch tool and their tests once more under
 # AddressSanitizer (with LeakSanitizer) and UndefinedBehaviorSanitizer, in a

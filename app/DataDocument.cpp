@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "input/EditorText.h"
+
 namespace karvo {
 
 namespace {
@@ -34,8 +36,9 @@ struct LoadJob {
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-/// The editor's text of a file's bytes.
-QString editorText(const QByteArray& bytes) {
+/// The editor's text of a file's bytes, with the batch tool's line ends.
+QString editorText(QByteArray& bytes) {
+    bytes.resize(qsizetype(toEditorText(bytes.data(), std::size_t(bytes.size()))));
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(bytes);
     if (utf8.hasError()) text = QString::fromLatin1(bytes);

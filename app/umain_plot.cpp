@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <algorithm>
-#include <cfenv>
 #include <exception>
 #include <limits>
 
@@ -40,18 +39,6 @@ std::int16_t toInt16(int value) {
                                                      std::numeric_limits<std::int16_t>::max()));
 }
 
-/// Whatever Qt raises while it shows the image is none of the drawing's business.
-class KeepFpFlags {
-public:
-    KeepFpFlags() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
-    ~KeepFpFlags() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
-    KeepFpFlags(const KeepFpFlags&) = delete;
-    KeepFpFlags& operator=(const KeepFpFlags&) = delete;
-
-private:
-    std::fexcept_t saved_;
-};
-
 }  // namespace
 
 QPoint Tmain::plotOrigin() { return {plotPageBorder, plotPageBorder}; }
@@ -71,7 +58,7 @@ QWidget* Tmain::createPlotPage() {
 
     // The drawing shows after the actuals and after the line, during the command.
     plotSurface_->setRepaintHandler([this] {
-        KeepFpFlags keep;
+        FpScope keep;   // whatever Qt raises while it shows the image is none of the drawing's business
         showPlotImage();
         if (grafikus->isVisible()) grafikus->repaint();
     });

@@ -16,6 +16,7 @@
 #include "core/NumberText.h"
 #include "core/Settings.h"
 #include "core/SettingsLocation.h"
+#include "input/EditorText.h"
 #include "input/MethodSettings.h"
 #include "pipeline/Computation.h"
 #include "report/ReportDocument.h"
@@ -32,7 +33,10 @@ namespace {
 bool readDataFile(const BatchOptions& options, std::istream& stdinStream, std::string& text,
                   std::string& reason) {
     if (options.dataFile != "-") return readSeriesFile(options.dataFile, text, reason);
-    if (readInputStream(stdinStream, text, reason)) return true;
+    if (readInputStream(stdinStream, text, reason)) {
+        toEditorText(text);
+        return true;
+    }
     reason = "cannot read standard input: " + reason;
     return false;
 }
@@ -52,12 +56,21 @@ bool loadSettings(const BatchOptions& options, const std::string& defaultFile, I
     return false;
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code failed;
+    return std::filesystem::weakly_canonical(a, failed) == std::filesystem::weakly_canonical(b, failed);
+}
+
 /// An output that would replace an input is refused before anything is written.
 std::string outputOverInput(const BatchOptions& options, const std::vector<std::string>& inputs) {
     for (const auto& [what, output] : {std::pair{"report", options.reportFile}, std::pair{"plot", options.plotFile}})
         if (output)
-            if (std::string input = inputAt(*output, inputs); !input.empty())
+            if (std::string input = inputAt(*output, inputs); !input.empty()) {
+                if (input == "/dev/stdin") input = "standard input";
                 return std::string(what) + " \"" + *output + "\" would replace the input \"" + input + "\"";
+            }
+    if (options.reportFile && options.plotFile && sameFile(*options.reportFile, *options.plotFile))
+        return "--report and --plot name the same file \"" + *options.plotFile + "\"";
     return {};
 }
 
@@ -117,6 +130,7 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
 
     std::vector<std::string> inputs = options->dataFiles;
     inputs.push_back(options->settingsFile.value_or(defaultSettings));
+    if (options->dataFile == "-") inputs.push_back("/dev/stdin");   // a file given as standard input
     if (!options->tableRun.tableFile.empty()) return runTableCommand(*options, controls, inputs, streams);
     if (options->reportDir) return runManySeries(*options, controls, systemDecimalSeparator(), inputs, streams.err);
     if (problem = outputOverInput(*options, inputs); !problem.empty()) {

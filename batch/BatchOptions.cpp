@@ -147,7 +147,7 @@ std::optional<BatchOptions> parseArguments(const std::vector<std::string>& argum
         return std::nullopt;
     }
     for (const std::string& extra : parser.remaining())
-        if (extra.size() > 1 && extra[0] == '-') {
+        if (extra.size() > 1 && extra[0] == '-' && extra != "--") {
             problem = unknownOption(parser, extra);
             return std::nullopt;
         }

@@ -77,7 +77,8 @@ bool readInputStream(std::istream& in, std::string& text, std::string& reason) {
 
 std::string inputAt(const std::string& output, const std::vector<std::string>& inputs) {
     struct stat target {};
-    if (::stat(output.c_str(), &target) != 0) return {};
+    // Only a regular file can be replaced; writing to a device or a pipe is not.
+    if (::stat(output.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return {};
     for (const std::string& input : inputs) {
         struct stat source {};
         if (input != "-" && ::stat(input.c_str(), &source) == 0 && source.st_dev == target.st_dev &&

@@ -25,8 +25,8 @@ bool readInputFile(const std::string& path, std::string& text, std::string& reas
 bool readInputStream(std::istream& in, std::string& text, std::string& reason);
 
 /// The first of `inputs` that `output` is, or resolves to (a link, a second
-/// name of the same file); empty when none. An output that does not exist yet
-/// is none of them.
+/// name of the same file); empty when none. An output that does not exist yet,
+/// or is not a regular file (/dev/null), is none of them.
 std::string inputAt(const std::string& output, const std::vector<std::string>& inputs);
 
 }  // namespace karvo::batch

@@ -12,6 +12,7 @@
 #include "core/AtomicFile.h"
 #include "core/Cores.h"
 #include "core/NumberText.h"
+#include "input/EditorText.h"
 #include "input/MethodSettings.h"
 #include "report/ReportDocument.h"
 
@@ -24,7 +25,10 @@ bool endsWith(const std::string& text, std::string_view suffix) {
 }
 
 bool readSeriesFile(const std::string& path, std::string& text, std::string& reason) {
-    if (readInputFile(path, text, reason)) return true;
+    if (readInputFile(path, text, reason)) {
+        toEditorText(text);
+        return true;
+    }
     reason = "cannot read data file \"" + path + "\": " + reason;
     return false;
 }

@@ -13,7 +13,9 @@ namespace karvo {
 
 class IniFile {
 public:
-    static IniFile parse(std::string_view text);
+    /// The bytes of a settings file: UTF-8 (a leading byte-order mark
+    /// skipped) or UTF-16 in either byte order; CR, LF and CR LF end lines.
+    static IniFile parse(std::string_view bytes);
     /// Missing file: an empty IniFile (every key then takes its default).
     static IniFile load(const std::string& path);
 

@@ -12,7 +12,7 @@
 #include "core/MethodList.h"
 #include "engine/Engine.h"
 #include "engine/EngineCommon.h"
-#include "engine/HoltWintersRecursion.h"
+#include "engine/holtwinters/Recursion.h"
 #include "engine/Methods.h"
 
 namespace karvo {

@@ -37,8 +37,9 @@ double InvTrans(const Controls& controls, double z) {
     case Transformation::logarithmic:
         return static_cast<double>(std::exp(v));
     case Transformation::squareRoot: {
-        // The positive root s of s^2 - z s - 1 = 0, squared.
-        long double w = (v + std::sqrt(v * v + 4)) / 2;
+        // The positive root s of s^2 - z s - 1 = 0, squared. For z < 0 the
+        // sum z + sqrt(z^2 + 4) cancels; the equal 2 / (sqrt(z^2 + 4) - z) does not.
+        long double w = v >= 0 ? (v + std::sqrt(v * v + 4)) / 2 : 2 / (std::sqrt(v * v + 4) - v);
         return static_cast<double>(w * w);
     }
     case Transformation::inverseLogistic:

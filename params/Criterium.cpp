@@ -108,25 +108,16 @@ long double sumOfTermsOneByOne(const ComputationState& state, const Controls& co
     long double S = 0;
     for (int i = 1; i <= state.obsCount; ++i) {
         long double term = 0;
-        auto ok = tryFp([&] {
-            term = criterionTerm(state, controls, criterion, i);
-            return 0.0;
-        });
-        if (ok) S += term;
+        if (tryFp([&] { term = criterionTerm(state, controls, criterion, i); })) S += term;
     }
     return S;
 }
 
-/// The sum of the terms in one protected unit. Saving and restoring the
-/// flags costs more than most terms, so the terms are first summed plainly;
-/// when none of them raised a fault, nothing was to be left out and the sum
-/// is the same as term by term. Otherwise the sum is formed again one term
-/// at a time. The likelihood keeps its variances for the product.
-long double sumOfTerms(ComputationState& state, const Controls& controls, Criterion criterion,
-                       std::vector<double>* variances, std::vector<double>& forecasts, bool forecastsGiven) {
-    std::fexcept_t outer;
-    std::fegetexceptflag(&outer, FE_ALL_EXCEPT);
-    std::feclearexcept(FE_ALL_EXCEPT);
+/// The terms summed plainly, faults left in the flags. Out of line: its
+/// loops are compiled apart from the scope around them.
+[[gnu::noinline]] long double plainSumOfTerms(ComputationState& state, const Controls& controls,
+                                              Criterion criterion, std::vector<double>* variances,
+                                              std::vector<double>& forecasts, bool forecastsGiven) {
     const int n = state.obsCount;
     require(state.times.size() > static_cast<std::size_t>(n) &&
             state.values.size() > static_cast<std::size_t>(n) &&
@@ -152,8 +143,23 @@ long double sumOfTerms(ComputationState& state, const Controls& controls, Criter
             for (int i = 1; i <= n; ++i) S += errorTerm<decltype(c)::value>(y[i], G(i));
         });
     }
-    const bool clean = !fpFaultRaised();
-    std::fesetexceptflag(&outer, FE_ALL_EXCEPT);
+    return S;
+}
+
+/// The sum of the terms in one protected unit. Saving and restoring the
+/// flags costs more than most terms, so the terms are first summed plainly;
+/// when none of them raised a fault, nothing was to be left out and the sum
+/// is the same as term by term. Otherwise the sum is formed again one term
+/// at a time. The likelihood keeps its variances for the product.
+long double sumOfTerms(ComputationState& state, const Controls& controls, Criterion criterion,
+                       std::vector<double>* variances, std::vector<double>& forecasts, bool forecastsGiven) {
+    long double S = 0;
+    bool clean = false;
+    {
+        FpScope scope;
+        S = plainSumOfTerms(state, controls, criterion, variances, forecasts, forecastsGiven);
+        clean = !fpFaultRaised();
+    }
     if (clean) return S;
     if (variances) variances->clear();   // the product asks for each variance itself
     // The terms one by one ask the queries, which read all of the states.
@@ -168,6 +174,18 @@ long double sumOfTerms(ComputationState& state, const Controls& controls, Criter
 /// that way: a fault anywhere in the run or the sum, or a forecast beyond
 /// the doubles. The caller then goes the long way, which settles exactly
 /// those cases.
+/// The pass of sumInsidePlainRun, out of line: the step loop is compiled as
+/// for the plain run, apart from the scope around it.
+template <Criterion C, bool KeepStates>
+[[gnu::noinline]] std::optional<long double> plainRunSum(ComputationState& state) {
+    engine::SimpleStart start = engine::startSimpleSmoothing(state);
+    const double* y = state.values.data();
+    long double S = 0;
+    auto add = [&](int i, double F) { S += errorTerm<C>(y[i], static_cast<long double>(F)); };
+    if (!engine::plainSmoothingSteps<true, KeepStates>(state, start, add)) return std::nullopt;
+    return S;
+}
+
 std::optional<long double> sumInsidePlainRun(ComputationState& state, const Controls& controls,
                                              Criterion criterion, bool keepStates) {
     const int n = state.obsCount;
@@ -178,22 +196,16 @@ std::optional<long double> sumInsidePlainRun(ComputationState& state, const Cont
         state.runCount >= std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     // The flags as the long way would find them.
-    std::fexcept_t before;
-    std::fegetexceptflag(&before, FE_ALL_EXCEPT);
+    FpScope undo(FpScope::Start::asFound);
     state.runCount += 1;
-    engine::SimpleStart start = engine::startSimpleSmoothing(state);
-    const double* y = state.values.data();
-    long double S = 0;
-    const bool finished = withErrorCriterion(criterion, [&](auto c) {
-        auto add = [&](int i, double F) { S += errorTerm<decltype(c)::value>(y[i], static_cast<long double>(F)); };
-        return keepStates ? engine::plainSmoothingSteps<true, true>(state, start, add)
-                          : engine::plainSmoothingSteps<true, false>(state, start, add);
+    const std::optional<long double> S = withErrorCriterion(criterion, [&](auto c) {
+        return keepStates ? plainRunSum<decltype(c)::value, true>(state) : plainRunSum<decltype(c)::value, false>(state);
     });
-    if (!finished || fpFaultRaised()) {
-        std::fesetexceptflag(&before, FE_ALL_EXCEPT);
+    if (!S || fpFaultRaised()) {
         state.runCount -= 1;
         return std::nullopt;
     }
+    undo.keepFlags();
     return S;
 }
 
@@ -235,15 +247,17 @@ double evaluate(ComputationState& state, const Controls& controls, double x, boo
 /// of memory, still stops the command.
 double evaluateTrial(ComputationState& state, const Controls& controls, double x, bool keepStates) {
     if (!controls.skipFailedTrials) return evaluate(state, controls, x, keepStates);
-    std::fexcept_t before;
-    std::fegetexceptflag(&before, FE_ALL_EXCEPT);
-    try {
-        return evaluate(state, controls, x, keepStates);
-    } catch (const FloatingPointFault&) {
-    } catch (const ComputationFault&) {
-    } catch (const std::out_of_range&) {
+    {
+        FpScope undo(FpScope::Start::asFound);
+        try {
+            const double value = evaluate(state, controls, x, keepStates);
+            undo.keepFlags();
+            return value;
+        } catch (const FloatingPointFault&) {
+        } catch (const ComputationFault&) {
+        } catch (const std::out_of_range&) {
+        }
     }
-    std::fesetexceptflag(&before, FE_ALL_EXCEPT);
     state.criterionValue = std::numeric_limits<double>::infinity();
     return state.criterionValue;
 }

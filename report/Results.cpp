@@ -28,6 +28,9 @@ const std::vector<double> tableStops = {30, 100, 180, 260, 340};
 /// report is shown; the command stops instead.
 constexpr double maxFutureForecasts = 1e6;
 
+/// How many future forecasts the horizon and the step ask for.
+double futureCount(const ComputationState& state) { return std::floor(state.horizon / state.forecastStep); }
+
 /// A value that is not finite never reaches the report: it stops the command
 /// like the fault that made it.
 double finite(double x) {
@@ -252,8 +255,7 @@ void writeFuture(ReportWriter& out, const ComputationState& state, const Control
     out.heading({}, false, 0.5);
     out.heading(withIntervals ? "\ttime\tlower\tforecast\tupper" : "\ttime\tforecast", true, 1);
 
-    const double count = std::floor(state.horizon / state.forecastStep);
-    require(count <= maxFutureForecasts);
+    const double count = futureCount(state);
     const int n = state.obsCount;
     const double last = state.times[n];
     for (long long k = 1; k <= static_cast<long long>(count); ++k) {
@@ -334,7 +336,12 @@ void ResultsResults(ComputationState& state, const Controls& controls, ReportDoc
     if (withIntervals) writeIntervals(out, state, num, level);
     out.setTabStops(tableStops);
     if (controls.writes) writeHistory(out, state, controls, num, forecasts);
-    if (state.horizon >= state.forecastStep) writeFuture(out, state, controls, num, level, withIntervals);
+    if (state.horizon >= state.forecastStep) {
+        // The limit is the program's own, so its stop says what it is.
+        if (!(futureCount(state) <= maxFutureForecasts))
+            error(state, "Forecasting horizon gives more than 1000000 rows");
+        writeFuture(out, state, controls, num, level, withIntervals);
+    }
 }
 
 }  // namespace karvo

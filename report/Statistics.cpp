@@ -193,19 +193,20 @@ Normality normalityStatistics(const ComputationState& state) {
     const double n = count;
     const double m = state.meanNormError;
     const auto& e = state.normErrors;
+    // m3 / m2^1.5 and m4 / m2^2 are unitless: formed on the standardised
+    // errors, they neither overflow nor underflow with the data's units.
+    const double m2 = state.meanSqNormError - m * m;
+    const Sum deviation = std::sqrt(static_cast<Sum>(m2));
     Sum cubes = 0, fourths = 0;
     for (int i = 1; i <= count; ++i) {
-        Sum d = e[i] - static_cast<Sum>(m);
-        cubes += d * d * d;
-        fourths += d * d * d * d;
+        const Sum z = (e[i] - static_cast<Sum>(m)) / deviation;
+        cubes += z * z * z;
+        fourths += z * z * z * z;
     }
-    const double m2 = state.meanSqNormError - m * m;
-    const double m3 = static_cast<double>(cubes / n);
-    const double m4 = static_cast<double>(fourths / n);
 
     Normality s;
-    s.skewness = m3 / std::pow(m2, 1.5);
-    s.kurtosis = m4 / (m2 * m2);
+    s.skewness = static_cast<double>(cubes / n);
+    s.kurtosis = static_cast<double>(fourths / n);
 
     // D'Agostino's transformation of the skewness.
     const double y = s.skewness * std::sqrt((n + 1) * (n + 3) / (6 * (n - 2)));

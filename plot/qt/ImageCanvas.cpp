@@ -4,26 +4,17 @@
 #include <QPainter>
 #include <QRect>
 #include <algorithm>
-#include <cfenv>
 #include <climits>
+
+#include "core/FpGuard.h"
 
 namespace karvo {
 
 namespace {
 
 // The computation checks the floating-point status flags at the end of a
-// command; whatever the painter raises inside Qt must not count as a fault
-// of the command.
-class KeepFpFlags {
-public:
-    KeepFpFlags() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
-    ~KeepFpFlags() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
-    KeepFpFlags(const KeepFpFlags&) = delete;
-    KeepFpFlags& operator=(const KeepFpFlags&) = delete;
-
-private:
-    std::fexcept_t saved_;
-};
+// command: every call into the painter is a scope of its own, so that what
+// it raises inside Qt does not count as a fault of the command.
 
 // Cuts the segment a-b to the rectangle; false when nothing of it is inside
 // (Liang-Barsky). Lines of a zoomed plot may end far outside the image, and
@@ -63,7 +54,7 @@ ImageCanvas::ImageCanvas(int width, int height)
     : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32),
       pen_(Qt::black, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin),
       fillColor_(Qt::white) {
-    KeepFpFlags keep;
+    FpScope keep;
     image_.fill(fillColor_);
 }
 
@@ -83,7 +74,7 @@ QPainter& ImageCanvas::painter() {
 
 void ImageCanvas::endPainting() const {
     if (!painter_) return;
-    KeepFpFlags keep;
+    FpScope keep;
     painter_.reset();
 }
 
@@ -99,13 +90,13 @@ void ImageCanvas::repaint() {
 
 void ImageCanvas::resize(int width, int height) {
     endPainting();
-    KeepFpFlags keep;
+    FpScope keep;
     image_ = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
 }
 
 void ImageCanvas::fill(std::uint32_t color) {
     endPainting();
-    KeepFpFlags keep;
+    FpScope keep;
     fillColor_ = colorFromSetting(color);
     image_.fill(fillColor_);
 }
@@ -114,7 +105,7 @@ void ImageCanvas::setPen(std::uint32_t color, int width) {
     pen_.setColor(colorFromSetting(color));
     pen_.setWidth(std::max(width, 1));
     if (painter_) {
-        KeepFpFlags keep;
+        FpScope keep;
         painter_->setPen(pen_);
     }
 }
@@ -124,7 +115,7 @@ void ImageCanvas::moveTo(int x, int y) {
 }
 
 void ImageCanvas::lineTo(int x, int y) {
-    KeepFpFlags keep;
+    FpScope keep;
     const QPoint from = position_;
     const QPoint to(x, y);
     position_ = to;
@@ -139,7 +130,7 @@ void ImageCanvas::lineTo(int x, int y) {
 }
 
 void ImageCanvas::ellipse(int left, int top, int right, int bottom) {
-    KeepFpFlags keep;
+    FpScope keep;
     // The outline straddles the box by half the pen; nothing of a box beyond
     // that can show.
     const long long reach = pen_.width() + 2;

@@ -56,6 +56,25 @@ TEST(batch, report_to_standard_output_and_to_files) {
     fs::remove_all(dir);
 }
 
+TEST(batch, a_mark_and_any_line_ends_read_like_plain_lines) {
+    const std::string plain = runWith({"-"}, series).out;
+    ASSERT_NE(plain.find("FORECASTING"), std::string::npos);
+    auto dir = scratch();
+    std::string crOnly = series, crLf;
+    for (char& c : crOnly)
+        if (c == '\n') c = '\r';
+    for (char c : series) crLf += c == '\n' ? "\r\n" : std::string(1, c);
+    for (const std::string& bytes : {"\xEF\xBB\xBF" + series, crOnly, "\xEF\xBB\xBF" + crLf}) {
+        const fs::path file = dir / "series.txt";
+        writeText(file, bytes);
+        const Outcome fromFile = runWith({file.string()});
+        EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+        EXPECT_EQ(withoutDate(fromFile.out), withoutDate(plain));
+        EXPECT_EQ(withoutDate(runWith({"-"}, bytes).out), withoutDate(plain));
+    }
+    fs::remove_all(dir);
+}
+
 TEST(batch, settings_file_then_overrides_in_order) {
     auto dir = scratch();
     std::string ini = (dir / "settings.ini").string();

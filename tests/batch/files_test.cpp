@@ -42,6 +42,8 @@ TEST(batch_files, an_output_that_is_an_input_is_refused_before_anything_is_writt
         {{"--report", (dir / "hard.txt").string(), data.string()}, "would replace the input"},
         {{"--plot", data.string(), data.string()}, "plot \"" + data.string()},
         {{"--settings", ini.string(), "--report", ini.string(), data.string()}, "the input \"" + ini.string()},
+        {{"--report", (dir / "r.txt").string(), "--plot", (dir / "." / "r.txt").string(), data.string()},
+         "--report and --plot name the same file"},
         {{"--report-dir", dir.string(), data.string(), other.string()}, "report \"" + data.string()},
         // The report of one file (out/c.txt, a link) would replace another file's data.
         {{"--report-dir", (dir / "out").string(), (dir / "c.dat").string(), other.string()},

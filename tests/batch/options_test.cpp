@@ -193,3 +193,10 @@ TEST(batch_options, every_method_option_sets_keys_the_settings_file_has) {
             EXPECT_EQ(karvo::overrideProblem(assignment), "") << arguments[0] << ": " << assignment;
     }
 }
+
+TEST(batch_options, after_a_double_dash_every_argument_is_a_data_file) {
+    const Outcome r = runWith({"--", "--method"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("karvo-batch: cannot read data file \"--method\": No such file or directory", 0), 0u)
+        << r.err;
+}

@@ -59,6 +59,7 @@ TEST(command_frame, faults_show_the_default_message) {
     EXPECT_EQ(stopText([] { volatile double x = 1e308 * (10 + zero); (void)x; }), expected);
     EXPECT_EQ(stopText([] { throw std::out_of_range("index"); }), expected);
     EXPECT_EQ(stopText([] { require(false); }), expected);
+    EXPECT_EQ(stopText([] { invariant(false); }), expected);
     EXPECT_EQ(stopText([] { throw std::bad_alloc(); }), expected);
 }
 
@@ -79,5 +80,55 @@ TEST(fp_guard, try_fp_recovers_locally_and_keeps_outer_flags) {
     auto good = tryFp([] { return 2.0 + zero; });
     EXPECT_EQ(good, 2.0);
     EXPECT_TRUE(fpFaultRaised());   // the outer fault survives
+    clearFp();
+}
+
+TEST(command_frame, a_broken_invariant_is_told_apart_from_a_check_the_data_fails) {
+    EXPECT_THROW(invariant(false), InvariantBroken);
+    EXPECT_THROW(require(false), ComputationFault);
+    EXPECT_NO_THROW(invariant(true));
+    // Neither is a kind of the other.
+    try {
+        invariant(false);
+    } catch (const ComputationFault&) {
+        ADD_FAILURE() << "a broken invariant passed for a data fault";
+    } catch (const InvariantBroken&) {
+    }
+}
+
+TEST(fp_guard, try_fp_without_a_value_tells_whether_the_unit_ran_clean) {
+    clearFp();
+    double kept = 0;
+    EXPECT_FALSE(tryFp([&] { kept = 1 / zero; }));
+    EXPECT_TRUE(tryFp([&] { kept = 2 + zero; }));
+    EXPECT_FALSE(tryFp([] { checkFp(); throw FloatingPointFault(); }));
+    EXPECT_EQ(kept, 2.0);
+    EXPECT_FALSE(fpFaultRaised());
+}
+
+TEST(fp_guard, a_scope_undone_keeps_the_flags_it_found_and_one_kept_keeps_its_own) {
+    clearFp();
+    volatile double outer = 1 / zero;   // division by zero, before either scope
+    (void)outer;
+    {
+        FpScope undo(FpScope::Start::asFound);
+        EXPECT_TRUE(std::fetestexcept(FE_DIVBYZERO));   // found, not cleared
+        volatile double x = std::sqrt(-1 - zero);
+        (void)x;
+    }
+    EXPECT_TRUE(std::fetestexcept(FE_DIVBYZERO));
+    EXPECT_FALSE(std::fetestexcept(FE_INVALID));
+    {
+        FpScope kept(FpScope::Start::asFound);
+        volatile double x = std::sqrt(-1 - zero);
+        (void)x;
+        kept.keepFlags();
+    }
+    EXPECT_TRUE(std::fetestexcept(FE_INVALID));
+    {
+        FpScope clean;
+        EXPECT_FALSE(fpFaultRaised());
+    }
+    EXPECT_TRUE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID) == (FE_DIVBYZERO | FE_INVALID));
     clearFp();
 }

@@ -57,6 +57,38 @@ TEST(settings, a_hand_written_file_is_read_as_written) {
     EXPECT_EQ(s.controls.percents, 4);        // outside the list: default
 }
 
+namespace {
+
+std::string utf16Bytes(std::u16string_view text, bool bigEndian, bool mark) {
+    std::string bytes;
+    if (mark) bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST(settings, a_file_as_editors_save_it_is_read) {
+    const std::string text = "[method_specification]\nmethod=4\n[data_font]\nname=\xC3\x9C \xF0\x9D\x84\x9E\n";
+    const std::u16string wide = u"[method_specification]\r\nmethod=4\r\n[data_font]\r\nname=\u00DC \U0001D11E\r\n";
+    std::string crOnly = text;
+    for (char& c : crOnly)
+        if (c == '\n') c = '\r';
+    const std::string files[] = {
+        "\xEF\xBB\xBF" + text,  crOnly,
+        utf16Bytes(wide, false, true), utf16Bytes(wide, true, true), utf16Bytes(wide, false, false),
+    };
+    for (const std::string& bytes : files) {
+        const Settings s = readSettings(IniFile::parse(bytes), "/x/");
+        EXPECT_EQ(s.controls.method, 4) << testing::PrintToString(bytes);
+        EXPECT_EQ(s.dataFont.name, "\xC3\x9C \xF0\x9D\x84\x9E") << testing::PrintToString(bytes);
+    }
+}
+
 TEST(settings, round_trip_through_a_file_keeps_every_value) {
     Settings s;
     s.controls.method = 4;

@@ -10,7 +10,7 @@
 
 #include "core/Controls.h"
 #include "engine/Engine.h"
-#include "engine/HoltWintersRecursion.h"
+#include "engine/holtwinters/Recursion.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace karvo {

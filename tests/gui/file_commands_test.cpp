@@ -180,6 +180,11 @@ TEST_F(GuiTest, LoadDataReadsWindowsLineEndsAndLatin1) {
     services.openAnswers.push_back(path("win.dat"));
     action("ALoaddata")->trigger();
     EXPECT_EQ(w.datalist->toPlainText(), QString("1\n2\n/ caf\u00e9\n"));
+    // A UTF-8 mark and CR-only line ends, as the batch tool reads them.
+    writeFile("mac.dat", "\xEF\xBB\xBF" "1\r2\r/ caf\xC3\xA9\r");
+    services.openAnswers.push_back(path("mac.dat"));
+    action("ALoaddata")->trigger();
+    EXPECT_EQ(w.datalist->toPlainText(), QString("1\n2\n/ caf\u00e9\n"));
 }
 
 struct SaveCase {

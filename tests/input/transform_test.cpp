@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "core/FpGuard.h"
 #include "input/Transform.h"
@@ -34,10 +35,8 @@ TEST(transform, fixed_points) {
 }
 
 TEST(transform, inverse_undoes_transform) {
-    const double unit[] = {1e-12, 0.001, 0.25, 0.5, 0.9, 0.999999};
-    // The square-root inverse cancels for z far below 0, so its smallest
-    // value here is 1e-6; the logarithm goes down to 1e-100.
-    const double positive[] = {1e-6, 0.01, 1, 3.5, 1e6, 1e150};
+    const std::vector<double> unit = {1e-12, 0.001, 0.25, 0.5, 0.9, 0.999999};
+    const std::vector<double> positive = {1e-24, 1e-20, 1e-16, 1e-12, 1e-8, 1e-6, 0.01, 1, 3.5, 1e6, 1e150};
     for (int code = 0; code <= 4; ++code) {
         Controls c = withTransformation(code);
         for (double y : code >= 3 ? unit : positive) {
@@ -45,8 +44,17 @@ TEST(transform, inverse_undoes_transform) {
             EXPECT_NEAR(InvTrans(c, Transform(c, y)), y, 1e-13 * y);
         }
     }
-    EXPECT_NEAR(InvTrans(withTransformation(1), Transform(withTransformation(1), 1e-100)), 1e-100,
-                1e-113);
+    for (int code : {1, 2})
+        EXPECT_NEAR(InvTrans(withTransformation(code), Transform(withTransformation(code), 1e-100)), 1e-100,
+                    1e-113) << code;
+}
+
+TEST(transform, square_root_inverse_of_values_from_zero_up_is_as_it_was) {
+    const Controls c = withTransformation(2);
+    for (double z : {0.0, 1e-300, 1e-8, 0.5, 1.5, 3.0, 1e10, 1e150}) {
+        const long double w = (z + std::sqrt(static_cast<long double>(z) * z + 4)) / 2;
+        EXPECT_EQ(InvTrans(c, z), static_cast<double>(w * w)) << z;
+    }
 }
 
 TEST(transform, inverse_is_defined_on_every_real_and_overflow_is_a_fault) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Lists.h"
@@ -46,6 +47,19 @@ TEST(commands, empty_data_stops_with_the_observation_count_message) {
     ASSERT_EQ(host.stops.size(), 1u);
     EXPECT_EQ(host.stops[0], "Number of observations must be at least 2. Process stopped.");
     EXPECT_FALSE(computation.state.resultsValid);
+}
+
+TEST(commands, a_horizon_over_the_row_limit_names_the_limit) {
+    for (auto [horizon, step] : {std::pair{"2000000", "1"}, {"1", "1e-7"}, {"1e308", "1e-300"}}) {
+        Computation computation;
+        Host host;
+        Controls c = controlsFor(0);
+        c.horizt = horizon;
+        c.stept = step;
+        EXPECT_FALSE(computation.Execute(c, series, host, nullptr));
+        ASSERT_EQ(host.stops.size(), 1u);
+        EXPECT_EQ(host.stops[0], "Forecasting horizon gives more than 1000000 rows. Process stopped.") << horizon;
+    }
 }
 
 TEST(commands, forecast_settings_are_checked_before_the_data) {

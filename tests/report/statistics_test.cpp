@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "core/FpGuard.h"
 #include "core/NumberText.h"
@@ -111,6 +112,30 @@ TEST(report_statistics, adequacy_of_errors_without_spread) {
     EXPECT_EQ(a.autocorrelation, 1);
     EXPECT_EQ(a.uncorrelationPValue, normalPValue(std::sqrt(3.0)));
     EXPECT_FALSE(normalityTestable(state));
+}
+
+TEST(report_statistics, normality_is_the_same_in_any_unit_of_the_data) {
+    const std::vector<double> t = {1, 2, 3.5, 4, 6, 7, 7.5, 9, 10, 12, 13, 15};
+    const std::vector<double> base = {3.1, 4.7, 2.2, 5.9, 6.3, 4.1, 8.8, 7.2, 9.9, 6.6, 11.4, 10.2};
+    auto normalityIn = [&](double unit) {
+        std::vector<double> y = base;
+        for (double& v : y) v *= unit;
+        ComputationState state = randomWalkState(t, y);
+        clearFp();
+        computeNormErrors(state, randomWalkControls(), oneStepForecasts(state, randomWalkControls()));
+        methodAdequacy(state);
+        EXPECT_TRUE(normalityTestable(state)) << unit;
+        const Normality s = normalityStatistics(state);
+        EXPECT_FALSE(fpFaultRaised()) << unit;
+        clearFp();
+        return s;
+    };
+    const Normality plain = normalityIn(1);
+    for (double unit : {1e80, 1e-100, 1e150, 1e-140}) {
+        const Normality scaled = normalityIn(unit);
+        EXPECT_NEAR(scaled.skewness, plain.skewness, 1e-12 * std::fabs(plain.skewness)) << unit;
+        EXPECT_NEAR(scaled.kurtosis, plain.kurtosis, 1e-12 * plain.kurtosis) << unit;
+    }
 }
 
 TEST(report_statistics, interval_classes_add_up) {

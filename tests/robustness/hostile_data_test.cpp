@@ -111,6 +111,20 @@ TEST(hostile_data, extreme_magnitudes_with_every_method) {
         }
 }
 
+TEST(hostile_data, values_far_from_one_get_their_report) {
+    const std::string texts[] = {
+        series(30, [](int i) { return i + 0.3 * (i % 4); }, [](int i) { return (10 + i % 7 + 0.2 * i) * 1e80; }),
+        series(30, [](int i) { return i + 0.3 * (i % 4); }, [](int i) { return (10 + i % 7 + 0.2 * i) * 1e-100; }),
+    };
+    for (const std::string& text : texts)
+        for (int item = 0; item < methodItems; ++item) {
+            const char* unit = &text == &texts[0] ? "1e80" : "1e-100";
+            const Outcome o = runComputation(controlsFor(item), text);
+            EXPECT_TRUE(o.completed) << unit << ", method " << item << ": " << o.stop;
+            EXPECT_EQ(nonFiniteLine(o.report), "") << unit << ", method " << item;
+        }
+}
+
 TEST(hostile_data, forecasts_that_overflow_the_back_transformation) {
     // A steep trend on the log scale: exp of the forecasts leaves the range of
     // a double within the horizon.

@@ -5,7 +5,7 @@
 // with the component as the logarithm of a factor. The initial state comes
 // from running the step backwards over the first m observations.
 //
-// The recursion itself is in HoltWintersRecursion.h.
+// The recursion itself is in Recursion.h.
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 
 #include "core/FpGuard.h"
 #include "engine/EngineCommon.h"
-#include "engine/HoltWintersRecursion.h"
+#include "engine/holtwinters/Recursion.h"
 #include "engine/Methods.h"
 
 namespace karvo::engine {
@@ -35,10 +35,7 @@ bool runRecursion(ComputationState& state, double* forecasts, bool rowsOptional)
         Recursion<Harmonic, Multiplicative> recursion(state);
         recursion.keepRows(!withoutRows);
         bool given = false;
-        const bool clean = tryFp([&] {
-                               given = recursion.runChecked(forecasts);
-                               return 0.0;
-                           }).has_value();
+        const bool clean = tryFp([&] { given = recursion.runChecked(forecasts); });
         if (clean && (given || !withoutRows)) return given;
         if (!clean) {
             recursion.keepRows(true);

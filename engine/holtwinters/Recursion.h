@@ -1,6 +1,6 @@
 #pragma once
 // The step recursion of the Holt-Winters method (code 4). The checked steps
-// of seasonal indices are in HoltWintersIndexSteps.h; this file has the rest
+// of seasonal indices are in IndexSteps.h; this file has the rest
 // and the protocol around them.
 //
 // The seasonal corrections absorb their own floating-point faults. A run
@@ -19,7 +19,7 @@
 
 #include "core/FpGuard.h"
 #include "engine/EngineCommon.h"
-#include "engine/HoltWintersIndexSteps.h"
+#include "engine/holtwinters/IndexSteps.h"
 #include "engine/Methods.h"
 
 namespace karvo::engine::holtwinters {

@@ -17,7 +17,7 @@
 
 #include "engine/EngineCommon.h"
 #include "engine/Methods.h"
-#include "engine/SquareSums.h"
+#include "engine/holtwinters/SquareSums.h"
 
 namespace karvo::engine::holtwinters {
 
