@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "app/Installation.h"
 #include "core/SettingsLocation.h"
 
 namespace karvo {
@@ -22,7 +23,9 @@ bool isDefaultFolder(const QString& folder, const QString& programDir) {
 
 QString dialogStartFolder(const QString& folder, const QString& programDir) {
     if (QFileInfo(folder).isDir()) return folder;
-    if (isDefaultFolder(folder, programDir) &&
+    // An installed program's folder is no place for the user's files, even
+    // for a user (root) who could write there.
+    if (isDefaultFolder(folder, programDir) && installedDataDir(programDir).isEmpty() &&
         directoryWritable(QFile::encodeName(programDir).toStdString()) && QDir().mkpath(folder))
         return folder;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -8,7 +8,8 @@ namespace karvo {
 /// The folder a file dialog opens in for its stored start folder `folder`:
 /// the folder itself when it exists; a default folder for saving beside the
 /// program ("results", "plots"), made on first use when the program's folder
-/// can be written; otherwise the user's documents folder (home without one).
+/// can be written and is not an installed one; otherwise the user's documents
+/// folder (home without one).
 /// `programDir` ends with a separator.
 QString dialogStartFolder(const QString& folder, const QString& programDir);
 

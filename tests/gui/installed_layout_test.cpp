@@ -2,11 +2,11 @@
 // opens, where its settings go, and the version it shows.
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
-#include <QStandardPaths>
 
+#include "app/DialogFolders.h"
 #include "app/Installation.h"
 #include "app/uabout.h"
 #include "core/Version.h"
@@ -57,19 +57,18 @@ TEST_F(InstalledTest, UserManualOpensTheInstalledManual) {
     EXPECT_EQ(QDir::cleanPath(services.opened[0].toLocalFile()), path("share/karvo/manual.pdf"));
 }
 
-TEST_F(InstalledTest, SettingsGoToTheUserFileEvenWhenTheProgramFolderIsWritable) {
-    // A configuration directory of this process alone (the other window
-    // tests must not find a per-user file).
-    QCoreApplication::setApplicationName("KARVO-" + QString::number(QCoreApplication::applicationPid()));
-    const QString userDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    struct Cleanup {
-        QString dir;
-        ~Cleanup() {
-            QDir(dir).removeRecursively();
-            QCoreApplication::setApplicationName("KARVO");
-        }
-    } cleanup{userDir};
+TEST_F(InstalledTest, TheSaveDialogsMakeNoFoldersBesideAnInstalledProgram) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString expected = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    EXPECT_EQ(dialogStartFolder(binDir() + "results", binDir()), expected);
+    EXPECT_EQ(dialogStartFolder(binDir() + "plots", binDir()), expected);
+    EXPECT_FALSE(QFileInfo::exists(path("bin/results")));
+    EXPECT_FALSE(QFileInfo::exists(path("bin/plots")));
+}
 
+TEST_F(InstalledTest, SettingsGoToTheUserFileEvenWhenTheProgramFolderIsWritable) {
+    const OwnConfigDir config;
+    const QString& userDir = config.path();
     Tmain& w = openInstalled();
     EXPECT_TRUE(w.settingsPerUser());
     EXPECT_EQ(w.settingsPath(), userDir + "/settings.ini");
