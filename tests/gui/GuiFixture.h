@@ -6,8 +6,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -15,6 +17,26 @@
 #include "app/umain.h"
 
 namespace karvo::testing {
+
+/// A per-user configuration directory of this process alone, removed at the
+/// end: the other window tests run beside it and must not find a per-user file.
+class OwnConfigDir {
+public:
+    OwnConfigDir() {
+        QCoreApplication::setApplicationName("KARVO-" + QString::number(QCoreApplication::applicationPid()));
+        path_ = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    }
+    ~OwnConfigDir() {
+        QDir(path_).removeRecursively();
+        QCoreApplication::setApplicationName("KARVO");
+    }
+    OwnConfigDir(const OwnConfigDir&) = delete;
+    OwnConfigDir& operator=(const OwnConfigDir&) = delete;
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+};
 
 class GuiTest : public ::testing::Test {
 protected:

@@ -2,11 +2,9 @@
 // opens, where its settings go, and the version it shows.
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QStandardPaths>
 
 #include "app/DialogFolders.h"
 #include "app/Installation.h"
@@ -69,18 +67,8 @@ TEST_F(InstalledTest, TheSaveDialogsMakeNoFoldersBesideAnInstalledProgram) {
 }
 
 TEST_F(InstalledTest, SettingsGoToTheUserFileEvenWhenTheProgramFolderIsWritable) {
-    // A configuration directory of this process alone (the other window
-    // tests must not find a per-user file).
-    QCoreApplication::setApplicationName("KARVO-" + QString::number(QCoreApplication::applicationPid()));
-    const QString userDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    struct Cleanup {
-        QString dir;
-        ~Cleanup() {
-            QDir(dir).removeRecursively();
-            QCoreApplication::setApplicationName("KARVO");
-        }
-    } cleanup{userDir};
-
+    const OwnConfigDir config;
+    const QString& userDir = config.path();
     Tmain& w = openInstalled();
     EXPECT_TRUE(w.settingsPerUser());
     EXPECT_EQ(w.settingsPath(), userDir + "/settings.ini");

@@ -183,17 +183,8 @@ TEST_F(GuiTest, ASettingsFileThatCannotBeWrittenIsReported) {
 }
 
 TEST_F(GuiTest, AnExistingUserFileIsReadAndWrittenRatherThanTheOneBesideTheProgram) {
-    // A configuration directory of this process alone: the other window tests
-    // run beside it and must not find a per-user file.
-    QCoreApplication::setApplicationName("KARVO-" + QString::number(QCoreApplication::applicationPid()));
-    const QString userDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    struct Cleanup {
-        QString dir;
-        ~Cleanup() {
-            QDir(dir).removeRecursively();
-            QCoreApplication::setApplicationName("KARVO");
-        }
-    } cleanup{userDir};
+    const OwnConfigDir config;
+    const QString& userDir = config.path();
     ASSERT_TRUE(QDir().mkpath(userDir));
     const QString userFile = userDir + "/settings.ini";
     {
