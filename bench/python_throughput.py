@@ -61,7 +61,7 @@ def cluster_rate(workers, count, settings):
     import distributed
     import karvo.dask
     with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, host="127.0.0.1",
-                                  dashboard_address=None, silence_logs=40) as cluster, \
+                                  dashboard_address="127.0.0.1:0", silence_logs=40) as cluster, \
             distributed.Client(cluster) as client:
         # One partitioning for every number of workers.
         size = -(-count // PARTITIONS)
