@@ -1,7 +1,6 @@
 #include "pipeline/Backtest.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -12,6 +11,7 @@
 #include "input/MethodSettings.h"
 #include "input/Transform.h"
 #include "pipeline/QuietFit.h"
+#include "pipeline/TextTable.h"
 
 namespace karvo {
 
@@ -135,7 +135,7 @@ std::string backtestTable(const BacktestResult& result, const BacktestPlan& plan
     std::string text = "Backtest: horizon " + g(plan.horizon) + ", " + formatInteger(result.origins) +
                        " of " + formatInteger(plan.windows) + " origins every " + g(plan.originStep()) +
                        (plan.refit ? ", refitted at each" : ", constants of the whole series") + "\n";
-    std::vector<std::array<std::string, 5>> rows = {{"lead time", "count", "MAE", "RMSE", "MAPE %"}};
+    std::vector<std::vector<std::string>> rows = {{"lead time", "count", "MAE", "RMSE", "MAPE %"}};
     auto row = [&](std::string label, const ForecastErrors& e) {
         const bool any = e.count > 0;
         rows.push_back({std::move(label), formatInteger(e.count), any ? g(e.mae) : "-", any ? g(e.rmse) : "-",
@@ -143,17 +143,7 @@ std::string backtestTable(const BacktestResult& result, const BacktestPlan& plan
     };
     for (const LeadBucket& b : result.buckets) row("(" + g(b.from) + ", " + g(b.to) + "]", b.errors);
     row("overall", result.overall);
-    std::array<std::size_t, 5> widths{};
-    for (const auto& r : rows)
-        for (std::size_t c = 0; c < r.size(); ++c) widths[c] = std::max(widths[c], r[c].size());
-    for (const auto& r : rows) {
-        std::string line;
-        for (std::size_t c = 0; c < r.size(); ++c) {
-            line += r[c];
-            if (c + 1 < r.size()) line.append(widths[c] - r[c].size() + 2, ' ');
-        }
-        text += line + "\n";
-    }
+    text += alignedRows(rows);
     return text;
 }
 
