@@ -125,7 +125,8 @@ BacktestResult backtest(const Controls& controls, std::span<const double> times,
         ++result.origins;
     }
     for (int b = 0; b < bucketCount; ++b)
-        result.buckets.push_back({b * width, (b + 1) * width, buckets[static_cast<std::size_t>(b)].summary()});
+        result.buckets.push_back({plan.horizon * b / bucketCount, plan.horizon * (b + 1) / bucketCount,
+                                  buckets[static_cast<std::size_t>(b)].summary()});
     result.overall = overall.summary();
     return result;
 }
