@@ -128,6 +128,7 @@ public:
     Settings currentSettings() const;
 
     Computation& computation() { return computation_; }
+    Services& services() { return services_; }
     const QString& programDir() const { return programDir_; }
     /// The settings file written at close (the rule is core/SettingsLocation's).
     const QString& settingsPath() const { return settingsPath_; }
