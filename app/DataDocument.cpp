@@ -96,7 +96,8 @@ bool readRegularFile(const QString& path, const std::atomic<bool>& cancelled, QB
         reason = S_ISDIR(status.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
         return false;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Still without waiting: a regular file is always ready, and the rare one
+    // that is not (a kernel log) says so rather than blocking.
     bytes.clear();
     bytes.reserve(qsizetype(status.st_size));
     constexpr qsizetype chunk = qsizetype(1) << 20;
