@@ -1,6 +1,8 @@
 #include "app/umain.h"
 
 #include "app/ComparePanel.h"
+#include "app/DataPage.h"
+#include "app/TableCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,6 +66,7 @@ Tmain::Tmain(const QString& programDir, Services& services, QWidget* parent)
     createMenus();
     createToolBars();
     createStatusBar();
+    new TableCommands(*this);  // File > "Import Table..." and "Export Results Table..."
     new ComparePanel(*this);   // its command, menu item, tool-bar button and Results panel
 
     // The secondary windows exist from the start and are only shown and hidden.

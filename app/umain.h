@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/DataPage.h"
 #include "app/TmainActions.h"
 #include "core/Controls.h"
 #include "core/Settings.h"
@@ -128,6 +129,7 @@ public:
     Settings currentSettings() const;
 
     Computation& computation() { return computation_; }
+    Services& services() { return services_; }
     const QString& programDir() const { return programDir_; }
     /// The settings file written at close (the rule is core/SettingsLocation's).
     const QString& settingsPath() const { return settingsPath_; }
@@ -154,8 +156,7 @@ private:
     void createToolBars();
     void createStatusBar();
     void createPages();
-    QWidget* createDataPage();
-    QWidget* createMethodPanel();
+    Tdatapage* createDataPage();
     QWidget* createPlotPage();
     QAction* command(const char* name, const QString& caption, const QKeySequence& shortcut = {});
     void connectEditor(QWidget* editor);
@@ -217,7 +218,7 @@ private:
 public:
     // Components, by their names (each widget's objectName is the same).
     QTabWidget* pager = nullptr;
-    QWidget* datapage = nullptr;
+    Tdatapage* datapage = nullptr;   // its widgets also go by their names below
     QWidget* resultspage = nullptr;
     QWidget* plotpage = nullptr;
     QPlainTextEdit* datalist = nullptr;

@@ -7,12 +7,15 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <sstream>
 
 #include "batch/BatchOptions.h"
+#include "batch/CompareRun.h"
 #include "batch/InputFiles.h"
 #include "batch/ManySeries.h"
 #include "core/AtomicFile.h"
+#include "core/Lists.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
 #include "core/SettingsLocation.h"
@@ -22,6 +25,7 @@
 #include "report/ReportDocument.h"
 
 #if KARVO_WITH_IMAGES
+#include "batch/AxesPlot.h"
 #include "plot/qt/ImageCanvas.h"
 #include "plot/qt/ImageFile.h"
 #endif
@@ -97,6 +101,22 @@ int runTableCommand(const BatchOptions& options, const Controls& controls, std::
     return runTable(run, controls, streams.in, streams.out, streams.err);
 }
 
+/// The backtest of the method just fitted, after its report.
+bool printBacktest(const BacktestPlan& plan, const Controls& controls, const ComputationState& fitted,
+                   BatchStreams streams) {
+    const auto n = static_cast<std::size_t>(fitted.obsCount);
+    const std::span<const double> times(fitted.times.data() + 1, n), values(fitted.values.data() + 1, n);
+    try {
+        const BacktestResult result =
+            backtest(controls, times, values, plan, {fitted.alpha, fitted.gamma, fitted.delta});
+        streams.out << '\n' << backtestTable(result, plan, separatorOf(controls.ResultsDecSep));
+        return true;
+    } catch (const std::exception& e) {
+        streams.err << "karvo-batch: the backtest stopped: " << e.what() << '\n';
+        return false;
+    }
+}
+
 }  // namespace
 
 int runBatch(const std::vector<std::string>& arguments, const std::string& programDir,
@@ -149,6 +169,14 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
         return exit_code::stopped;
     }
 
+    const CompareRunOptions& choice = options->compareRun;
+    if (choice.compare) return printComparison(choice, controls, data, streams.out, streams.err);
+    if (choice.select) {
+        const std::optional<Controls> selected = selectMethod(choice, controls, data, streams.err);
+        if (!selected) return exit_code::stopped;
+        controls = *selected;
+    }
+
     Computation computation;
     prepareComputation(computation, controls);
     BatchHost host;
@@ -182,6 +210,7 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
     } else {
         streams.out << toPlainText(computation.results) << '\n';
     }
+    if (choice.backtest && !printBacktest(*choice.backtest, controls, computation.state, streams)) return exit_code::stopped;
 
 #if KARVO_WITH_IMAGES
     // The plot comes after the report is out, so a plot that faults costs only itself.
@@ -189,12 +218,18 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
         auto [width, height] = options->plotSize.value_or(std::pair{settings.plotWidth, settings.plotHeight});
         ImageCanvas canvas(width, height);
         BatchHost plotHost;
-        if (!computation.APlotExecute(controls, plotHost, &canvas)) {
+        std::optional<QImage> withAxes;
+        if (options->plotAxes) {
+            const std::string title = options->dataFile == "-" ? "standard input"
+                                                               : std::filesystem::path(options->dataFile).stem().string();
+            withAxes = plotWithAxes(computation, controls, width, height, title, plotHost.stopMessage);
+        }
+        if (options->plotAxes ? !withAxes : !computation.APlotExecute(controls, plotHost, &canvas)) {
             streams.err << "karvo-batch: cannot draw plot \"" << *options->plotFile << "\": " << plotHost.stopMessage
                         << '\n';
             return exit_code::stopped;
         }
-        if (!savePlotImage(canvas.image(), *options->plotFile, options->jpegQuality, reason)) {
+        if (!savePlotImage(withAxes ? *withAxes : canvas.image(), *options->plotFile, options->jpegQuality, reason)) {
             streams.err << "karvo-batch: cannot write plot \"" << *options->plotFile << "\": " << reason << '\n';
             return exit_code::stopped;
         }

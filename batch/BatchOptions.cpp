@@ -19,17 +19,21 @@ const char* const usageLine =
     "       karvo-batch [--settings FILE] [--set SECTION.KEY=VALUE]... [METHOD OPTIONS]\n"
     "                   --report-dir DIR [--rtf] [--jobs N] [--timing] DATA_FILE...\n"
     "       karvo-batch [--settings FILE] [--set SECTION.KEY=VALUE]... [METHOD OPTIONS]\n"
-    "                   --table FILE|- [TABLE OPTIONS] [--output FILE|-] [--report-dir DIR]\n";
+    "                   --table FILE|- [TABLE OPTIONS] [--output FILE|-] [--report-dir DIR]\n"
+    "       karvo-batch [--settings FILE] [--set SECTION.KEY=VALUE]... [METHOD OPTIONS]\n"
+    "                   --compare|--select aicc|bic|backtest\n"
+    "                   [--backtest HORIZON[,WINDOWS[,STEP]] [--no-refit]] DATA_FILE|-\n";
 
 namespace {
 
 // Every option group, in the order --help shows them. A new group is one line
 // here and its add (and check) function.
-const std::array<OptionGroup, 7> optionGroups = {{
+const std::array<OptionGroup, 8> optionGroups = {{
     {"Input", addInputOptions, checkInputOptions},
     {"Method (each option sets keys of the settings file, after it is read)", addFitOptions, nullptr},
     {"Settings", addSettingsOptions, nullptr},
     {"Report and plot", addReportOptions, nullptr},
+    {"Choosing a method", addCompareOptions, checkCompareOptions},
     {"Several series", addManySeriesOptions, checkManySeriesOptions},
     {"Tables", addTableOptions, checkTableOptions},
     {"Program", addProgramOptions, nullptr},

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/CompareRun.h"
 #include "batch/TableRun.h"
 
 namespace karvo::batch {
@@ -30,7 +31,9 @@ struct BatchOptions {
     std::optional<std::string> plotFile;
     std::optional<std::pair<int, int>> plotSize;
     int jpegQuality = 100;
+    bool plotAxes = false;                    // --plot-axes
     TableRunOptions tableRun;                 // --table and the results as data
+    CompareRunOptions compareRun;             // --compare, --select, --backtest
     bool outputFormatGiven = false;
     bool help = false;
     bool version = false;

@@ -41,6 +41,8 @@ void addManySeriesOptions(CLI::App& parser, const std::string& title, BatchOptio
 std::string checkManySeriesOptions(const BatchOptions& options);
 void addTableOptions(CLI::App& parser, const std::string& title, BatchOptions& options);
 std::string checkTableOptions(const BatchOptions& options);
+void addCompareOptions(CLI::App& parser, const std::string& title, BatchOptions& options);
+std::string checkCompareOptions(const BatchOptions& options);
 void addProgramOptions(CLI::App& parser, const std::string& title, BatchOptions& options);
 
 /// The names the fit options take, for the end of --help.

@@ -15,16 +15,16 @@ constexpr double nearlyOne = 0.9999999;
 
 }  // namespace
 
-void runArima(ComputationState& state) {
-    requireRunInputs(state);
+void runArima(const SeriesView& series, ComputationState& state) {
+    requireRunInputs(series, state);
     requireStates(state, state.levels);
     requireStates(state, state.arimaVariances);
 
     const int n = state.obsCount;
     const double alpha = state.alpha;
     const double q = state.meanSpacing;
-    const double* t = state.times.data();
-    const double* y = state.transValues.data();
+    const double* t = series.times.data();
+    const double* y = series.transValues.data();
     double* L = state.levels.data();
     double* V = state.arimaVariances.data();
 
@@ -33,7 +33,7 @@ void runArima(ComputationState& state) {
         V[0] = 0;
     } else {
         TimePower discount = TimePower::discount(alpha);
-        L[0] = static_cast<double>(weightedInitialMean(state, discount));
+        L[0] = static_cast<double>(weightedInitialMean(series, state, discount));
         const long double a = alpha, a2 = a * a;
         const long double s = (a2 * q - std::sqrt(4 * a2 * (1 - a) * q + a2 * a2 * q * q)) / 2 / (a - 1);
         state.stepWeight = static_cast<double>(s);

@@ -40,52 +40,57 @@ namespace {
 /// seasonal rows then perhaps unwritten).
 struct EntryPoints {
     Method method;
-    bool (*run)(ComputationState&, const Controls&, double* forecasts);
-    double (*forecast)(const ComputationState&, const Controls&, int i, double h);
-    double (*smoothed)(const ComputationState&, const Controls&, int i);
+    bool (*run)(const SeriesView&, ComputationState&, const Controls&, double* forecasts);
+    double (*forecast)(const SeriesView&, const ComputationState&, const Controls&, int i, double h);
+    double (*smoothed)(const SeriesView&, const ComputationState&, const Controls&, int i);
     double (*variance)(const ComputationState&, int i, double h);
 };
 
-template <void (*Run)(ComputationState&)>
-bool runPlain(ComputationState& state, const Controls&, double*) {
-    Run(state);
+template <void (*Run)(const SeriesView&, ComputationState&)>
+bool runPlain(const SeriesView& series, ComputationState& state, const Controls&, double*) {
+    Run(series, state);
     return false;
 }
 
-double smoothedLevel(const ComputationState& state, const Controls&, int i) { return engine::stateAt(state.levels, i); }
+/// A query that reads only the states.
+template <double (*Query)(const ComputationState&, int, double)>
+double statesOnly(const SeriesView&, const ComputationState& state, const Controls&, int i, double h) {
+    return Query(state, i, h);
+}
+
+double smoothedLevel(const SeriesView&, const ComputationState& state, const Controls&, int i) {
+    return engine::stateAt(state.levels, i);
+}
+
+double forecastArima(const ComputationState& state, int i, double) { return engine::forecastArima(state, i); }
+double varianceLinear(const ComputationState& state, int, double h) { return engine::vareLinearTrend(state, h); }
+double varianceQuadratic(const ComputationState& state, int, double h) { return engine::vareQuadraticTrend(state, h); }
 
 /// One row per method, in code order.
 constexpr std::array<EntryPoints, 9> entryPoints = {{
-    {Method::simpleSmoothing, runPlain<engine::runSimpleSmoothing>,
-     [](const ComputationState& s, const Controls&, int i, double h) { return engine::forecastSimpleSmoothing(s, i, h); },
-     [](const ComputationState& s, const Controls&, int i) { return engine::smoothedSimpleSmoothing(s, i); },
+    {Method::simpleSmoothing, runPlain<engine::runSimpleSmoothing>, statesOnly<engine::forecastSimpleSmoothing>,
+     [](const SeriesView&, const ComputationState& s, const Controls&, int i) { return engine::smoothedSimpleSmoothing(s, i); },
      engine::vareSimpleSmoothing},
-    {Method::arima, runPlain<engine::runArima>,
-     [](const ComputationState& s, const Controls&, int i, double) { return engine::forecastArima(s, i); },
-     smoothedLevel, engine::vareArima},
-    {Method::holt, [](ComputationState& s, const Controls&, double*) { engine::runHolt(s, false); return false; },
-     [](const ComputationState& s, const Controls&, int i, double h) { return engine::forecastHolt(s, i, h); },
-     smoothedLevel, engine::vareHolt},
-    {Method::modifiedHolt, [](ComputationState& s, const Controls&, double*) { engine::runHolt(s, true); return false; },
-     [](const ComputationState& s, const Controls&, int i, double h) { return engine::forecastHolt(s, i, h); },
-     smoothedLevel, engine::vareHolt},
+    {Method::arima, runPlain<engine::runArima>, statesOnly<forecastArima>, smoothedLevel, engine::vareArima},
+    {Method::holt,
+     [](const SeriesView& y, ComputationState& s, const Controls&, double*) { engine::runHolt(y, s, false); return false; },
+     statesOnly<engine::forecastHolt>, smoothedLevel, engine::vareHolt},
+    {Method::modifiedHolt,
+     [](const SeriesView& y, ComputationState& s, const Controls&, double*) { engine::runHolt(y, s, true); return false; },
+     statesOnly<engine::forecastHolt>, smoothedLevel, engine::vareHolt},
     {Method::holtWinters,
-     [](ComputationState& s, const Controls& c, double* forecasts) {
-         return engine::runHoltWinters(s, c, forecasts, forecasts != nullptr);
+     [](const SeriesView& y, ComputationState& s, const Controls& c, double* forecasts) {
+         return engine::runHoltWinters(y, s, c, forecasts, forecasts != nullptr);
      },
      engine::forecastHoltWinters, engine::smoothedHoltWinters, engine::vareHoltWinters},
-    {Method::doubleSmoothing, runPlain<engine::runDoubleSmoothing>,
-     [](const ComputationState& s, const Controls&, int i, double h) { return engine::forecastLinearTrend(s, i, h); },
-     smoothedLevel, [](const ComputationState& s, int, double h) { return engine::vareLinearTrend(s, h); }},
-    {Method::tripleSmoothing, runPlain<engine::runTripleSmoothing>,
-     [](const ComputationState& s, const Controls&, int i, double h) { return engine::forecastQuadraticTrend(s, i, h); },
-     smoothedLevel, [](const ComputationState& s, int, double h) { return engine::vareQuadraticTrend(s, h); }},
-    {Method::dlsLinear, runPlain<engine::runDlsLinear>,
-     [](const ComputationState& s, const Controls&, int i, double h) { return engine::forecastLinearTrend(s, i, h); },
-     smoothedLevel, [](const ComputationState& s, int, double h) { return engine::vareLinearTrend(s, h); }},
-    {Method::dlsQuadratic, runPlain<engine::runDlsQuadratic>,
-     [](const ComputationState& s, const Controls&, int i, double h) { return engine::forecastQuadraticTrend(s, i, h); },
-     smoothedLevel, [](const ComputationState& s, int, double h) { return engine::vareQuadraticTrend(s, h); }},
+    {Method::doubleSmoothing, runPlain<engine::runDoubleSmoothing>, statesOnly<engine::forecastLinearTrend>,
+     smoothedLevel, varianceLinear},
+    {Method::tripleSmoothing, runPlain<engine::runTripleSmoothing>, statesOnly<engine::forecastQuadraticTrend>,
+     smoothedLevel, varianceQuadratic},
+    {Method::dlsLinear, runPlain<engine::runDlsLinear>, statesOnly<engine::forecastLinearTrend>, smoothedLevel,
+     varianceLinear},
+    {Method::dlsQuadratic, runPlain<engine::runDlsQuadratic>, statesOnly<engine::forecastQuadraticTrend>,
+     smoothedLevel, varianceQuadratic},
 }};
 
 constexpr bool entriesInCodeOrder() {
@@ -102,38 +107,41 @@ const EntryPoints& entriesOf(const ComputationState& state) {
 bool isHoltWinters(const ComputationState& state) { return methodOfCode(state.methodCode) == Method::holtWinters; }
 
 /// One more run, and the method's states.
-bool runMethod(ComputationState& state, const Controls& controls, double* forecasts) {
+bool runMethod(const SeriesView& series, ComputationState& state, const Controls& controls, double* forecasts) {
     require(state.runCount < std::numeric_limits<std::int32_t>::max());
     state.runCount += 1;
-    const bool given = entriesOf(state).run(state, controls, forecasts);
+    const bool given = entriesOf(state).run(series, state, controls, forecasts);
     checkFp();
     return given;
 }
 
 }  // namespace
 
-void run(ComputationState& state, const Controls& controls) { runMethod(state, controls, nullptr); }
+void run(const SeriesView& series, ComputationState& state, const Controls& controls) {
+    runMethod(series, state, controls, nullptr);
+}
 
-bool runGivingForecasts(ComputationState& state, const Controls& controls, std::vector<double>& forecasts) {
-    if (!isHoltWinters(state) || state.obsCount < 1) return runMethod(state, controls, nullptr);
+bool runGivingForecasts(const SeriesView& series, ComputationState& state, const Controls& controls,
+                        std::vector<double>& forecasts) {
+    if (!isHoltWinters(state) || state.obsCount < 1) return runMethod(series, state, controls, nullptr);
     forecasts.resize(static_cast<std::size_t>(state.obsCount) + 1);
-    const bool given = runMethod(state, controls, forecasts.data());
+    const bool given = runMethod(series, state, controls, forecasts.data());
     forecasts[0] = 0;
     return given;
 }
 
-void completeStates(ComputationState& state, const Controls& controls) {
+void completeStates(const SeriesView& series, ComputationState& state, const Controls& controls) {
     if (!isHoltWinters(state)) return;
-    engine::runHoltWinters(state, controls);
+    engine::runHoltWinters(series, state, controls);
     checkFp();
 }
 
-double forecast(const ComputationState& state, const Controls& controls, int i, double x) {
-    return entriesOf(state).forecast(state, controls, i, engine::distanceOf(x));
+double forecast(const SeriesView& series, const ComputationState& state, const Controls& controls, int i, double x) {
+    return entriesOf(state).forecast(series, state, controls, i, engine::distanceOf(x));
 }
 
-double SmoothVal(const ComputationState& state, const Controls& controls, int i) {
-    return entriesOf(state).smoothed(state, controls, i);
+double SmoothVal(const SeriesView& series, const ComputationState& state, const Controls& controls, int i) {
+    return entriesOf(state).smoothed(series, state, controls, i);
 }
 
 double vare(const ComputationState& state, const Controls&, int i, double x) {

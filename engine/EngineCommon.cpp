@@ -93,9 +93,9 @@ void TimePower::withMinusOne(double d, double& value, double& minusOne) const {
     minusOne = value - 1;
 }
 
-long double weightedInitialMean(const ComputationState& state, TimePower& weight) {
-    const double* t = state.times.data();
-    const double* y = state.transValues.data();
+long double weightedInitialMean(const SeriesView& series, const ComputationState& state, TimePower& weight) {
+    const double* t = series.times.data();
+    const double* y = series.transValues.data();
     long double sumW = 0, sumWY = 0;
     const bool falls = weight.fallsWithDistance();
     for (int j = 1; j <= state.initCount; ++j) {
@@ -129,11 +129,11 @@ long double undampedHoltVariance(long double alpha, long double gamma, long doub
            (1 + alpha) * std::max(A - alpha, 0.0L) + ah * ah * (1 + gamma) * std::max(B - gamma, 0.0L);
 }
 
-void requireRunInputs(const ComputationState& state) {
+void requireRunInputs(const SeriesView& series, const ComputationState& state) {
     const int n = state.obsCount;
     require(n >= 2);
     const auto size = static_cast<std::size_t>(n);
-    require(state.times.size() > size && state.transValues.size() > size);
+    require(series.times.size() > size && series.transValues.size() > size);
     require(state.initCount >= 1 && state.initCount <= n);
 }
 

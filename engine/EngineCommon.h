@@ -10,6 +10,7 @@
 
 #include "core/CommandFrame.h"
 #include "core/ComputationState.h"
+#include "engine/SeriesView.h"
 
 namespace karvo::engine {
 
@@ -181,13 +182,13 @@ private:
 
 /// (sum of w_j y_j) / (sum of w_j) over j = 1..m with w_j = weight(t[j] - t[1]),
 /// accumulated in extended precision.
-long double weightedInitialMean(const ComputationState& state, TimePower& weight);
+long double weightedInitialMean(const SeriesView& series, const ComputationState& state, TimePower& weight);
 
 /// h = max(x, 0): a negative distance counts as 0.
 inline double distanceOf(double x) { return x > 0 ? x : 0; }
 
 /// The inputs every branch reads: n >= 2, times and values for 0..n, 1 <= m <= n.
-void requireRunInputs(const ComputationState& state);
+void requireRunInputs(const SeriesView& series, const ComputationState& state);
 
 /// An engine array the branch writes for states 0..n.
 inline void requireStates(const ComputationState& state, const std::vector<double>& array) {
@@ -195,7 +196,7 @@ inline void requireStates(const ComputationState& state, const std::vector<doubl
 }
 
 /// Element i of an array a query reads; a missing element stops the command.
-inline double stateAt(const std::vector<double>& array, int i) {
+inline double stateAt(std::span<const double> array, int i) {
     require(i >= 0 && static_cast<std::size_t>(i) < array.size());
     return array[static_cast<std::size_t>(i)];
 }

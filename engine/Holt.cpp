@@ -17,9 +17,9 @@ constexpr double nearlyOne = 0.999999;
 
 /// State 0 of both methods: the line through the first two observations, or
 /// the weighted least-squares fit y_j = L_0 + T_0 geomsum(t[j] - t[0]).
-void holtStart(ComputationState& state, Damping& damping) {
-    const double* t = state.times.data();
-    const double* y = state.transValues.data();
+void holtStart(const SeriesView& series, ComputationState& state, Damping& damping) {
+    const double* t = series.times.data();
+    const double* y = series.transValues.data();
     const double q = state.meanSpacing;
     const double alpha = state.alpha, gamma = state.gamma;
     if (state.initCount == 2 || alpha * gamma > nearlyOne) {
@@ -48,8 +48,8 @@ void holtStart(ComputationState& state, Damping& damping) {
 
 }  // namespace
 
-void runHolt(ComputationState& state, bool modified) {
-    requireRunInputs(state);
+void runHolt(const SeriesView& series, ComputationState& state, bool modified) {
+    requireRunInputs(series, state);
     requireStates(state, state.levels);
     requireStates(state, state.trends);
     requireStates(state, state.levelWeights);
@@ -57,8 +57,8 @@ void runHolt(ComputationState& state, bool modified) {
 
     const int n = state.obsCount;
     const double q = state.meanSpacing;
-    const double* t = state.times.data();
-    const double* y = state.transValues.data();
+    const double* t = series.times.data();
+    const double* y = series.transValues.data();
     double* L = state.levels.data();
     double* T = state.trends.data();
     double* A = state.levelWeights.data();
@@ -70,7 +70,7 @@ void runHolt(ComputationState& state, bool modified) {
 
     A[0] = 1 - levelDiscount(q);
     B[0] = 1 - trendDiscount(q);
-    holtStart(state, damping);
+    holtStart(series, state, damping);
 
     double power, previousSum;   // geomsum of the previous step, prevDt = q at the start
     damping.at(q, power, previousSum);

@@ -12,23 +12,24 @@ namespace {
 /// Above this alpha the discounts vanish: two-point start and differences.
 constexpr double nearlyOne = 0.999999;
 
-void requireLinearArrays(const ComputationState& state) {
-    requireRunInputs(state);
+void requireLinearArrays(const SeriesView& series, const ComputationState& state) {
+    requireRunInputs(series, state);
     requireStates(state, state.levels);
     requireStates(state, state.trends);
 }
 
 /// State 0: the line through the first two observations, or the weighted
 /// least-squares line over the first m, in the age seen from t[0].
-void linearTrendStart(ComputationState& state, TimePower& discount) {
-    const double* t = state.times.data();
-    const double* y = state.transValues.data();
+void linearTrendStart(const SeriesView& series, ComputationState& state, TimePower& discount) {
+    const double* t = series.times.data();
+    const double* y = series.transValues.data();
     const double q = state.meanSpacing;
     if (state.initCount == 2 || state.alpha > nearlyOne) {
         state.trends[0] = -(y[2] - y[1]) / (t[2] - t[1]);
         state.levels[0] = q * state.trends[0] + y[1];
-        // The differences of the first step read the start as observation 0.
-        state.transValues[0] = state.levels[0];
+        // Observation 0 reads as the start (the command's own series only:
+        // a series shared between threads is never written).
+        if (!state.transValues.empty()) state.transValues[0] = state.levels[0];
         return;
     }
     long double Sw = 0, Sa = 0, Saa = 0, Sy = 0, Say = 0;
@@ -47,30 +48,32 @@ void linearTrendStart(ComputationState& state, TimePower& discount) {
 }
 
 /// alpha near 1: every state is its observation with minus the slope from the previous one.
-void twoPointDifferences(ComputationState& state) {
-    const double* t = state.times.data();
-    const double* y = state.transValues.data();
+void twoPointDifferences(const SeriesView& series, ComputationState& state) {
+    const double* t = series.times.data();
+    const double* y = series.transValues.data();
+    // The first step's difference reads the start as observation 0.
     for (int i = 1; i <= state.obsCount; ++i) {
-        state.trends[i] = -(y[i] - y[i - 1]) / (t[i] - t[i - 1]);
+        const double previous = i == 1 ? state.levels[0] : y[i - 1];
+        state.trends[i] = -(y[i] - previous) / (t[i] - t[i - 1]);
         state.levels[i] = y[i];
     }
 }
 
 }  // namespace
 
-void runDoubleSmoothing(ComputationState& state) {
-    requireLinearArrays(state);
+void runDoubleSmoothing(const SeriesView& series, ComputationState& state) {
+    requireLinearArrays(series, state);
     const double alpha = state.alpha;
     TimePower discount = TimePower::discount(alpha);
-    linearTrendStart(state, discount);
+    linearTrendStart(series, state, discount);
     if (alpha > nearlyOne) {
-        twoPointDifferences(state);
+        twoPointDifferences(series, state);
         return;
     }
     const int n = state.obsCount;
     const double q = state.meanSpacing;
-    const double* t = state.times.data();
-    const double* y = state.transValues.data();
+    const double* t = series.times.data();
+    const double* y = series.transValues.data();
     double* L = state.levels.data();
     double* T = state.trends.data();
 
@@ -100,19 +103,19 @@ void runDoubleSmoothing(ComputationState& state) {
     state.stepWeight = s;
 }
 
-void runDlsLinear(ComputationState& state) {
-    requireLinearArrays(state);
+void runDlsLinear(const SeriesView& series, ComputationState& state) {
+    requireLinearArrays(series, state);
     const double alpha = state.alpha;
     TimePower discount = TimePower::discount(alpha);
-    linearTrendStart(state, discount);
+    linearTrendStart(series, state, discount);
     if (alpha > nearlyOne) {
-        twoPointDifferences(state);
+        twoPointDifferences(series, state);
         return;
     }
     const int n = state.obsCount;
     const long double q = state.meanSpacing;
-    const double* t = state.times.data();
-    const double* y = state.transValues.data();
+    const double* t = series.times.data();
+    const double* y = series.transValues.data();
     double* L = state.levels.data();
     double* T = state.trends.data();
 

@@ -7,6 +7,7 @@
 #include "core/CommandFrame.h"
 #include "core/ComputationState.h"
 #include "core/Controls.h"
+#include "engine/SeriesView.h"
 #include "engine/holtwinters/PhaseWalk.h"
 
 namespace karvo::engine {
@@ -15,24 +16,24 @@ namespace karvo::engine {
 long double geomsumExtended(long double phi, long double x);
 
 // Code 0: simple exponential smoothing with a damped correction term.
-void runSimpleSmoothing(ComputationState& state);
+void runSimpleSmoothing(const SeriesView& series, ComputationState& state);
 double forecastSimpleSmoothing(const ComputationState& state, int i, double h);
 double smoothedSimpleSmoothing(const ComputationState& state, int i);
 double vareSimpleSmoothing(const ComputationState& state, int i, double h);
 
 // Code 1: irregularly observed ARIMA(0, 1, 1).
-void runArima(ComputationState& state);
+void runArima(const SeriesView& series, ComputationState& state);
 double forecastArima(const ComputationState& state, int i);
 double vareArima(const ComputationState& state, int i, double h);
 
 // Codes 5 and 7: double exponential smoothing and DLS linear trend.
-void runDoubleSmoothing(ComputationState& state);
-void runDlsLinear(ComputationState& state);
+void runDoubleSmoothing(const SeriesView& series, ComputationState& state);
+void runDlsLinear(const SeriesView& series, ComputationState& state);
 double forecastLinearTrend(const ComputationState& state, int i, double h);
 double vareLinearTrend(const ComputationState& state, double h);
 
 // Codes 2 and 3: Holt and modified Holt methods.
-void runHolt(ComputationState& state, bool modified);
+void runHolt(const SeriesView& series, ComputationState& state, bool modified);
 double forecastHolt(const ComputationState& state, int i, double h);
 double vareHolt(const ComputationState& state, int i, double h);
 
@@ -43,15 +44,15 @@ double vareHolt(const ComputationState& state, int i, double h);
 /// are the query's values. With `rowsOptional`, a run that gives them may
 /// leave the seasonal rows unwritten (beyond state 0): for a caller that
 /// reads nothing else of the seasons.
-bool runHoltWinters(ComputationState& state, const Controls& controls, double* forecasts = nullptr,
+bool runHoltWinters(const SeriesView& series, ComputationState& state, const Controls& controls, double* forecasts = nullptr,
                     bool rowsOptional = false);
-double forecastHoltWinters(const ComputationState& state, const Controls& controls, int i, double h);
-double smoothedHoltWinters(const ComputationState& state, const Controls& controls, int i);
+double forecastHoltWinters(const SeriesView& series, const ComputationState& state, const Controls& controls, int i, double h);
+double smoothedHoltWinters(const SeriesView& series, const ComputationState& state, const Controls& controls, int i);
 double vareHoltWinters(const ComputationState& state, int i, double h);
 
 // Codes 6 and 8: triple exponential smoothing and DLS quadratic trend.
-void runTripleSmoothing(ComputationState& state);
-void runDlsQuadratic(ComputationState& state);
+void runTripleSmoothing(const SeriesView& series, ComputationState& state);
+void runDlsQuadratic(const SeriesView& series, ComputationState& state);
 double forecastQuadraticTrend(const ComputationState& state, int i, double h);
 double vareQuadraticTrend(const ComputationState& state, double h);
 

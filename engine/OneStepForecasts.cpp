@@ -51,21 +51,21 @@ void requireStates(const ComputationState& state, const std::vector<double>& arr
 }
 
 template <class Forecast>
-void fill(const ComputationState& state, std::vector<double>& out, Forecast&& forecastFrom) {
+void fill(const SeriesView& series, const ComputationState& state, std::vector<double>& out, Forecast&& forecastFrom) {
     const int n = state.obsCount;
-    const double* t = state.times.data();
+    const double* t = series.times.data();
     double* F = out.data();
     F[0] = 0;
     for (int i = 1; i <= n; ++i) F[i] = forecastFrom(i - 1, distanceOf(t[i] - t[i - 1]));
 }
 
-void seasonalForecasts(const ComputationState& state, const Controls& controls, std::vector<double>& out) {
+void seasonalForecasts(const SeriesView& series, const ComputationState& state, const Controls& controls, std::vector<double>& out) {
     const int K = state.seasonCount;
     require(K >= 1 && state.seasonStates.size() >= static_cast<std::size_t>(K));
     for (int k = 0; k < K; ++k) requireStates(state, state.seasonStates[static_cast<std::size_t>(k)]);
     const double* L = state.levels.data();
     const double* T = state.trends.data();
-    const double* t = state.times.data();
+    const double* t = series.times.data();
     const bool multiplicative = controls.UseMult;
     auto finish = [&](int i, double h, long double season) {
         const long double level = L[i], slope = T[i];
@@ -75,7 +75,7 @@ void seasonalForecasts(const ComputationState& state, const Controls& controls, 
     if (controls.UseHarm) {
         require(state.harmPeriods.size() >= static_cast<std::size_t>(K) &&
                 state.harmShifts.size() >= static_cast<std::size_t>(K));
-        fill(state, out, [&](int i, double h) {
+        fill(series, state, out, [&](int i, double h) {
             const double tt = t[i] + h;
             long double season = 0;
             for (int k = 0; k < K; ++k)
@@ -90,7 +90,7 @@ void seasonalForecasts(const ComputationState& state, const Controls& controls, 
     require(K <= engine::holtwinters::maxSeasonCount);
     const double* rows[engine::holtwinters::maxSeasonCount];
     for (int k = 0; k < K; ++k) rows[k] = state.seasonStates[static_cast<std::size_t>(k)].data();
-    fill(state, out, [&](int i, double h) {
+    fill(series, state, out, [&](int i, double h) {
         const engine::SeasonPhase p = positions.of(t[i] + h);
         const long double season = (1 - static_cast<long double>(p.w)) * rows[p.p1][i] +
                                    static_cast<long double>(p.w) * rows[p.p2][i];
@@ -100,9 +100,9 @@ void seasonalForecasts(const ComputationState& state, const Controls& controls, 
 
 }  // namespace
 
-void oneStepForecasts(const ComputationState& state, const Controls& controls, std::vector<double>& out) {
+void oneStepForecasts(const SeriesView& series, const ComputationState& state, const Controls& controls, std::vector<double>& out) {
     const int n = state.obsCount;
-    require(n >= 1 && state.times.size() > static_cast<std::size_t>(n));
+    require(n >= 1 && series.times.size() > static_cast<std::size_t>(n));
     out.resize(static_cast<std::size_t>(n) + 1);
     requireStates(state, state.levels);
     const double* L = state.levels.data();
@@ -116,30 +116,30 @@ void oneStepForecasts(const ComputationState& state, const Controls& controls, s
         // needs no power per observation.
         const bool undamped = state.delta == 1;
         auto damp = lastDistance<double>([&](double h) { return undamped ? 1.0 : std::pow(state.delta, h); });
-        fill(state, out, [&](int i, double h) {
+        fill(series, state, out, [&](int i, double h) {
             const long double level = L[i], correction = T[i];
             return static_cast<double>(level + damp(h) * correction);
         });
         return;
     }
     case Method::arima:
-        fill(state, out, [&](int i, double) { return L[i]; });
+        fill(series, state, out, [&](int i, double) { return L[i]; });
         return;
     case Method::holt:
     case Method::modifiedHolt: {
         auto sum = lastDistance<long double>([&](double h) { return engine::geomsumExtended(state.delta, h); });
-        fill(state, out, [&](int i, double h) {
+        fill(series, state, out, [&](int i, double h) {
             const long double level = L[i];
             return static_cast<double>(level + sum(h) * T[i]);
         });
         return;
     }
     case Method::holtWinters:
-        seasonalForecasts(state, controls, out);
+        seasonalForecasts(series, state, controls, out);
         return;
     case Method::doubleSmoothing:
     case Method::dlsLinear:
-        fill(state, out, [&](int i, double h) {
+        fill(series, state, out, [&](int i, double h) {
             const long double level = L[i];
             return static_cast<double>(level - T[i] * static_cast<long double>(h));
         });
@@ -148,7 +148,7 @@ void oneStepForecasts(const ComputationState& state, const Controls& controls, s
     case Method::dlsQuadratic: {
         requireStates(state, state.quadTerms);
         const double* C = state.quadTerms.data();
-        fill(state, out, [&](int i, double x) {
+        fill(series, state, out, [&](int i, double x) {
             const long double level = L[i], h = x;
             return static_cast<double>(level - T[i] * h + C[i] * h * h);
         });

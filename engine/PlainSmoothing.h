@@ -19,7 +19,7 @@ struct SimpleStart {
 };
 
 /// Checks the run's inputs and arrays and writes state 0.
-SimpleStart startSimpleSmoothing(ComputationState& state);
+SimpleStart startSimpleSmoothing(const SeriesView& series, ComputationState& state);
 
 /// Gamma 0 and damping 1: the trend weight is 0 at every step and the
 /// correction term keeps its start.
@@ -32,10 +32,10 @@ inline bool isPlainSmoothing(const ComputationState& state) { return state.gamma
 /// raise a fault that belongs to the criterion, not to the run). Without
 /// StoreStates the pass only visits (for a caller that reads no state).
 template <bool WithForecasts, bool StoreStates = true, class Visit>
-bool plainSmoothingSteps(ComputationState& state, SimpleStart& start, Visit&& visit) {
+bool plainSmoothingSteps(const SeriesView& series, ComputationState& state, SimpleStart& start, Visit&& visit) {
     const int n = state.obsCount;
-    const double* t = state.times.data();
-    const double* y = state.transValues.data();
+    const double* t = series.times.data();
+    const double* y = series.transValues.data();
     double* L = state.levels.data();
     double* T = state.trends.data();
     double* A = state.levelWeights.data();

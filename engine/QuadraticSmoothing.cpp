@@ -38,9 +38,9 @@ void store(ComputationState& state, int i, const Parabola& p) {
 }
 
 /// State 0: the weighted least-squares parabola over the first m observations.
-void quadraticStart(ComputationState& state, TimePower& discount) {
-    const double* t = state.times.data();
-    const double* y = state.transValues.data();
+void quadraticStart(const SeriesView& series, ComputationState& state, TimePower& discount) {
+    const double* t = series.times.data();
+    const double* y = series.transValues.data();
     long double S[5] = {0, 0, 0, 0, 0}, U[3] = {0, 0, 0};
     for (int j = 1; j <= state.initCount; ++j) {
         const long double a = static_cast<long double>(t[0]) - t[j];
@@ -55,8 +55,8 @@ void quadraticStart(ComputationState& state, TimePower& discount) {
     store(state, 0, solveNormalEquations(S, U));
 }
 
-void requireQuadraticArrays(const ComputationState& state) {
-    requireRunInputs(state);
+void requireQuadraticArrays(const SeriesView& series, const ComputationState& state) {
+    requireRunInputs(series, state);
     requireStates(state, state.levels);
     requireStates(state, state.trends);
     requireStates(state, state.quadTerms);
@@ -64,15 +64,15 @@ void requireQuadraticArrays(const ComputationState& state) {
 
 }  // namespace
 
-void runTripleSmoothing(ComputationState& state) {
-    requireQuadraticArrays(state);
+void runTripleSmoothing(const SeriesView& series, ComputationState& state) {
+    requireQuadraticArrays(series, state);
     TimePower discount = TimePower::discount(std::min(state.alpha, alphaBound));
-    quadraticStart(state, discount);
+    quadraticStart(series, state, discount);
 
     const int n = state.obsCount;
     const double q = state.meanSpacing;
-    const double* t = state.times.data();
-    const double* y = state.transValues.data();
+    const double* t = series.times.data();
+    const double* y = series.transValues.data();
     const double L0 = state.levels[0], T0 = state.trends[0], C0 = state.quadTerms[0];
 
     const double beta = discount(q);
@@ -121,15 +121,15 @@ void runTripleSmoothing(ComputationState& state) {
     state.stepWeight = s;
 }
 
-void runDlsQuadratic(ComputationState& state) {
-    requireQuadraticArrays(state);
+void runDlsQuadratic(const SeriesView& series, ComputationState& state) {
+    requireQuadraticArrays(series, state);
     TimePower discount = TimePower::discount(std::min(state.alpha, alphaBound));
-    quadraticStart(state, discount);
+    quadraticStart(series, state, discount);
 
     const int n = state.obsCount;
     const long double q = state.meanSpacing;
-    const double* t = state.times.data();
-    const double* y = state.transValues.data();
+    const double* t = series.times.data();
+    const double* y = series.transValues.data();
     const long double L0 = state.levels[0], T0 = state.trends[0], C0 = state.quadTerms[0];
 
     // As if the starting parabola had been observed at every multiple of q into the past.

@@ -18,8 +18,8 @@ constexpr double gammaNegligible = 1e-07;
 
 }  // namespace
 
-SimpleStart startSimpleSmoothing(ComputationState& state) {
-    requireRunInputs(state);
+SimpleStart startSimpleSmoothing(const SeriesView& series, ComputationState& state) {
+    requireRunInputs(series, state);
     requireStates(state, state.levels);
     requireStates(state, state.trends);
     requireStates(state, state.levelWeights);
@@ -28,14 +28,14 @@ SimpleStart startSimpleSmoothing(ComputationState& state) {
     const int m = state.initCount;
     const double alpha = state.alpha, gamma = state.gamma;
     const double q = state.meanSpacing;
-    const double* y = state.transValues.data();
+    const double* y = series.transValues.data();
     double* L = state.levels.data();
     double* T = state.trends.data();
     double* A = state.levelWeights.data();
     double* B = state.trendWeights.data();
 
     SimpleStart start{TimePower::discount(alpha), TimePower::discount(gamma), 0, 0, 0, 0};
-    L[0] = static_cast<double>(weightedInitialMean(state, start.levelDiscount));
+    L[0] = static_cast<double>(weightedInitialMean(series, state, start.levelDiscount));
     if (m == 1 || std::max(alpha, gamma) > nearlyOne) {
         T[0] = y[1] - L[0];
     } else {
@@ -43,7 +43,7 @@ SimpleStart startSimpleSmoothing(ComputationState& state) {
         // discount of both components.
         const long double a = alpha;
         TimePower combined = TimePower::ofBase(1 - a - (1 - a) * gamma);
-        T[0] = static_cast<double>(weightedInitialMean(state, combined) - L[0]);
+        T[0] = static_cast<double>(weightedInitialMean(series, state, combined) - L[0]);
     }
     A[0] = 1 - start.levelDiscount(q);
     B[0] = 1 - start.trendDiscount(q);
@@ -54,16 +54,16 @@ SimpleStart startSimpleSmoothing(ComputationState& state) {
     return start;
 }
 
-void runSimpleSmoothing(ComputationState& state) {
-    SimpleStart start = startSimpleSmoothing(state);
+void runSimpleSmoothing(const SeriesView& series, ComputationState& state) {
+    SimpleStart start = startSimpleSmoothing(series, state);
     if (isPlainSmoothing(state)) {
-        plainSmoothingSteps<false>(state, start, [](int, double) {});
+        plainSmoothingSteps<false>(series, state, start, [](int, double) {});
         return;
     }
     const int n = state.obsCount;
     const double phi = state.delta;
-    const double* t = state.times.data();
-    const double* y = state.transValues.data();
+    const double* t = series.times.data();
+    const double* y = series.transValues.data();
     double* L = state.levels.data();
     double* T = state.trends.data();
     double* A = state.levelWeights.data();

@@ -28,6 +28,12 @@ namespace {
 
 using enum Criterion;
 
+/// Element i of a series, or out_of_range.
+double at(std::span<const double> values, int i) {
+    if (i < 0 || static_cast<std::size_t>(i) >= values.size()) throw std::out_of_range("series index");
+    return values[static_cast<std::size_t>(i)];
+}
+
 /// The term of an error criterion for observation y and its back-transformed
 /// forecast G, in extended precision.
 template <Criterion C>
@@ -55,15 +61,15 @@ decltype(auto) withErrorCriterion(Criterion criterion, F&& f) {
 
 /// The term of observation i, in extended precision. Any fault inside it
 /// (forecast, vare, the back-transformation, a division) is the caller's to catch.
-long double criterionTerm(const ComputationState& state, const Controls& controls, Criterion criterion,
+long double criterionTerm(const SeriesView& series, const ComputationState& state, const Controls& controls, Criterion criterion,
                           int i) {
-    const double d = state.times.at(i) - state.times.at(i - 1);
-    const double F = forecast(state, controls, i - 1, d);
+    const double d = at(series.times, i) - at(series.times, i - 1);
+    const double F = forecast(series, state, controls, i - 1, d);
     if (criterion == maximalLikelihood) {
-        return scaledSquareError(state.transValues.at(i), F, vare(state, controls, i - 1, d));
+        return scaledSquareError(at(series.transValues, i), F, vare(state, controls, i - 1, d));
     }
     const long double G = InvTrans(controls, F);
-    const long double y = state.values.at(i);
+    const long double y = at(series.values, i);
     return withErrorCriterion(criterion, [&](auto c) { return errorTerm<decltype(c)::value>(y, G); });
 }
 
@@ -73,7 +79,7 @@ long double criterionTerm(const ComputationState& state, const Controls& control
 /// rounds exactly as the plain product would, and a long series cannot
 /// overflow or underflow it. A fault of a vare query is left in the flags.
 /// `variances` holds v_1..v_n when the sum has already asked for them.
-double geometricMeanOfVariances(const ComputationState& state, const Controls& controls,
+double geometricMeanOfVariances(const SeriesView& series, const ComputationState& state, const Controls& controls,
                                 const std::vector<double>* variances) {
     const int n = state.obsCount;
     double mantissa = 1;
@@ -83,7 +89,7 @@ double geometricMeanOfVariances(const ComputationState& state, const Controls& c
         if (variances) {
             v = (*variances)[static_cast<std::size_t>(i)];
         } else {
-            const double d = state.times.at(i) - state.times.at(i - 1);
+            const double d = at(series.times, i) - at(series.times, i - 1);
             v = vare(state, controls, i - 1, d);
         }
         mantissa *= v;
@@ -104,30 +110,30 @@ double geometricMeanOfVariances(const ComputationState& state, const Controls& c
 
 /// The sum of the terms with every term its own protected unit: a term that
 /// fails is left out.
-long double sumOfTermsOneByOne(const ComputationState& state, const Controls& controls, Criterion criterion) {
+long double sumOfTermsOneByOne(const SeriesView& series, const ComputationState& state, const Controls& controls, Criterion criterion) {
     long double S = 0;
     for (int i = 1; i <= state.obsCount; ++i) {
         long double term = 0;
-        if (tryFp([&] { term = criterionTerm(state, controls, criterion, i); })) S += term;
+        if (tryFp([&] { term = criterionTerm(series, state, controls, criterion, i); })) S += term;
     }
     return S;
 }
 
 /// The terms summed plainly, faults left in the flags. Out of line: its
 /// loops are compiled apart from the scope around them.
-[[gnu::noinline]] long double plainSumOfTerms(ComputationState& state, const Controls& controls,
+[[gnu::noinline]] long double plainSumOfTerms(const SeriesView& series, ComputationState& state, const Controls& controls,
                                               Criterion criterion, std::vector<double>* variances,
                                               std::vector<double>& forecasts, bool forecastsGiven) {
     const int n = state.obsCount;
-    require(state.times.size() > static_cast<std::size_t>(n) &&
-            state.values.size() > static_cast<std::size_t>(n) &&
-            state.transValues.size() > static_cast<std::size_t>(n));
-    const double* t = state.times.data();
-    if (!forecastsGiven) oneStepForecasts(state, controls, forecasts);
+    require(series.times.size() > static_cast<std::size_t>(n) &&
+            series.values.size() > static_cast<std::size_t>(n) &&
+            series.transValues.size() > static_cast<std::size_t>(n));
+    const double* t = series.times.data();
+    if (!forecastsGiven) oneStepForecasts(series, state, controls, forecasts);
     const double* F = forecasts.data();
     long double S = 0;
     if (criterion == maximalLikelihood) {
-        const double* z = state.transValues.data();
+        const double* z = series.transValues.data();
         variances->resize(static_cast<std::size_t>(n) + 1);
         double* v = variances->data();
         for (int i = 1; i <= n; ++i) {
@@ -135,7 +141,7 @@ long double sumOfTermsOneByOne(const ComputationState& state, const Controls& co
             S += scaledSquareError(z[i], F[i], v[i]);
         }
     } else {
-        const double* y = state.values.data();
+        const double* y = series.values.data();
         // Without a transformation the back-transformed forecast is the forecast.
         const bool untransformed = transformationOf(controls) == Transformation::none;
         auto G = [&](int i) -> long double { return untransformed ? F[i] : InvTrans(controls, F[i]); };
@@ -151,20 +157,20 @@ long double sumOfTermsOneByOne(const ComputationState& state, const Controls& co
 /// when none of them raised a fault, nothing was to be left out and the sum
 /// is the same as term by term. Otherwise the sum is formed again one term
 /// at a time. The likelihood keeps its variances for the product.
-long double sumOfTerms(ComputationState& state, const Controls& controls, Criterion criterion,
+long double sumOfTerms(const SeriesView& series, ComputationState& state, const Controls& controls, Criterion criterion,
                        std::vector<double>* variances, std::vector<double>& forecasts, bool forecastsGiven) {
     long double S = 0;
     bool clean = false;
     {
         FpScope scope;
-        S = plainSumOfTerms(state, controls, criterion, variances, forecasts, forecastsGiven);
+        S = plainSumOfTerms(series, state, controls, criterion, variances, forecasts, forecastsGiven);
         clean = !fpFaultRaised();
     }
     if (clean) return S;
     if (variances) variances->clear();   // the product asks for each variance itself
     // The terms one by one ask the queries, which read all of the states.
-    if (forecastsGiven) completeStates(state, controls);
-    return sumOfTermsOneByOne(state, controls, criterion);
+    if (forecastsGiven) completeStates(series, state, controls);
+    return sumOfTermsOneByOne(series, state, controls, criterion);
 }
 
 /// The sum of the terms of plain simple smoothing on the untransformed scale
@@ -177,29 +183,30 @@ long double sumOfTerms(ComputationState& state, const Controls& controls, Criter
 /// The pass of sumInsidePlainRun, out of line: the step loop is compiled as
 /// for the plain run, apart from the scope around it.
 template <Criterion C, bool KeepStates>
-[[gnu::noinline]] std::optional<long double> plainRunSum(ComputationState& state) {
-    engine::SimpleStart start = engine::startSimpleSmoothing(state);
-    const double* y = state.values.data();
+[[gnu::noinline]] std::optional<long double> plainRunSum(const SeriesView& series, ComputationState& state) {
+    engine::SimpleStart start = engine::startSimpleSmoothing(series, state);
+    const double* y = series.values.data();
     long double S = 0;
     auto add = [&](int i, double F) { S += errorTerm<C>(y[i], static_cast<long double>(F)); };
-    if (!engine::plainSmoothingSteps<true, KeepStates>(state, start, add)) return std::nullopt;
+    if (!engine::plainSmoothingSteps<true, KeepStates>(series, state, start, add)) return std::nullopt;
     return S;
 }
 
-std::optional<long double> sumInsidePlainRun(ComputationState& state, const Controls& controls,
+std::optional<long double> sumInsidePlainRun(const SeriesView& series, ComputationState& state, const Controls& controls,
                                              Criterion criterion, bool keepStates) {
     const int n = state.obsCount;
     if (methodOfCode(state.methodCode) != Method::simpleSmoothing || !engine::isPlainSmoothing(state) ||
         transformationOf(controls) != Transformation::none ||
         criterion < minimalMse || criterion > minimalMape || n < 1 ||
-        state.values.size() <= static_cast<std::size_t>(n) ||
+        series.values.size() <= static_cast<std::size_t>(n) ||
         state.runCount >= std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     // The flags as the long way would find them.
     FpScope undo(FpScope::Start::asFound);
     state.runCount += 1;
     const std::optional<long double> S = withErrorCriterion(criterion, [&](auto c) {
-        return keepStates ? plainRunSum<decltype(c)::value, true>(state) : plainRunSum<decltype(c)::value, false>(state);
+        return keepStates ? plainRunSum<decltype(c)::value, true>(series, state)
+                          : plainRunSum<decltype(c)::value, false>(series, state);
     });
     if (!S || fpFaultRaised()) {
         state.runCount -= 1;
@@ -209,27 +216,27 @@ std::optional<long double> sumInsidePlainRun(ComputationState& state, const Cont
     return S;
 }
 
-double evaluate(ComputationState& state, const Controls& controls, double x, bool keepStates) {
+double evaluate(const SeriesView& series, ComputationState& state, const Controls& controls, double x, bool keepStates) {
     applySearchVariable(state, x);
     const int n = state.obsCount;
     // The list's index as it is: one outside the list (only a damaged
     // settings file gives one) sums nothing.
     const auto criterion = static_cast<Criterion>(controls.criterion);
     long double S = 0;
-    if (const std::optional<long double> sum = sumInsidePlainRun(state, controls, criterion, keepStates)) {
+    if (const std::optional<long double> sum = sumInsidePlainRun(series, state, controls, criterion, keepStates)) {
         S = *sum;
     } else {
         // Kept between calls: a long series would otherwise map fresh pages every run.
         thread_local std::vector<double> forecasts, variances;
-        const bool given = runGivingForecasts(state, controls, forecasts);
+        const bool given = runGivingForecasts(series, state, controls, forecasts);
         checkFp();   // the engine run is not a recoverable unit
 
         variances.clear();
         if (criterion >= minimalMse && criterion <= maximalLikelihood)
-            S = sumOfTerms(state, controls, criterion, &variances, forecasts, given);
+            S = sumOfTerms(series, state, controls, criterion, &variances, forecasts, given);
         if (criterion == maximalLikelihood) {
             const double scale =
-                geometricMeanOfVariances(state, controls, variances.empty() ? nullptr : &variances);
+                geometricMeanOfVariances(series, state, controls, variances.empty() ? nullptr : &variances);
             checkFp();   // a failing variance in the product stops the command
             S *= scale;
         }
@@ -245,12 +252,12 @@ double evaluate(ComputationState& state, const Controls& controls, double x, boo
 /// criterion value, so that the search moves away from it; the flags are
 /// left as the trial found them. A stop with a message of its own, or a lack
 /// of memory, still stops the command.
-double evaluateTrial(ComputationState& state, const Controls& controls, double x, bool keepStates) {
-    if (!controls.skipFailedTrials) return evaluate(state, controls, x, keepStates);
+double evaluateTrial(const SeriesView& series, ComputationState& state, const Controls& controls, double x, bool keepStates) {
+    if (!controls.skipFailedTrials) return evaluate(series, state, controls, x, keepStates);
     {
         FpScope undo(FpScope::Start::asFound);
         try {
-            const double value = evaluate(state, controls, x, keepStates);
+            const double value = evaluate(series, state, controls, x, keepStates);
             undo.keepFlags();
             return value;
         } catch (const FloatingPointFault&) {
@@ -265,11 +272,11 @@ double evaluateTrial(ComputationState& state, const Controls& controls, double x
 }  // namespace
 
 double criterium(ComputationState& state, const Controls& controls, double x) {
-    return evaluateTrial(state, controls, x, true);
+    return evaluateTrial(seriesOf(state), state, controls, x, true);
 }
 
-double criteriumValue(ComputationState& state, const Controls& controls, double x) {
-    return evaluateTrial(state, controls, x, false);
+double criteriumValue(const SeriesView& series, ComputationState& state, const Controls& controls, double x) {
+    return evaluateTrial(series, state, controls, x, false);
 }
 
 }  // namespace karvo

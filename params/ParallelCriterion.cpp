@@ -18,13 +18,19 @@ namespace karvo {
 
 namespace {
 
-/// The engine arrays a run overwrites for states 0..n before it reads them:
-/// workers get them at the right sizes instead of as copies.
+/// What the state lends out while the workers' copy of it is taken: the
+/// series, which the workers share, and the engine arrays a run overwrites
+/// for states 0..n before it reads them, which the workers get at the right
+/// sizes instead of as copies.
 struct EngineArrays {
+    std::vector<double> times, values, transValues;
     std::vector<double> levels, trends, quadTerms, levelWeights, trendWeights, arimaVariances, normErrors;
     std::vector<std::vector<double>> seasonStates;
 
     void takeFrom(ComputationState& s) {
+        times = std::move(s.times);
+        values = std::move(s.values);
+        transValues = std::move(s.transValues);
         levels = std::move(s.levels);
         trends = std::move(s.trends);
         quadTerms = std::move(s.quadTerms);
@@ -35,6 +41,9 @@ struct EngineArrays {
         seasonStates = std::move(s.seasonStates);
     }
     void giveBack(ComputationState& s) {
+        s.times = std::move(times);
+        s.values = std::move(values);
+        s.transValues = std::move(transValues);
         s.levels = std::move(levels);
         s.trends = std::move(trends);
         s.quadTerms = std::move(quadTerms);
@@ -77,12 +86,11 @@ std::size_t stateDoubles(const ComputationState& s) {
     return count;
 }
 
-/// Bytes a worker holds for this state: its copy of the series and its own
-/// states, and the one-step forecasts and variances its criterion keeps.
+/// Bytes a worker holds for this state: its own states, and the one-step
+/// forecasts and variances its criterion keeps (the series is shared).
 std::size_t workerBytes(const ComputationState& s) {
-    const std::size_t series = s.times.size() + s.values.size() + s.transValues.size();
     const std::size_t criterion = 2 * (static_cast<std::size_t>(std::max(s.obsCount, 0)) + 1);
-    return (series + stateDoubles(s) + criterion) * sizeof(double);
+    return (stateDoubles(s) + criterion) * sizeof(double);
 }
 
 /// Bytes of the arrays the command's own state holds.
@@ -137,8 +145,8 @@ double ParallelCriterion::steadySeconds() {
 void ParallelCriterion::startWorkers() {
     started_ = true;
     judge_.workersStarted();
-    // One copy of the series and the settings, taken while the state lends
-    // out its engine arrays (they are only sized in the workers' copies).
+    // One copy of the settings, taken while the state lends out its series
+    // (shared) and its engine arrays (only sized in the workers' copies).
     // The workers copy it in their own time and take points as they become
     // ready.
     std::shared_ptr<const ComputationState> prototype;
@@ -153,6 +161,7 @@ void ParallelCriterion::startWorkers() {
         return;
     }
     arrays.giveBack(state_);
+    series_ = seriesOf(state_);   // read-only while the search runs
     std::fenv_t environment;
     std::fegetenv(&environment);
     workers_.reserve(static_cast<std::size_t>(planned_));
@@ -314,7 +323,7 @@ void ParallelCriterion::work(Worker& worker, ComputationState& copy) {
         copy.runCount = 0;
         clearFp();
         try {
-            job->f = criteriumValue(copy, controls_, job->x);
+            job->f = criteriumValue(series_, copy, controls_, job->x);
         } catch (...) {
             job->error = std::current_exception();
         }

@@ -1,6 +1,6 @@
 #pragma once
-// The criterion evaluated on spare cores. Worker threads hold their own
-// copies of the series and engine arrays and evaluate the points a search is
+// The criterion evaluated on spare cores. Worker threads share the series
+// of the command, hold engine arrays of their own and evaluate the points a search is
 // likely to ask for next while it waits for the current one. A value the
 // search asks for comes from a worker when one has it (or is computing it),
 // otherwise the search's own thread computes it on the command's state, as
@@ -17,6 +17,7 @@
 
 #include "core/ComputationState.h"
 #include "core/Controls.h"
+#include "engine/SeriesView.h"
 #include "params/LookaheadJudge.h"
 #include "params/PointSource.h"
 
@@ -24,8 +25,8 @@ namespace karvo {
 
 class ParallelCriterion : public PointSource {
 public:
-    /// Up to `workers` threads (>= 1), each with a copy of the state's
-    /// series. They start once the search has timed a few evaluations of its
+    /// Up to `workers` threads (>= 1), sharing the state's series, each with
+    /// its own engine states. They start once the search has timed a few evaluations of its
     /// own, and are left idle for the rest of it as soon as the search gets
     /// its values more slowly with them than alone (a shared host that does
     /// not give them their cores, a memory bus they saturate). The threads
@@ -72,6 +73,7 @@ private:
 
     ComputationState& state_;
     const Controls& controls_;
+    SeriesView series_;   // the state's, shared by the workers
     Mapping mapping_;
     Job stopSignal_{0, {}};
     std::vector<std::unique_ptr<Worker>> workers_;

@@ -6,6 +6,7 @@
 
 #include "core/ComputationState.h"
 #include "core/Controls.h"
+#include "engine/SeriesView.h"
 
 namespace karvo {
 
@@ -24,10 +25,11 @@ void ParamSelect(ComputationState& state, const Controls& controls, const Object
 /// The objective: maps x onto the optimised constants, runs the engine and
 /// returns the chosen criterion (runCount grows by 1).
 double criterium(ComputationState& state, const Controls& controls, double x);
-/// criterium's value and runCount, for an evaluation whose engine states
-/// nobody reads (a look-ahead worker's): where the value does not need them
-/// they are not all written.
-double criteriumValue(ComputationState& state, const Controls& controls, double x);
+/// criterium's value and runCount, on a series held apart from the state
+/// (shared by the look-ahead's workers), for an evaluation whose engine
+/// states nobody reads: where the value does not need them they are not all
+/// written.
+double criteriumValue(const SeriesView& series, ComputationState& state, const Controls& controls, double x);
 
 /// Step 1 of criterium: every optimised constant := x * slope + offset.
 void applySearchVariable(ComputationState& state, double x);

@@ -1,6 +1,7 @@
 #include "pipeline/Backtest.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -127,6 +128,33 @@ BacktestResult backtest(const Controls& controls, std::span<const double> times,
         result.buckets.push_back({b * width, (b + 1) * width, buckets[static_cast<std::size_t>(b)].summary()});
     result.overall = overall.summary();
     return result;
+}
+
+std::string backtestTable(const BacktestResult& result, const BacktestPlan& plan, char separator) {
+    auto g = [&](double x) { return formatGeneral(x, 6, separator); };
+    std::string text = "Backtest: horizon " + g(plan.horizon) + ", " + formatInteger(result.origins) +
+                       " of " + formatInteger(plan.windows) + " origins every " + g(plan.originStep()) +
+                       (plan.refit ? ", refitted at each" : ", constants of the whole series") + "\n";
+    std::vector<std::array<std::string, 5>> rows = {{"lead time", "count", "MAE", "RMSE", "MAPE %"}};
+    auto row = [&](std::string label, const ForecastErrors& e) {
+        const bool any = e.count > 0;
+        rows.push_back({std::move(label), formatInteger(e.count), any ? g(e.mae) : "-", any ? g(e.rmse) : "-",
+                        e.mape ? g(*e.mape) : "-"});
+    };
+    for (const LeadBucket& b : result.buckets) row("(" + g(b.from) + ", " + g(b.to) + "]", b.errors);
+    row("overall", result.overall);
+    std::array<std::size_t, 5> widths{};
+    for (const auto& r : rows)
+        for (std::size_t c = 0; c < r.size(); ++c) widths[c] = std::max(widths[c], r[c].size());
+    for (const auto& r : rows) {
+        std::string line;
+        for (std::size_t c = 0; c < r.size(); ++c) {
+            line += r[c];
+            if (c + 1 < r.size()) line.append(widths[c] - r[c].size() + 2, ' ');
+        }
+        text += line + "\n";
+    }
+    return text;
 }
 
 }  // namespace karvo

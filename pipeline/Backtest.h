@@ -63,6 +63,10 @@ BacktestResult backtest(const Controls& controls, std::span<const double> times,
                         std::span<const double> values, const BacktestPlan& plan,
                         const FittedConstants& full, const std::atomic<bool>* cancel = nullptr);
 
+/// The errors by lead time and overall as an aligned text table, with a
+/// line saying how the origins were taken; numbers with `separator`.
+std::string backtestTable(const BacktestResult& result, const BacktestPlan& plan, char separator);
+
 /// Errors of forecasts against actual values, for the buckets and the overall row.
 class ErrorSums {
 public:

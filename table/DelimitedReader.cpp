@@ -1,6 +1,8 @@
 #include "table/DelimitedReader.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace karvo::table {
 
@@ -55,12 +57,42 @@ bool DelimitedReader::detect() {
     return true;
 }
 
+/// The common record, a whole line in the buffer without quotes, split at
+/// once; false (nothing taken) for any other.
+bool DelimitedReader::splitPlainLine(std::vector<std::string>& fields) {
+    const char* begin = buffer_.data() + pos_;
+    const void* newline = std::memchr(begin, '\n', buffer_.size() - pos_);
+    if (!newline && fill()) {
+        begin = buffer_.data() + pos_;
+        newline = std::memchr(begin, '\n', buffer_.size() - pos_);
+    }
+    if (!newline) return false;
+    std::size_t length = static_cast<std::size_t>(static_cast<const char*>(newline) - begin);
+    if (std::memchr(begin, '"', length)) return false;
+    const std::size_t consumed = length + 1;
+    if (length > 0 && begin[length - 1] == '\r') --length;
+    std::string_view line(begin, length);
+    std::size_t count = 0;
+    for (std::size_t start = 0;; ++count) {
+        const std::size_t end = std::min(line.find(delimiter_, start), line.size());
+        if (count < fields.size()) fields[count].assign(line.data() + start, end - start);
+        else fields.emplace_back(line.data() + start, end - start);
+        if (end == line.size()) break;
+        start = end + 1;
+    }
+    fields.resize(count + 1);
+    pos_ += consumed;
+    ++nextLine_;
+    return true;
+}
+
 bool DelimitedReader::next(std::vector<std::string>& fields) {
     if (!started_) detect();
-    fields.clear();
     problem_.clear();
     if (pos_ >= buffer_.size() && !fill()) return false;
     recordLine_ = nextLine_;
+    if (splitPlainLine(fields)) return true;
+    fields.clear();
     fields.emplace_back();
     bool quoted = false;      // inside a quoted field
     bool wasQuoted = false;   // the current field began with a quote

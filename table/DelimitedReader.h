@@ -22,7 +22,7 @@ public:
     /// `delimiter` 0: detected from the first line.
     DelimitedReader(std::istream& in, char delimiter);
 
-    /// The next record into `fields`; false at the end of the input or on a
+    /// The next record into `fields` (its strings reused); false at the end of the input or on a
     /// malformed record (then problem() is not empty). line() is the line
     /// the record began on, from 1.
     bool next(std::vector<std::string>& fields);
@@ -33,6 +33,7 @@ public:
 
 private:
     bool fill();
+    bool splitPlainLine(std::vector<std::string>& fields);
     bool detect();
 
     std::istream& in_;

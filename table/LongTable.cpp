@@ -152,17 +152,32 @@ bool LongTable::open() {
     lastRow_.clear();
     anyDate_ = false;
     std::int64_t row = 0;
+    std::string previous;
+    std::int64_t* current = nullptr;
     while (reader.next(fields)) {
         if (fields.size() == 1 && fields[0].empty()) continue;
         if (fields.size() != columns_.count)
             return fail(reader.line(), std::to_string(fields.size()) + " fields where the header has " +
                                            std::to_string(columns_.count));
-        const std::string id = columns_.id >= 0 ? fields[columns_.id] : std::string{};
-        lastRow_[id] = row++;
+        // Rows of one series usually stand together: the id of the row before
+        // is looked up once.
+        if (!current || (columns_.id >= 0 && fields[columns_.id] != previous)) {
+            if (columns_.id >= 0) previous = fields[columns_.id];
+            current = &lastRow_[previous];
+        }
+        *current = row++;
         if (!anyDate_ && looksLikeDate(trimBlanks(fields[columns_.time]))) anyDate_ = true;
     }
     if (!reader.problem().empty()) return fail(0, reader.problem());
     return chooseUnit();
+}
+
+std::vector<std::string> LongTable::seriesIds() const {
+    std::vector<std::string> ids;
+    ids.reserve(lastRow_.size());
+    for (const auto& entry : lastRow_) ids.push_back(entry.first);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 bool LongTable::chooseUnit() {
@@ -191,6 +206,9 @@ bool LongTable::forEachSeries(const std::function<void(TableSeries&&)>& take) {
     if (!readHeader(reader, fields)) return false;
     const char separator = options_.decimalComma ? ',' : '.';
     std::unordered_map<std::string, OpenSeries> open;
+    const std::string noId;
+    OpenSeries* cached = nullptr;   // the series of the row before
+    std::int64_t cachedLast = 0;
     std::int64_t row = 0;
     std::string why;
     while (reader.next(fields)) {
@@ -199,12 +217,17 @@ bool LongTable::forEachSeries(const std::function<void(TableSeries&&)>& take) {
             return fail(reader.line(), std::to_string(fields.size()) + " fields where the header has " +
                                            std::to_string(columns_.count));
         const std::int64_t line = reader.line();
-        std::string id = columns_.id >= 0 ? fields[columns_.id] : std::string{};
-        const auto last = lastRow_.find(id);
-        if (last == lastRow_.end()) return fail(line, "the table changed while it was read");
-        OpenSeries& o = open[id];
+        const std::string& id = columns_.id >= 0 ? fields[columns_.id] : noId;
+        if (!cached || cached->series.id != id) {
+            const auto last = lastRow_.find(id);
+            if (last == lastRow_.end()) return fail(line, "the table changed while it was read");
+            cached = &open[id];
+            cached->series.id = id;
+            cachedLast = last->second;
+        }
+        OpenSeries& o = *cached;
         TableSeries& s = o.series;
-        if (s.firstLine == 0) s.firstLine = line, s.id = id;
+        if (s.firstLine == 0) s.firstLine = line;
         auto stop = [&](const std::string& message) {
             s.problem = name_ + ":" + std::to_string(line) + ": series " + quote(id) + ": " + message;
         };
@@ -235,10 +258,12 @@ bool LongTable::forEachSeries(const std::function<void(TableSeries&&)>& take) {
             stop(quote(timeText) + " is not a valid time: " +
                  (looksLikeDate(timeText) ? why : "a time is a number or an ISO 8601 date"));
         }
-        if (last->second == row++) {
+        if (cachedLast == row++) {
             finish(o, name_, unit_);
+            const std::string done = id;
             take(std::move(s));
-            open.erase(id);
+            open.erase(done);
+            cached = nullptr;
         }
     }
     if (!reader.problem().empty()) return fail(0, reader.problem());

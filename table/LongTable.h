@@ -75,6 +75,8 @@ public:
 
     const std::string& problem() const { return problem_; }
     std::int64_t seriesCount() const { return static_cast<std::int64_t>(lastRow_.size()); }
+    /// The ids of the series, sorted.
+    std::vector<std::string> seriesIds() const;
     /// The unit of dated series: given, or chosen once for the table.
     TimeUnit unit() const { return unit_; }
     char delimiter() const { return delimiter_; }

@@ -28,11 +28,11 @@ using holtwinters::Recursion;
 /// With `rowsOptional` a run that gives them may leave the rows of seasonal
 /// indices unwritten; one that does not give them writes them.
 template <bool Harmonic, bool Multiplicative>
-bool runRecursion(ComputationState& state, double* forecasts, bool rowsOptional) {
+bool runRecursion(const SeriesView& series, ComputationState& state, double* forecasts, bool rowsOptional) {
     // Only the additive seasonal indices give their forecasts on the way.
     bool withoutRows = rowsOptional && forecasts != nullptr && !Harmonic && !Multiplicative;
     for (;;) {
-        Recursion<Harmonic, Multiplicative> recursion(state);
+        Recursion<Harmonic, Multiplicative> recursion(series, state);
         recursion.keepRows(!withoutRows);
         bool given = false;
         const bool clean = tryFp([&] { given = recursion.runChecked(forecasts); });
@@ -75,8 +75,8 @@ long double seasonalTerm(const ComputationState& state, bool harmonic, int i, do
 
 }  // namespace
 
-bool runHoltWinters(ComputationState& state, const Controls& controls, double* forecasts, bool rowsOptional) {
-    requireRunInputs(state);
+bool runHoltWinters(const SeriesView& series, ComputationState& state, const Controls& controls, double* forecasts, bool rowsOptional) {
+    requireRunInputs(series, state);
     requireStates(state, state.levels);
     requireStates(state, state.trends);
     requireStates(state, state.levelWeights);
@@ -89,24 +89,24 @@ bool runHoltWinters(ComputationState& state, const Controls& controls, double* f
     if (harmonic) require(state.harmValues.size() >= K);
 
     if (harmonic) {
-        if (multiplicative) return runRecursion<true, true>(state, forecasts, rowsOptional);
-        return runRecursion<true, false>(state, forecasts, rowsOptional);
+        if (multiplicative) return runRecursion<true, true>(series, state, forecasts, rowsOptional);
+        return runRecursion<true, false>(series, state, forecasts, rowsOptional);
     }
-    if (multiplicative) return runRecursion<false, true>(state, forecasts, rowsOptional);
-    return runRecursion<false, false>(state, forecasts, rowsOptional);
+    if (multiplicative) return runRecursion<false, true>(series, state, forecasts, rowsOptional);
+    return runRecursion<false, false>(series, state, forecasts, rowsOptional);
 }
 
-double forecastHoltWinters(const ComputationState& state, const Controls& controls, int i, double h) {
+double forecastHoltWinters(const SeriesView& series, const ComputationState& state, const Controls& controls, int i, double h) {
     const long double L = stateAt(state.levels, i);
     const long double T = stateAt(state.trends, i);
-    const long double season = seasonalTerm(state, controls.UseHarm, i, stateAt(state.times, i) + h);
+    const long double season = seasonalTerm(state, controls.UseHarm, i, stateAt(series.times, i) + h);
     if (controls.UseMult) return static_cast<double>(std::max(0.0L, L + h * T) * std::exp(season));
     return static_cast<double>(L + h * T + season);
 }
 
-double smoothedHoltWinters(const ComputationState& state, const Controls& controls, int i) {
+double smoothedHoltWinters(const SeriesView& series, const ComputationState& state, const Controls& controls, int i) {
     const long double L = stateAt(state.levels, i);
-    const long double season = seasonalTerm(state, controls.UseHarm, i, stateAt(state.times, i));
+    const long double season = seasonalTerm(state, controls.UseHarm, i, stateAt(series.times, i));
     if (controls.UseMult) return static_cast<double>(L * std::exp(season));
     return static_cast<double>(L + season);
 }

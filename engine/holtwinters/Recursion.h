@@ -117,8 +117,9 @@ private:
 template <bool Harmonic, bool Multiplicative>
 class Recursion {
 public:
-    explicit Recursion(ComputationState& state)
-        : s_(state),
+    Recursion(const SeriesView& series, ComputationState& state)
+        : series_(series),
+          s_(state),
           K_(state.seasonCount),
           levelDiscount_(TimePower::discount(state.alpha)),
           trendDiscount_(TimePower::discount(state.gamma)),
@@ -147,6 +148,7 @@ public:
     void keepRows(bool keep) { rows_.keep(keep); }
 
 private:
+    const SeriesView& series_;
     ComputationState& s_;
     const int K_;
     TimePower levelDiscount_, trendDiscount_, seasonDiscount_;
@@ -181,7 +183,7 @@ private:
             const long double sum = 1 / (1 - powerExtended(1 - static_cast<long double>(d), K_)) / q;
             for (int k = 0; k < K_; ++k) N_[k] = static_cast<double>(sum);
         }
-        L[0] = s.transValues[m];
+        L[0] = series_.transValues[m];
         T[0] = 0;
         for (int k = 0; k < K_; ++k) S_[k][0] = 0;
         if (!Harmonic) rows_.startAt(0);
@@ -211,7 +213,7 @@ private:
 
     /// Observation and time step of step i.
     void stepAt(int i, int count, bool backward, int& j, double& d) const {
-        const double* t = s_.times.data();
+        const double* t = series_.times.data();
         j = backward ? count + 1 - i : i;   // backward: count = m - 1, j = m - i
         d = backward ? t[j + 1] - t[j] : t[i] - t[i - 1];
     }
@@ -272,7 +274,7 @@ private:
     }
 
     int indexSpan(PassState& pass, SquareSums& sums, int from, int to, int count, bool backward) {
-        IndexStepInputs in{s_.times.data(),  s_.transValues.data(),  s_.levels.data(),
+        IndexStepInputs in{series_.times.data(),  series_.transValues.data(),  s_.levels.data(),
                            s_.trends.data(), s_.levelWeights.data(), s_.trendWeights.data(),
                            &levelDiscount_,  &trendDiscount_,        &seasonDiscount_,
                            positions_,       K_,                     count,
@@ -305,7 +307,7 @@ private:
     template <Protection P>
     bool step(PassState& pass, int i, int j, double d) {
         ComputationState& s = s_;
-        const double tj = s.times[j];
+        const double tj = series_.times[j];
         const double a = pass.levelWeight.next(levelDiscount_(d));
         if (d != pass.lastDt || pass.prevDt != pass.lastPrevDt) {
             pass.trendDiscount = trendDiscount_(d) * pass.prevDt / d;
@@ -330,7 +332,7 @@ private:
         const double level = pass.level, slope = pass.slope;
         const double f = Multiplicative ? std::exp(season) * std::max(0.0, d * slope + level)
                                         : level + d * slope + season;
-        const double e = s.transValues[j] - f;
+        const double e = series_.transValues[j] - f;
         pass.level = level + d * slope + a * e;
         pass.slope = slope + b * a * e / d;
         s.levels[i] = pass.level;

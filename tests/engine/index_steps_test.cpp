@@ -66,9 +66,9 @@ void expectTheLongWay(ComputationState s, bool multiplicative) {
     controls.UseMult = multiplicative;
     run(s, controls);
     if (multiplicative)
-        engine::holtwinters::Recursion<false, true>(longWay).runGuarded();
+        engine::holtwinters::Recursion<false, true>(seriesOf(longWay), longWay).runGuarded();
     else
-        engine::holtwinters::Recursion<false, false>(longWay).runGuarded();
+        engine::holtwinters::Recursion<false, false>(seriesOf(longWay), longWay).runGuarded();
     EXPECT_EQ(s.levels, longWay.levels);
     EXPECT_EQ(s.trends, longWay.trends);
     EXPECT_EQ(s.levelWeights, longWay.levelWeights);

@@ -250,15 +250,20 @@ TEST(criterium, holt_winters_sums_the_query_forecasts_of_its_run) {
 }
 
 TEST(criterium, value_without_the_states_is_the_same_value) {
-    // A look-ahead worker's evaluation: the same value and count of runs,
-    // plain smoothing and the long way alike.
+    // A look-ahead worker's evaluation, on a series the state does not hold:
+    // the same value and count of runs, plain smoothing and the long way alike.
     std::string text;
     for (int i = 1; i <= 300; ++i) text += std::to_string(40 + 5 * std::sin(i * 0.3) + (i * 7 % 5)) + "\n";
     for (double gamma : {0.0, 0.2}) {
         SimpleSeries kept(text, 0), dropped(text, 0);
         kept.state.gamma = dropped.state.gamma = gamma;
         const double value = kept.at(0.41);
-        EXPECT_EQ(criteriumValue(dropped.state, dropped.controls, 0.41), value) << gamma;
+        ComputationState& worker = dropped.state;
+        const std::vector<double> times = worker.times, values = worker.values, transValues = worker.transValues;
+        worker.times.clear();
+        worker.values.clear();
+        worker.transValues.clear();
+        EXPECT_EQ(criteriumValue({times, values, transValues}, worker, dropped.controls, 0.41), value) << gamma;
         EXPECT_EQ(dropped.state.runCount, kept.state.runCount);
         EXPECT_EQ(dropped.state.criterionValue, value);
     }

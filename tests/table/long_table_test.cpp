@@ -141,3 +141,20 @@ TEST(long_table, the_unit_is_chosen_once_for_the_table) {
     EXPECT_EQ(readTable("ds,y\n2026-01-01,1\n2026-01-15,2\n", weeks).series.begin()->second.times,
               (std::vector<double>{0, 2}));
 }
+
+#include "table/EditorText.h"
+
+TEST(long_table, a_series_goes_to_the_editor_format_with_its_origin) {
+    const Read r = readTable("unique_id,ds,y\ns,2026-03-01T10:00:00+02:00,1.5\ns,2026-03-01T10:00:30+02:00,0.1\n",
+                             TableOptions{0, "unique_id", "ds", "y", false, TimeUnit::seconds, false});
+    ASSERT_TRUE(r.ok) << r.problem;
+    EXPECT_EQ(editorText(r.series.at("s"), "t.csv", ','),
+              "/ Imported from t.csv, series \"s\": times in s from 2026-03-01T10:00:00+02:00\n0\t1,5\n30\t0,1\n");
+}
+
+TEST(long_table, a_first_id_that_is_empty_is_a_series_like_any) {
+    const Read r = readTable("unique_id,ds,y\n,1,2\n,2,3\nb,1,1\n");
+    ASSERT_TRUE(r.ok) << r.problem;
+    EXPECT_EQ(r.series.at("").values, (std::vector<double>{2, 3}));
+    EXPECT_EQ(r.series.at("b").values, (std::vector<double>{1}));
+}
