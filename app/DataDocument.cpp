@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,7 +97,8 @@ bool readRegularFile(const QString& path, const std::atomic<bool>& cancelled, QB
         reason = S_ISDIR(status.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
         return false;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Still without waiting: a regular file is always ready, and the rare one
+    // that is not (a kernel log) says so rather than blocking.
     bytes.clear();
     bytes.reserve(qsizetype(status.st_size));
     constexpr qsizetype chunk = qsizetype(1) << 20;
@@ -123,8 +125,15 @@ LoadedDocument loadDataDocument(const QString& path, const QFont& font, QWidget*
     auto job = std::make_shared<LoadJob>();
     QThread* home = QThread::currentThread();
     const QString fontDescription = font.toString();
-    QThread* worker = QThread::create(
-        [job, path, fontDescription, home, read] { buildDocument(*job, path, fontDescription, home, read); });
+    QThread* worker = QThread::create([job, path, fontDescription, home, read] {
+        try {
+            buildDocument(*job, path, fontDescription, home, read);
+        } catch (const std::bad_alloc&) {
+            // A file too large for the memory: said like any other failure.
+            std::lock_guard lock(job->handOver);
+            job->loaded.reason = "there is not enough memory for it";
+        }
+    });
     // A cancelled load leaves the worker to end on its own: it deletes itself then.
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
 

@@ -1,6 +1,7 @@
 #include "app/umain.h"
 
 #include "app/ComparePanel.h"
+#include "app/DataPage.h"
 #include "app/TableCommands.h"
 
 #include <QAction>

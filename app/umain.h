@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/DataPage.h"
 #include "app/TmainActions.h"
 #include "core/Controls.h"
 #include "core/Settings.h"
@@ -155,8 +156,7 @@ private:
     void createToolBars();
     void createStatusBar();
     void createPages();
-    QWidget* createDataPage();
-    QWidget* createMethodPanel();
+    Tdatapage* createDataPage();
     QWidget* createPlotPage();
     QAction* command(const char* name, const QString& caption, const QKeySequence& shortcut = {});
     void connectEditor(QWidget* editor);
@@ -218,7 +218,7 @@ private:
 public:
     // Components, by their names (each widget's objectName is the same).
     QTabWidget* pager = nullptr;
-    QWidget* datapage = nullptr;
+    Tdatapage* datapage = nullptr;   // its widgets also go by their names below
     QWidget* resultspage = nullptr;
     QWidget* plotpage = nullptr;
     QPlainTextEdit* datalist = nullptr;

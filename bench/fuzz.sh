@@ -4,7 +4,7 @@
 #
 #   bench/fuzz.sh [seconds] [target...]     default: 600 s, every target
 #
-# Targets: number_text_fuzz settings_fuzz series_reader_fuzz pipeline_fuzz.
+# Targets: number_text_fuzz settings_fuzz series_reader_fuzz pipeline_fuzz table_fuzz.
 # The seeds in fuzz/corpus/<name>/ (the target without _fuzz) stay untouched;
 # what the fuzzer finds grows in build-fuzz/corpus/<target>/. Defects (crashes, sanitizer reports,
 # hangs over 10 s, out-of-memory) are kept in build-fuzz/artifacts/<target>/
@@ -25,7 +25,7 @@ karvo_install_missing clang libclang-rt-dev cmake make
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(number_text_fuzz settings_fuzz series_reader_fuzz pipeline_fuzz)
+[ ${#targets[@]} -eq 0 ] && targets=(number_text_fuzz settings_fuzz series_reader_fuzz pipeline_fuzz table_fuzz)
 build=${KARVO_FUZZ_BUILD:-$root/build-fuzz}
 source_dir=${KARVO_FUZZ_SOURCE:-$root}
 

@@ -48,6 +48,21 @@ write('values_1e308.txt', lines(50, lambda i: '%d\t%s\n' % (i, '1e308' if i % 2 
 write('values_1e-320.txt', lines(50, lambda i: '%d\t%de-320\n' % (i, i % 5 + 1)))
 write('times_1e15_apart.txt', lines(50, lambda i: '%de15\t%d\n' % (i, i % 7)))
 write('steep_growth.txt', lines(40, lambda i: '%d\t1e%d\n' % (i, 7 * i)))
+# Tables.
+ok_rows = ''.join('a,2026-03-%02dT08:00:00,%d\n' % (i, i % 7) for i in range(1, 29))
+write('table_no_header.csv', ('a,2026-03-01,1\n' + ok_rows).encode())
+write('table_missing_column.csv', ('unique_id,ds,value\n' + ok_rows).encode())
+write('table_ragged.csv', ('unique_id,ds,y\n' + ok_rows + 'a,2026-04-01\n').encode())
+write('table_open_quote.csv', ('unique_id,ds,y\n' + ok_rows + '"a,2026-04-01,1\n' + ok_rows).encode())
+write('table_bom_crlf.csv', b'\xef\xbb\xbf' + ('unique_id,ds,y\n' + ok_rows).replace('\n', '\r\n').encode())
+write('table_field_1e6.csv', ('unique_id,ds,y\n' + ok_rows).encode() + b'b,1,' + b'9' * 1_000_000 + b'\n')
+write('table_binary.csv', b'unique_id,ds,y\n' + os.urandom(1_000_000))
+write('table_bad_dates.csv', ('unique_id,ds,y\n' + ok_rows + 'b,2026-02-30,1\nb,2026-03-01,2\n'
+                              'c,2026-03-01T24:00:01,1\nc,2026-03-02,2\n').encode())
+with open(os.path.join(d, 'table_rows_1e7.csv'), 'w') as f:
+    f.write('unique_id,ds,y\n')
+    for s in range(50_000):
+        f.write(''.join('s%d,%d,%d.%d\n' % (s, i, 10 + (i * 7 + s) % 13, i % 10) for i in range(1, 201)))
 EOF
 
 failures=0
@@ -68,6 +83,38 @@ run() {   # name, data file, karvo-batch options...
     message=$(head -c 300 "$err" | tr -d '\0' | tail -n 1 | cut -c1-70)
     printf '%-42s %-8s %-22s exit %s %s\n' "$name" "$verdict" "$(tail -n 1 "$stats" 2>/dev/null)" "$status" "$message"
 }
+
+# A table: exit 0 or 1, no sanitizer report, no non-finite number in the
+# results; "line" as the last argument asks for a message that names a line.
+run_table() {   # name, table file, [line]
+    local name=$1 data=$2 want=${3:-}
+    local out="$scratch/out.json" err="$scratch/err.txt" stats="$scratch/time.txt" status=0
+    rm -f "$out"
+    timeout "$limit" /usr/bin/time -o "$stats" -f '%e s, %M KB' \
+        "$batch" --settings /dev/null --optimise alpha --table "$scratch/$data" --output "$out" >/dev/null 2>"$err" ||
+        status=$?
+    local verdict=ok
+    if [ "$status" -ne 0 ] && [ "$status" -ne 1 ]; then verdict="FAILED (exit $status)"; fi
+    if [ -f "$out" ] && grep -qaE 'NaN|Infinity' "$out"; then verdict="FAILED (non-finite number in the results)"; fi
+    if [ "$want" = line ] && ! grep -qaE ':[0-9]+: |line [0-9]+' "$err"; then verdict="FAILED (no line named)"; fi
+    if grep -qaE 'ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:' "$err"; then
+        verdict="FAILED (sanitizer report)"
+    fi
+    [ "$verdict" != ok ] && failures=$((failures + 1))
+    local message
+    message=$(head -c 300 "$err" | tr -d '\0' | head -n 1 | sed "s|$scratch/||" | cut -c1-70)
+    printf '%-42s %-8s %-22s exit %s %s\n' "$name" "$verdict" "$(tail -n 1 "$stats" 2>/dev/null)" "$status" "$message"
+}
+
+run_table "table without a header row" table_no_header.csv line
+run_table "table without the value column" table_missing_column.csv line
+run_table "table with a short row" table_ragged.csv line
+run_table "table with an open quote" table_open_quote.csv line
+run_table "table with a BOM and CRLF" table_bom_crlf.csv
+run_table "table with a field of 10^6 digits" table_field_1e6.csv line
+run_table "table of random bytes" table_binary.csv
+run_table "table with 2026-02-30 and 24:00:01" table_bad_dates.csv line
+run_table "table of 10^7 rows (50000 series)" table_rows_1e7.csv
 
 optimise_all=(--set method_specification.optim_alpha=1 --set method_specification.optim_gamma=1
               --set method_specification.optim_damp=1 --set method_specification.optim_delta=1)

@@ -1,10 +1,13 @@
 #include "core/NumberText.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -41,39 +44,97 @@ double cLocaleStrtod(const std::string& text) {
 
 namespace {
 
-/// The text is a number of the grammar with '.' as separator and at least
-/// one mantissa digit: from_chars can read it as it stands (after a '+').
-bool plainPointNumber(std::string_view text) {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    bool digits = false;
-    while (i < text.size() && isDigit(text[i])) ++i, digits = true;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && isDigit(text[i])) ++i, digits = true;
+enum class Quick { value, unsure };
+
+/// The eight bytes at p as a little-endian word, zeros past `end`; near the
+/// end of a text of eight bytes or more, its last eight shifted down.
+[[gnu::always_inline]] inline std::uint64_t wordAt(const char* begin, const char* p, const char* end) {
+    std::uint64_t word = 0;
+    if (end - p >= 8) {
+        std::memcpy(&word, p, 8);
+        return word;
     }
-    if (!digits) return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        bool exponentDigits = false;
-        while (i < text.size() && isDigit(text[i])) ++i, exponentDigits = true;
-        if (!exponentDigits) return false;
+    if (p == end) return 0;
+    if (end - begin >= 8) {
+        std::memcpy(&word, end - 8, 8);
+        return word >> (8 * (8 - (end - p)));
     }
-    return i == text.size();
+    for (int k = 0; p + k != end; ++k) word |= std::uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+    return word;
+}
+
+/// Reads the run of digits at p, eight bytes a step, into mantissa; false
+/// when the number has more digits than 19 (beyond 64 bits).
+[[gnu::always_inline]] inline bool readDigits(const char* begin, const char*& p, const char* end,
+                                              std::uint64_t& mantissa, int& digits) {
+    static constexpr std::uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    for (;;) {
+        // A byte is a digit when byte ^ '0' is at most 9: its high nibble is
+        // zero before and after adding 6. A carry out of a byte only reaches
+        // the bytes after a non-digit, which are not read.
+        const std::uint64_t x = wordAt(begin, p, end) ^ 0x3030303030303030ULL;
+        const std::uint64_t nondigits = (x | (x + 0x0606060606060606ULL)) & 0xF0F0F0F0F0F0F0F0ULL;
+        int count = nondigits ? std::countr_zero(nondigits) / 8 : 8;
+        count = std::min<std::ptrdiff_t>(count, end - p);
+        if (count == 0) return true;
+        digits += count;
+        if (digits > 19) return false;
+        // The run as eight digits with zeros in front, then three multiplications.
+        std::uint64_t v = x << (8 * (8 - count));
+        v = v * 10 + (v >> 8);
+        v = (((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+             (((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >> 32;
+        mantissa = mantissa * scale[count] + (v & 0xFFFFFFFFULL);
+        p += count;
+        if (count < 8) return true;
+    }
+}
+
+/// The common case in one pass: a number of the grammar with at most 19
+/// digits whose digits fit a double exactly and whose power of ten is
+/// within 10^22. Then one multiplication or division by an exact power of
+/// ten rounds once, to the double strtod gives. Everything else, refusals
+/// included, is left to the careful way.
+Quick quickReal(std::string_view text, char separator, double& result) {
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int exponent = 0;
+    if (!readDigits(text.data(), p, end, mantissa, digits)) return Quick::unsure;
+    if (p != end && *p == separator) {
+        const int integerDigits = digits;
+        if (!readDigits(text.data(), ++p, end, mantissa, digits)) return Quick::unsure;
+        exponent = integerDigits - digits;
+    }
+    if (digits == 0 || digits > 19) return Quick::unsure;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p != end && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
+        const char* first = p;
+        int written = 0;
+        for (; p != end && isDigit(*p) && p - first < 4; ++p) written = written * 10 + (*p - '0');
+        if (p == first) return Quick::unsure;
+        exponent += negativeExponent ? -written : written;
+    }
+    if (p != end || mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22)
+        return Quick::unsure;
+    const double m = static_cast<double>(mantissa);
+    const double value = exponent >= 0 ? m * powers[exponent] : m / powers[-exponent];
+    result = negative ? -value : value;
+    return Quick::value;
 }
 
 }  // namespace
 
 std::optional<double> parseReal(std::string_view text, char separator) {
-    // The common case without a copy; anything else takes the way below.
-    if (separator == '.' && plainPointNumber(text)) {
-        const char* begin = text.data() + (text.front() == '+' ? 1 : 0);
-        const char* end = text.data() + text.size();
-        double value = 0;
-        auto [stop, failure] = std::from_chars(begin, end, value, std::chars_format::general);
-        if (failure == std::errc() && stop == end) return value;
-    }
+    if (double value; quickReal(text, separator, value) == Quick::value) return value;
     std::string canonical;
     canonical.reserve(text.size() + 1);
     std::size_t i = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/FpGuard.h"
@@ -45,8 +46,27 @@ std::string quoted(std::string_view text, const char* rest) {
     return message;
 }
 
-/// Reads the observation lines into times[1..n] and values[1..n] (both sized
-/// for every line of the text) and returns n.
+/// Newlines counted eight bytes at a time: a byte of the word is a newline
+/// exactly when its bits of (byte ^ '\n') are all zero, and then only its
+/// top bit stays in the flags, which a multiplication sums.
+std::size_t countNewlines(std::string_view text) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t newlines = 0x0A0A0A0A0A0A0A0AULL;
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        word ^= newlines;
+        const std::uint64_t flags = ~(((word & low7) + low7) | word | low7);
+        count += static_cast<std::size_t>(((flags >> 7) * 0x0101010101010101ULL) >> 56);
+    }
+    for (; i < text.size(); ++i) count += text[i] == '\n';
+    return count;
+}
+
+/// Reads the observation lines into times[1..n] and values[1..n] (both with
+/// room for every line of the text and holding the zero at 0) and returns n.
 std::int32_t readLines(ComputationState& state, std::string_view text, char separator,
                        Notifier& notifier) {
     std::vector<double>& t = state.times;
@@ -78,14 +98,14 @@ std::int32_t readLines(ComputationState& state, std::string_view text, char sepa
         ++n;
         auto value = parseReal(valueText, separator);
         if (!value) error(state, quoted(valueText, "\" is not a valid observation value"));
-        y[n] = *value;
+        y.push_back(*value);
 
         if (timeText.empty()) {
-            t[n] = runningTime + 1;
+            t.push_back(runningTime + 1);
         } else {
             auto time = parseReal(timeText, separator);
             if (!time) error(state, quoted(timeText, "\" is not a valid time value"));
-            t[n] = *time;
+            t.push_back(*time);
         }
         runningTime = t[n];
 
@@ -207,12 +227,16 @@ void readdata(ComputationState& state, const Controls& controls, std::string_vie
     const char separator = separatorOf(controls.DataDecSep);
     decimalSeparator = separator;
 
-    // Sized once for every line of the text, cut to n + 1 afterwards.
+    // Room once for every line of the text, filled as the lines are read and
+    // cut to n + 1 afterwards; untouched room costs no memory.
     const std::size_t lineCount =
-        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+        countNewlines(text) + (!text.empty() && text.back() != '\n' ? 1 : 0);
     require(lineCount < static_cast<std::size_t>(INT32_MAX));  // n is a 32-bit count
-    state.times.assign(lineCount + 1, 0.0);
-    state.values.assign(lineCount + 1, 0.0);
+    for (std::vector<double>* array : {&state.times, &state.values}) {
+        array->clear();
+        array->reserve(lineCount + 1);
+        array->push_back(0.0);
+    }
 
     acceptSeries(state, controls, readLines(state, text, separator, notifier));
 }

@@ -161,7 +161,7 @@ bool LongTable::open() {
                                            std::to_string(columns_.count));
         // Rows of one series usually stand together: the id of the row before
         // is looked up once.
-        if (columns_.id < 0 || fields[columns_.id] != previous) {
+        if (!current || (columns_.id >= 0 && fields[columns_.id] != previous)) {
             if (columns_.id >= 0) previous = fields[columns_.id];
             current = &lastRow_[previous];
         }

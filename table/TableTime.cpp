@@ -56,6 +56,12 @@ constexpr std::array<std::pair<TimeUnit, std::string_view>, 6> unitNames = {{
     {TimeUnit::hours, "h"}, {TimeUnit::days, "d"}, {TimeUnit::weeks, "w"},
 }};
 
+std::int64_t power10(int n) {
+    std::int64_t p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+}
+
 void appendTwo(std::string& out, int value) {
     out += static_cast<char>('0' + value / 10);
     out += static_cast<char>('0' + value % 10);
@@ -185,8 +191,9 @@ std::string formatDateTime(std::int64_t microseconds, const TimeForm& form) {
     out += ':';
     appendTwo(out, static_cast<int>(seconds / 60 % 60));
     // Seconds and fractions the form lacks are written when the moment has them.
+    // At least the digits of the form, more where the moment has them.
     int fractionDigits = form.fractionDigits;
-    if (fraction != 0 && fractionDigits == 0) fractionDigits = 6;
+    for (std::int64_t unit = 1'000'000 / power10(fractionDigits); fraction % unit != 0; unit /= 10) ++fractionDigits;
     if (form.withSeconds || seconds % 60 != 0 || fraction != 0 || form.dateOnly) {
         out += ':';
         appendTwo(out, static_cast<int>(seconds % 60));

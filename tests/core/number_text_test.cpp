@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <random>
+#include <string>
 
 #include "core/NumberText.h"
 
@@ -26,6 +32,104 @@ TEST(number_text, parses_the_series_grammar) {
     auto tiny = parseReal("1e-320", '.');
     ASSERT_TRUE(tiny);
     EXPECT_GT(*tiny, 0);
+}
+
+namespace {
+
+/// The reader as it was before its quick way: the text rewritten with '.'
+/// and checked against the grammar, then strtod in the "C" locale; a
+/// magnitude beyond a double is refused.
+std::optional<double> referenceReal(std::string_view text, char separator) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::string canonical;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-') canonical += '-';
+        ++i;
+    }
+    bool digits = false, point = false;
+    const std::size_t mantissaStart = canonical.size();
+    while (i < text.size() && digit(text[i])) canonical += text[i++], digits = true;
+    if (i < text.size() && text[i] == separator) {
+        point = true;
+        canonical += '.';
+        ++i;
+        while (i < text.size() && digit(text[i])) canonical += text[i++], digits = true;
+    }
+    if (!digits && !point) return std::nullopt;
+    if (!digits) canonical.insert(mantissaStart, "0");
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        canonical += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) canonical += text[i++];
+        bool exponentDigits = false;
+        while (i < text.size() && digit(text[i])) canonical += text[i++], exponentDigits = true;
+        if (!exponentDigits) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const double value = strtod_l(canonical.c_str(), nullptr, c);
+    if (std::isinf(value)) return std::nullopt;
+    return value;
+}
+
+/// A text near the grammar: signs, runs of digits (long ones, leading
+/// zeros), either separator, exponents of any length, and now and then a
+/// character that breaks it.
+std::string randomNumberText(std::mt19937_64& random) {
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto digits = [&](int count) {
+        std::string run;
+        const bool zeros = pick(6) == 0;
+        for (int k = 0; k < count; ++k) run += zeros && k < count / 2 ? '0' : static_cast<char>('0' + pick(10));
+        return run;
+    };
+    auto length = [&] { return pick(4) == 0 ? pick(26) : pick(9); };
+    const char* signs[] = {"", "", "", "-", "+"};
+    std::string text = signs[pick(5)];
+    text += digits(length());
+    if (pick(3) != 0) text += ".,"[pick(2)] + digits(length());
+    if (pick(3) == 0) {
+        text += "eE"[pick(2)];
+        text += signs[pick(5)];
+        text += digits(pick(8) == 0 ? pick(7) : pick(3));
+    }
+    if (pick(20) == 0) text.insert(static_cast<std::size_t>(pick(static_cast<int>(text.size()) + 1)), 1, " \tx.,e-+"[pick(8)]);
+    return text;
+}
+
+}  // namespace
+
+TEST(number_text, reads_every_text_as_the_careful_reader_does) {
+    // The edges of the quick way: 2^53 and one beyond, the last exact power
+    // of ten and the first inexact one, 19 and 20 digits, negative zero.
+    const char* edges[] = {"9007199254740992", "9007199254740993", "-9007199254740993.0", "1e22",
+                           "1e23", "9007199254740993e-22", "1234567890123456789", "12345678901234567890",
+                           "0.0000000000000000000001", "-0", "-0,0", "4.9406564584124654e-324",
+                           "1.7976931348623157e308", "1.7976931348623159e308", "0e99999", "1e0022",
+                           "1e00022", ".", "-.e5", "1.692882", "50.932303", "8.589973e9"};
+    for (const char* text : edges)
+        for (char separator : {'.', ','}) {
+            SCOPED_TRACE(text);
+            const auto got = parseReal(text, separator);
+            const auto expected = referenceReal(text, separator);
+            ASSERT_EQ(got.has_value(), expected.has_value());
+            if (got) {
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(*expected));
+            }
+        }
+    std::mt19937_64 random(20261220);
+    for (int k = 0; k < 2'000'000; ++k) {
+        const std::string text = randomNumberText(random);
+        const char separator = k % 2 ? ',' : '.';
+        const auto got = parseReal(text, separator);
+        const auto expected = referenceReal(text, separator);
+        ASSERT_EQ(got.has_value(), expected.has_value()) << text << " with " << separator;
+        if (got) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(*expected))
+                << text << " with " << separator;
+        }
+    }
 }
 
 TEST(number_text, edit_boxes_allow_blanks_and_des_accepts_either_separator) {

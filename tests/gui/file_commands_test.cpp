@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <new>
 #include <cctype>
 #include <ostream>
 #include <string>
@@ -163,6 +164,16 @@ TEST_F(GuiTest, TheLoadingNoteCancelsALoadThatDoesNotEnd) {
     EXPECT_TRUE(loaded.reason.isEmpty());
     QTRY_VERIFY(readerSawCancel);
     EXPECT_EQ(w.findChild<QProgressDialog*>("loading"), nullptr);
+}
+
+TEST_F(GuiTest, AFileTooLargeForTheMemoryIsAFailureNotACrash) {
+    Tmain& w = open();
+    const FileReader exhausted = [](const QString&, const std::atomic<bool>&, QByteArray&,
+                                    QString&) -> bool { throw std::bad_alloc(); };
+    const LoadedDocument loaded = loadDataDocument(path("huge.txt"), w.datalist->font(), &w, exhausted);
+    EXPECT_EQ(loaded.document, nullptr);
+    EXPECT_FALSE(loaded.cancelled);
+    EXPECT_EQ(loaded.reason, "there is not enough memory for it");
 }
 
 TEST_F(GuiTest, LoadDataOfAMissingFileShowsTheErrorAndKeepsTheText) {

@@ -151,3 +151,10 @@ TEST(long_table, a_series_goes_to_the_editor_format_with_its_origin) {
     EXPECT_EQ(editorText(r.series.at("s"), "t.csv", ','),
               "/ Imported from t.csv, series \"s\": times in s from 2026-03-01T10:00:00+02:00\n0\t1,5\n30\t0,1\n");
 }
+
+TEST(long_table, a_first_id_that_is_empty_is_a_series_like_any) {
+    const Read r = readTable("unique_id,ds,y\n,1,2\n,2,3\nb,1,1\n");
+    ASSERT_TRUE(r.ok) << r.problem;
+    EXPECT_EQ(r.series.at("").values, (std::vector<double>{2, 3}));
+    EXPECT_EQ(r.series.at("b").values, (std::vector<double>{1}));
+}

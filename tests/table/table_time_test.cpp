@@ -68,6 +68,11 @@ TEST(table_time, times_go_back_to_text_in_the_form_they_came_in) {
             EXPECT_EQ(formatDateTime(*back, parsed->form), text) << timeUnitName(unit);
         }
     }
+    // A moment finer than the form keeps its digits.
+    std::string problem;
+    const TimeForm tenths = parseDateTime("2026-03-01T08:15:30.5", problem)->form;
+    EXPECT_EQ(formatDateTime(moment("2026-03-01T08:15:30.25"), tenths), "2026-03-01T08:15:30.25");
+    EXPECT_EQ(formatDateTime(moment("2026-03-01T08:15:30"), tenths), "2026-03-01T08:15:30.0");
     // A date-only series forecast at noon shows the time of day.
     TimeForm dates;
     dates.dateOnly = true;
