@@ -25,6 +25,7 @@
 #include "report/ReportDocument.h"
 
 #if KARVO_WITH_IMAGES
+#include "batch/AxesPlot.h"
 #include "plot/qt/ImageCanvas.h"
 #include "plot/qt/ImageFile.h"
 #endif
@@ -168,7 +169,8 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
         return exit_code::stopped;
     }
 
-    const CompareRunOptions& choice = options->compareRun;
+    CompareRunOptions choice = options->compareRun;
+    if (options->outputFormatGiven) choice.data = options->tableRun.format;
     if (choice.compare) return printComparison(choice, controls, data, streams.out, streams.err);
     if (choice.select) {
         const std::optional<Controls> selected = selectMethod(choice, controls, data, streams.err);
@@ -217,12 +219,18 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
         auto [width, height] = options->plotSize.value_or(std::pair{settings.plotWidth, settings.plotHeight});
         ImageCanvas canvas(width, height);
         BatchHost plotHost;
-        if (!computation.APlotExecute(controls, plotHost, &canvas)) {
+        std::optional<QImage> withAxes;
+        if (options->plotAxes) {
+            const std::string title = options->dataFile == "-" ? "standard input"
+                                                               : std::filesystem::path(options->dataFile).stem().string();
+            withAxes = plotWithAxes(computation, controls, width, height, title, plotHost.stopMessage);
+        }
+        if (options->plotAxes ? !withAxes : !computation.APlotExecute(controls, plotHost, &canvas)) {
             streams.err << "karvo-batch: cannot draw plot \"" << *options->plotFile << "\": " << plotHost.stopMessage
                         << '\n';
             return exit_code::stopped;
         }
-        if (!savePlotImage(canvas.image(), *options->plotFile, options->jpegQuality, reason)) {
+        if (!savePlotImage(withAxes ? *withAxes : canvas.image(), *options->plotFile, options->jpegQuality, reason)) {
             streams.err << "karvo-batch: cannot write plot \"" << *options->plotFile << "\": " << reason << '\n';
             return exit_code::stopped;
         }

@@ -31,6 +31,7 @@ struct BatchOptions {
     std::optional<std::string> plotFile;
     std::optional<std::pair<int, int>> plotSize;
     int jpegQuality = 100;
+    bool plotAxes = false;                    // --plot-axes
     TableRunOptions tableRun;                 // --table and the results as data
     CompareRunOptions compareRun;             // --compare, --select, --backtest
     bool outputFormatGiven = false;

@@ -110,6 +110,11 @@ void addReportOptions(CLI::App& parser, const std::string& title, BatchOptions& 
         ->type_name("Q")
         ->group(title);
     parser.add_flag_callback(
+              "--plot-axes", [&options] { options.plotAxes = true; },
+              "with --plot: ticks and labels on both axes, a legend line and\n"
+              "the series as title, the plot inset to make room for them")
+        ->group(title);
+    parser.add_flag_callback(
               "--timing", [&options] { options.timing = true; },
               "the time \"Run Computation\" took, on standard error:\n"
               "\"run_seconds S fit_seconds F runs R\", F the part spent\n"

@@ -4,6 +4,7 @@
 // tests record the calls. Everything outside the image is clipped.
 
 #include <cstdint>
+#include <string_view>
 
 namespace karvo {
 
@@ -25,6 +26,11 @@ struct Canvas {
     virtual void ellipse(int left, int top, int right, int bottom) = 0;
     /// A layer is complete; show it.
     virtual void repaint() {}
+
+    enum class Align { left, center, right };
+    /// One line of small text in the pen's colour, its vertical middle at y,
+    /// its left end, middle or right end at x. Canvases without text skip it.
+    virtual void text(int /*x*/, int /*y*/, std::string_view /*line*/, Align /*align*/) {}
 };
 
 }  // namespace karvo

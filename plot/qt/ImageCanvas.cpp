@@ -1,5 +1,6 @@
 #include "plot/qt/ImageCanvas.h"
 
+#include <QFontMetrics>
 #include <QLineF>
 #include <QPainter>
 #include <QRect>
@@ -68,6 +69,9 @@ QPainter& ImageCanvas::painter() {
         painter_->setRenderHint(QPainter::Antialiasing, false);
         painter_->setPen(pen_);
         painter_->setBrush(fillColor_);
+        QFont font = painter_->font();
+        font.setPixelSize(11);
+        painter_->setFont(font);
     }
     return *painter_;
 }
@@ -127,6 +131,21 @@ void ImageCanvas::lineTo(int x, int y) {
     }
     QPointF a(from), b(to);
     if (clipSegment(a, b, QRectF(inner))) painter().drawLine(QLineF(a, b));
+}
+
+void ImageCanvas::text(int x, int y, std::string_view line, Align align) {
+    FpScope keep;
+    QPainter& p = painter();
+    const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    const QFontMetrics metrics(p.font());
+    const int width = metrics.horizontalAdvance(text);
+    const int left = align == Align::left ? x : align == Align::center ? x - width / 2 : x - width;
+    p.drawText(left, y + (metrics.ascent() - metrics.descent()) / 2, text);
+}
+
+void ImageCanvas::drawImage(const QImage& image, int x, int y) {
+    FpScope keep;
+    painter().drawImage(x, y, image);
 }
 
 void ImageCanvas::ellipse(int left, int top, int right, int bottom) {

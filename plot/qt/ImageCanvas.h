@@ -34,6 +34,10 @@ public:
     void moveTo(int x, int y) override;
     void lineTo(int x, int y) override;
     void ellipse(int left, int top, int right, int bottom) override;
+    /// Small text; needs a QGuiApplication (the fonts).
+    void text(int x, int y, std::string_view line, Align align) override;
+    /// Another image at (x, y), as it is.
+    void drawImage(const QImage& image, int x, int y);
     /// Finishes the painting so far and calls the repaint handler.
     void repaint() override;
 
