@@ -218,7 +218,7 @@ private:
 public:
     // Components, by their names (each widget's objectName is the same).
     QTabWidget* pager = nullptr;
-    Tdatapage* datapage = nullptr;   // its widgets also go by their names below
+    Tdatapage* datapage = nullptr;   // owns the method panel's widgets
     QWidget* resultspage = nullptr;
     QWidget* plotpage = nullptr;
     QPlainTextEdit* datalist = nullptr;
@@ -235,34 +235,6 @@ public:
     QToolBar* tulbar3 = nullptr;
     QLabel* infoPanels[4] = {};
 
-    QComboBox* method = nullptr;
-    QComboBox* transformation = nullptr;
-    QComboBox* criterion = nullptr;
-    QLabel* LabCrit = nullptr;
-    QLineEdit* alfat = nullptr;
-    QLineEdit* gamat = nullptr;
-    QLineEdit* dampt = nullptr;
-    QLineEdit* deltat = nullptr;
-    QCheckBox* optalfa = nullptr;
-    QCheckBox* optgama = nullptr;
-    QCheckBox* optdamp = nullptr;
-    QCheckBox* optdelta = nullptr;
-    QLabel* LabGama = nullptr;
-    QLabel* LabDamp = nullptr;
-    QLabel* LabDelta = nullptr;
-    QGroupBox* SeasLab = nullptr;
-    QLabel* PerLab = nullptr;
-    QComboBox* periodt = nullptr;
-    QRadioButton* UseInd = nullptr;
-    QRadioButton* UseHarm = nullptr;
-    QSpinBox* HarmNum = nullptr;
-    QRadioButton* UseAdit = nullptr;
-    QRadioButton* UseMult = nullptr;
-    QLineEdit* initcount = nullptr;
-    QCheckBox* UseAll = nullptr;
-    QLineEdit* horizt = nullptr;
-    QLineEdit* stept = nullptr;
-    QComboBox* percents = nullptr;
 
     TmainActions actions;
     QMenu* recentMenu = nullptr; // File > Recent Files
