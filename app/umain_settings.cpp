@@ -127,7 +127,7 @@ void Tmain::applySettings(const Settings& s) {
     UseAllClick();
     if (traitsOfCode(state.methodCode).seasons) UseHarmClick();
 
-    ramecek->setGeometry(QRect(plotOrigin(), QSize(s.plotWidth, s.plotHeight)));
+    plotpage->ramecek->setGeometry(QRect(plotOrigin(), QSize(s.plotWidth, s.plotHeight)));
     EndResize();
 
     state.plotLeft = 0;
@@ -153,7 +153,8 @@ Settings Tmain::currentSettings() const {
     s.window.width = normal.width();
     s.window.height = normal.height();
 
-    QSize plot = grafikus->image().isNull() ? ramecek->size() : grafikus->image().size();
+    const QImage& image = plotpage->grafikus->image();
+    QSize plot = image.isNull() ? plotpage->ramecek->size() : image.size();
     s.plotWidth = plot.width();
     s.plotHeight = plot.height();
 
