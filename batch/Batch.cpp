@@ -169,7 +169,8 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
         return exit_code::stopped;
     }
 
-    const CompareRunOptions& choice = options->compareRun;
+    CompareRunOptions choice = options->compareRun;
+    if (options->outputFormatGiven) choice.data = options->tableRun.format;
     if (choice.compare) return printComparison(choice, controls, data, streams.out, streams.err);
     if (choice.select) {
         const std::optional<Controls> selected = selectMethod(choice, controls, data, streams.err);

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "batch/ComparisonOutput.h"
 #include "batch/OptionGroup.h"
 #include "core/Lists.h"
 #include "core/NumberText.h"
@@ -36,7 +37,7 @@ void addCompareOptions(CLI::App& parser, const std::string& title, BatchOptions&
               "criterion of the settings) and print a table of them instead of\n"
               "the report: constants, runs, MSE, MAE, MAPE, AICc, BIC and, with\n"
               "--backtest, the backtest RMSE; the best (by --select, default\n"
-              "AICc) marked *")
+              "AICc) marked *; with --output-format csv|json as data")
         ->group(title);
     parser.add_option_function<std::string>(
               "--select",
@@ -97,6 +98,10 @@ int printComparison(const CompareRunOptions& options, const Controls& controls, 
     if (!comparison.ok) {
         err << comparison.message << ". Process stopped.\n";
         return exit_code::stopped;
+    }
+    if (options.data) {
+        out << comparisonData(comparison, *options.data);
+        return exit_code::ok;
     }
     // Numbers as the report writes them.
     const char separator = separatorOf(controls.ResultsDecSep);

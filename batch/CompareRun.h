@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/Controls.h"
+#include "output/ResultsWriter.h"
 #include "pipeline/CompareMethods.h"
 
 namespace karvo::batch {
@@ -17,6 +18,7 @@ struct CompareRunOptions {
     bool compare = false;
     std::optional<SelectBy> select;
     std::optional<BacktestPlan> backtest;   // with refit as --no-refit leaves it
+    std::optional<output::Format> data;     // --compare as CSV or JSON
 
     bool any() const { return compare || select || backtest; }
 };

@@ -1,7 +1,6 @@
 #include "pipeline/Backtest.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -12,6 +11,7 @@
 #include "input/MethodSettings.h"
 #include "input/Transform.h"
 #include "pipeline/QuietFit.h"
+#include "pipeline/TextTable.h"
 
 namespace karvo {
 
@@ -125,7 +125,8 @@ BacktestResult backtest(const Controls& controls, std::span<const double> times,
         ++result.origins;
     }
     for (int b = 0; b < bucketCount; ++b)
-        result.buckets.push_back({b * width, (b + 1) * width, buckets[static_cast<std::size_t>(b)].summary()});
+        result.buckets.push_back({plan.horizon * b / bucketCount, plan.horizon * (b + 1) / bucketCount,
+                                  buckets[static_cast<std::size_t>(b)].summary()});
     result.overall = overall.summary();
     return result;
 }
@@ -135,7 +136,7 @@ std::string backtestTable(const BacktestResult& result, const BacktestPlan& plan
     std::string text = "Backtest: horizon " + g(plan.horizon) + ", " + formatInteger(result.origins) +
                        " of " + formatInteger(plan.windows) + " origins every " + g(plan.originStep()) +
                        (plan.refit ? ", refitted at each" : ", constants of the whole series") + "\n";
-    std::vector<std::array<std::string, 5>> rows = {{"lead time", "count", "MAE", "RMSE", "MAPE %"}};
+    std::vector<std::vector<std::string>> rows = {{"lead time", "count", "MAE", "RMSE", "MAPE %"}};
     auto row = [&](std::string label, const ForecastErrors& e) {
         const bool any = e.count > 0;
         rows.push_back({std::move(label), formatInteger(e.count), any ? g(e.mae) : "-", any ? g(e.rmse) : "-",
@@ -143,17 +144,7 @@ std::string backtestTable(const BacktestResult& result, const BacktestPlan& plan
     };
     for (const LeadBucket& b : result.buckets) row("(" + g(b.from) + ", " + g(b.to) + "]", b.errors);
     row("overall", result.overall);
-    std::array<std::size_t, 5> widths{};
-    for (const auto& r : rows)
-        for (std::size_t c = 0; c < r.size(); ++c) widths[c] = std::max(widths[c], r[c].size());
-    for (const auto& r : rows) {
-        std::string line;
-        for (std::size_t c = 0; c < r.size(); ++c) {
-            line += r[c];
-            if (c + 1 < r.size()) line.append(widths[c] - r[c].size() + 2, ' ');
-        }
-        text += line + "\n";
-    }
+    text += alignedRows(rows);
     return text;
 }
 

@@ -11,6 +11,7 @@
 #include "input/MethodSettings.h"
 #include "input/SeriesReader.h"
 #include "pipeline/QuietFit.h"
+#include "pipeline/TextTable.h"
 
 namespace karvo {
 
@@ -134,11 +135,6 @@ Comparison compareMethods(const Controls& controls, std::string_view dataText, c
 
 namespace {
 
-std::string padded(std::string text, std::size_t width) {
-    if (text.size() < width) text.append(width - text.size(), ' ');
-    return text;
-}
-
 std::string number(const std::optional<double>& x, char separator) {
     return x ? formatGeneral(*x, 6, separator) : std::string("-");
 }
@@ -189,18 +185,9 @@ std::string comparisonTable(const Comparison& comparison, char separator) {
         }
         cells.push_back(line);
     }
-    std::vector<std::size_t> widths(heading.size(), 0);
-    for (auto& line : cells)
-        for (std::size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], line[c].size());
-    std::string text;
-    for (auto& line : cells) {
-        std::string out;
-        for (std::size_t c = 0; c < line.size(); ++c) out += padded(line[c], widths[c] + 2);
-        while (!out.empty() && out.back() == ' ') out.pop_back();
-        text += out + "\n";
-    }
+    std::string text = alignedRows(cells);
     if (comparison.cancelled) text += "Comparison cancelled\n";
-    if (!notes.empty()) text += "Methods that stopped:\n";
+    if (!notes.empty()) text += "Stopped:\n";
     for (const std::string& note : notes) text += note + "\n";
     return text;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "BatchRun.h"
 
 using namespace karvo::batch::test;
@@ -67,4 +70,30 @@ TEST(compare_run, usage_errors_name_the_mistake) {
         EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+}
+
+TEST(compare_run, compare_as_data) {
+    const Outcome csv = runWith({"--compare", "--output-format", "csv", sales});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    std::istringstream lines(csv.out);
+    std::string header, line;
+    std::getline(lines, header);
+    EXPECT_EQ(header.rfind("method,method_name,best,status,message,alpha,gamma,damping,delta,runs,mse,", 0), 0u);
+    int rows = 0, best = 0;
+    while (std::getline(lines, line)) {
+        ++rows;
+        if (line.find(",true,") != std::string::npos) best += line.rfind("holt-winters,", 0) == 0 ? 1 : 100;
+    }
+    EXPECT_EQ(rows, 9);
+    EXPECT_EQ(best, 1);
+
+    const Outcome json = runWith({"--compare", "--output-format", "json", "--backtest", "12,2", sales});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto document = nlohmann::json::parse(json.out);
+    ASSERT_EQ(document["methods"].size(), 9u);
+    const auto& hw = document["methods"][6];
+    EXPECT_EQ(hw["method"], "holt-winters");
+    EXPECT_EQ(hw["best"], true);
+    EXPECT_EQ(hw["backtest_by_lead_time"].size(), 5u);
+    EXPECT_EQ(hw["backtest_count"], 24);   // two years of months
 }
