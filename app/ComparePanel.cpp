@@ -291,10 +291,10 @@ void ComparePanel::useRow(int row) {
     const MethodComparison& chosen = comparison_.rows[static_cast<std::size_t>(row)];
     if (!chosen.ok) return;
     // The controls as the comparison fitted the method: its constants optimised.
-    window_.method->setCurrentIndex(chosen.methodItem);
-    window_.optalfa->setChecked(true);
-    window_.optgama->setChecked(true);
-    window_.optdelta->setChecked(true);
+    window_.datapage->method->setCurrentIndex(chosen.methodItem);
+    window_.datapage->optalfa->setChecked(true);
+    window_.datapage->optgama->setChecked(true);
+    window_.datapage->optdelta->setChecked(true);
     window_.MetOptChange();
     window_.Execute();
 }

@@ -268,6 +268,31 @@ void Tdatapage::UseAllClick() { initcount->setEnabled(!UseAll->isChecked()); }
 
 void Tdatapage::UseHarmClick() { HarmNum->setEnabled(UseHarm->isChecked()); }
 
+// --- The settings read at start -----------------------------------------------------
+
+void Tdatapage::load(const Controls& c) {
+    method->setCurrentIndex(c.method);
+    criterion->setCurrentIndex(c.criterion);
+    alfat->setText(qtText(c.alfat));
+    gamat->setText(qtText(c.gamat));
+    dampt->setText(qtText(c.dampt));
+    deltat->setText(qtText(c.deltat));
+    periodt->setEditText(qtText(c.periodt));
+    (c.UseMult ? UseMult : UseAdit)->setChecked(true);
+    (c.UseHarm ? UseHarm : UseInd)->setChecked(true);
+    HarmNum->setValue(c.HarmNum);
+    optalfa->setChecked(c.optalfa);
+    optgama->setChecked(c.optgama);
+    optdamp->setChecked(c.optdamp);
+    optdelta->setChecked(c.optdelta);
+    transformation->setCurrentIndex(c.transformation);
+    initcount->setText(qtText(c.initcount));
+    UseAll->setChecked(c.UseAll);
+    horizt->setText(qtText(c.horizt));
+    stept->setText(qtText(c.stept));
+    percents->setCurrentIndex(c.percents);
+}
+
 // --- What a command reads --------------------------------------------------------------
 
 void Tdatapage::readControls(Controls& c) const {

@@ -33,6 +33,9 @@ public:
     void UseAllClick();
     void UseHarmClick();
 
+    /// The page's part of the settings read at start (the enabled states
+    /// follow with MetOptChange).
+    void load(const Controls& c);
     /// The page's part of what a command reads: lists, texts, ticks and
     /// their enabled states.
     void readControls(Controls& c) const;

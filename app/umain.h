@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/DataPage.h"
+#include "app/PlotPage.h"
 #include "app/TmainActions.h"
 #include "core/Controls.h"
 #include "core/Settings.h"
@@ -157,7 +158,7 @@ private:
     void createStatusBar();
     void createPages();
     Tdatapage* createDataPage();
-    QWidget* createPlotPage();
+    Tplotpage* createPlotPage();
     QAction* command(const char* name, const QString& caption, const QKeySequence& shortcut = {});
     void connectEditor(QWidget* editor);
     void editCommand(void (*onLine)(QLineEdit*), void (*onPlain)(QPlainTextEdit*),
@@ -176,7 +177,6 @@ private:
     void showPlotImage();
     bool plotMouseEvent(QObject* watched, QEvent* event);
     void hideSelection();
-    void placeHandles();
     /// Clears and, after a completed run, draws the plot with the margins as
     /// they are; a failure is reported to the user and the image keeps what
     /// was drawn.
@@ -218,51 +218,15 @@ private:
 public:
     // Components, by their names (each widget's objectName is the same).
     QTabWidget* pager = nullptr;
-    Tdatapage* datapage = nullptr;   // its widgets also go by their names below
+    Tdatapage* datapage = nullptr;   // owns the method panel's widgets
     QWidget* resultspage = nullptr;
-    QWidget* plotpage = nullptr;
+    Tplotpage* plotpage = nullptr;   // owns the image, its frame, selection and handles
     QPlainTextEdit* datalist = nullptr;
     QTextEdit* results = nullptr;
-    PlotImage* grafikus = nullptr;
-    /// The frame: the plot size that EndResize gives the image; its outline
-    /// shows only while a handle is dragged.
-    InvertedOutline* ramecek = nullptr;
-    InvertedOutline* SelRect = nullptr;
-    ResizeHandle* dir1 = nullptr;
-    ResizeHandle* dir2 = nullptr;
-    ResizeHandle* dir3 = nullptr;
     QToolBar* tulbar1 = nullptr;
     QToolBar* tulbar3 = nullptr;
     QLabel* infoPanels[4] = {};
 
-    QComboBox* method = nullptr;
-    QComboBox* transformation = nullptr;
-    QComboBox* criterion = nullptr;
-    QLabel* LabCrit = nullptr;
-    QLineEdit* alfat = nullptr;
-    QLineEdit* gamat = nullptr;
-    QLineEdit* dampt = nullptr;
-    QLineEdit* deltat = nullptr;
-    QCheckBox* optalfa = nullptr;
-    QCheckBox* optgama = nullptr;
-    QCheckBox* optdamp = nullptr;
-    QCheckBox* optdelta = nullptr;
-    QLabel* LabGama = nullptr;
-    QLabel* LabDamp = nullptr;
-    QLabel* LabDelta = nullptr;
-    QGroupBox* SeasLab = nullptr;
-    QLabel* PerLab = nullptr;
-    QComboBox* periodt = nullptr;
-    QRadioButton* UseInd = nullptr;
-    QRadioButton* UseHarm = nullptr;
-    QSpinBox* HarmNum = nullptr;
-    QRadioButton* UseAdit = nullptr;
-    QRadioButton* UseMult = nullptr;
-    QLineEdit* initcount = nullptr;
-    QCheckBox* UseAll = nullptr;
-    QLineEdit* horizt = nullptr;
-    QLineEdit* stept = nullptr;
-    QComboBox* percents = nullptr;
 
     TmainActions actions;
     QMenu* recentMenu = nullptr; // File > Recent Files

@@ -18,36 +18,7 @@ Tdatapage* Tmain::createDataPage() {
     connectEditor(page->datalist);
     connect(page, &Tdatapage::methodOptionsChanged, this, [this] { MetOptChange(); });
     connect(page, &Tdatapage::editMenuRequested, this, &Tmain::alfatContextPopup);
-    // The window's names for the page's widgets.
-    datalist = page->datalist;
-    method = page->method;
-    transformation = page->transformation;
-    criterion = page->criterion;
-    LabCrit = page->LabCrit;
-    alfat = page->alfat;
-    gamat = page->gamat;
-    dampt = page->dampt;
-    deltat = page->deltat;
-    optalfa = page->optalfa;
-    optgama = page->optgama;
-    optdamp = page->optdamp;
-    optdelta = page->optdelta;
-    LabGama = page->LabGama;
-    LabDamp = page->LabDamp;
-    LabDelta = page->LabDelta;
-    SeasLab = page->SeasLab;
-    PerLab = page->PerLab;
-    periodt = page->periodt;
-    UseInd = page->UseInd;
-    UseHarm = page->UseHarm;
-    HarmNum = page->HarmNum;
-    UseAdit = page->UseAdit;
-    UseMult = page->UseMult;
-    initcount = page->initcount;
-    UseAll = page->UseAll;
-    horizt = page->horizt;
-    stept = page->stept;
-    percents = page->percents;
+    datalist = page->datalist;   // the window's data editor, by its name
     page->applyMethodStates(computation_.state.methodCode, true);
     return page;
 }

@@ -140,8 +140,8 @@ void Tmain::APrintresultsExecute() {
 }
 
 void Tmain::savebmp() {
-    const FileDialogRequest request{"Save Plot...", "Bitmap (*.bmp);;JPEG image (*.jpg);;PNG image (*.png)",
-                                    "bmp",
+    const FileDialogRequest request{"Save Plot...",
+                                    "Bitmap (*.bmp);;JPEG image (*.jpg);;PNG image (*.png)", "bmp",
                                     dialogStartFolder(plotDirectory_, programDir_)};
     std::optional<QString> name = services_.saveFileName(request);
     if (!name) return;
@@ -149,7 +149,7 @@ void Tmain::savebmp() {
     plotDirectory_ = file.absolutePath();
     if (file.exists() && !services_.confirm("Replace existing file \"" + file.fileName() + "\"?"))
         return;
-    const QImage& image = grafikus->image();
+    const QImage& image = plotpage->grafikus->image();
     std::string reason;
     bool written = false;
     // Only the exact lower-case ".jpg" makes a JPEG and ".png" a PNG; every
@@ -177,7 +177,7 @@ void Tmain::savebmp() {
 void Tmain::ACopyplotExecute() {
     // With a selection showing only its pixels go, copied unchanged; the
     // selection stays.
-    const QImage& image = grafikus->image();
+    const QImage& image = plotpage->grafikus->image();
     if (selectionShown()) services_.setClipboardImage(image.copy(selectionOnImage()));
     else services_.setClipboardImage(image);
 }

@@ -13,6 +13,7 @@
 
 #include "app/MainHost.h"
 #include "app/PlotImage.h"
+#include "app/PlotPage.h"
 #include "app/PlotPageParts.h"
 #include "app/PlotSurface.h"
 #include "app/QtText.h"
@@ -29,9 +30,6 @@ namespace karvo {
 
 namespace {
 
-/// Inner border of the plot page; the image sits one pixel right of the frame.
-constexpr int plotPageBorder = 4;
-
 QString number(long long value) { return qtText(formatInteger(value)); }
 
 std::int16_t toInt16(int value) {
@@ -41,28 +39,19 @@ std::int16_t toInt16(int value) {
 
 }  // namespace
 
-QPoint Tmain::plotOrigin() { return {plotPageBorder, plotPageBorder}; }
+QPoint Tmain::plotOrigin() { return Tplotpage::origin(); }
 
-QWidget* Tmain::createPlotPage() {
+Tplotpage* Tmain::createPlotPage() {
     plotSurface_ = std::make_unique<PlotSurface>();
-    auto* page = new QWidget;
-    page->setObjectName("plotpage");
-    grafikus = new PlotImage(page);
-    grafikus->move(plotOrigin() + QPoint(1, 0));
-    ramecek = new InvertedOutline("ramecek", false, *grafikus, page);
-    ramecek->setGeometry(QRect(plotOrigin(), QSize(250, 200)));
-    SelRect = new InvertedOutline("SelRect", true, *grafikus, page);
-    dir1 = new ResizeHandle(1, page);
-    dir2 = new ResizeHandle(2, page);
-    dir3 = new ResizeHandle(3, page);
+    auto* page = new Tplotpage;
 
     // The drawing shows after the actuals and after the line, during the command.
     plotSurface_->setRepaintHandler([this] {
         FpScope keep;   // whatever Qt raises while it shows the image is none of the drawing's business
         showPlotImage();
-        if (grafikus->isVisible()) grafikus->repaint();
+        if (plotpage->grafikus->isVisible()) plotpage->grafikus->repaint();
     });
-    for (QWidget* widget : {page, static_cast<QWidget*>(grafikus)}) {
+    for (QWidget* widget : {static_cast<QWidget*>(page), static_cast<QWidget*>(page->grafikus)}) {
         widget->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& at) {
             plotmenu->exec(widget->mapToGlobal(at));
@@ -70,13 +59,14 @@ QWidget* Tmain::createPlotPage() {
         widget->setMouseTracking(true);
         widget->installEventFilter(this);
     }
-    for (ResizeHandle* handle : {dir1, dir2, dir3}) handle->installEventFilter(this);
+    for (ResizeHandle* handle : {page->dir1, page->dir2, page->dir3}) handle->installEventFilter(this);
     return page;
 }
 
 bool Tmain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == plotpage && event->type() == QEvent::Resize) FormResize();
-    if (plotpage && (watched == plotpage || watched == grafikus || qobject_cast<ResizeHandle*>(watched)))
+    if (plotpage &&
+        (watched == plotpage || watched == plotpage->grafikus || qobject_cast<ResizeHandle*>(watched)))
         if (plotMouseEvent(watched, event)) return true;
     return QMainWindow::eventFilter(watched, event);
 }
@@ -95,14 +85,14 @@ bool Tmain::plotMouseEvent(QObject* watched, QEvent* event) {
         else MouseUp(mouse->button());
         return true;
     }
-    if (watched == grafikus && type == QEvent::MouseButtonPress) {
+    if (watched == plotpage->grafikus && type == QEvent::MouseButtonPress) {
         grafikusMouseDown(mouse->button(), point);
         // The right button goes on to the context menu.
         return mouse->button() == Qt::LeftButton;
     }
     if (type == QEvent::MouseMove) {
         pozice(static_cast<QWidget*>(watched), mouse->buttons(), point);
-        return watched == grafikus;   // not once more from the page
+        return watched == plotpage->grafikus;   // not once more from the page
     }
     return false;
 }
@@ -110,10 +100,10 @@ bool Tmain::plotMouseEvent(QObject* watched, QEvent* event) {
 Canvas* Tmain::plotCanvas() { return plotSurface_->canvas(); }
 
 void Tmain::showPlotImage() {
-    grafikus->setImage(plotSurface_->image());
+    plotpage->grafikus->setImage(plotSurface_->image());
     // The outlines show the inverse of the new pixels under them.
-    if (!SelRect->isHidden()) SelRect->update();
-    if (!ramecek->isHidden()) ramecek->update();
+    if (!plotpage->SelRect->isHidden()) plotpage->SelRect->update();
+    if (!plotpage->ramecek->isHidden()) plotpage->ramecek->update();
 }
 
 // --- Status bar --------------------------------------------------------------------
@@ -122,18 +112,18 @@ void Tmain::obrinfo() {
     infoPanels[0]->setFixedWidth(70);
     infoPanels[1]->setFixedWidth(70);
     infoPanels[2]->setFixedWidth(170);
-    showInPanel(0, " width " + number(grafikus->image().width()));
-    showInPanel(1, " height " + number(grafikus->image().height()));
+    showInPanel(0, " width " + number(plotpage->grafikus->image().width()));
+    showInPanel(1, " height " + number(plotpage->grafikus->image().height()));
 }
 
 // --- Selection and the coordinates under the mouse ------------------------------------
 
-bool Tmain::selectionShown() const { return !SelRect->isHidden(); }
+bool Tmain::selectionShown() const { return plotpage->selectionShown(); }
 
-QRect Tmain::selectionOnImage() const { return SelRect->geometry().translated(-grafikus->pos()); }
+QRect Tmain::selectionOnImage() const { return plotpage->selectionOnImage(); }
 
 void Tmain::hideSelection() {
-    SelRect->hide();
+    plotpage->SelRect->hide();
     actions.MoveSel->setEnabled(false);
 }
 
@@ -148,20 +138,21 @@ void Tmain::grafikusMouseDown(Qt::MouseButton button, QPoint point) {
 void Tmain::pozice(QWidget* sender, Qt::MouseButtons buttons, QPoint point) {
     ComputationState& state = computation_.state;
     const QPoint onPage = sender == plotpage ? point : sender->mapTo(plotpage, point);
-    const QPoint onImage = onPage - grafikus->pos();
+    const QPoint onImage = onPage - plotpage->grafikus->pos();
 
-    if (sender == grafikus && (buttons & Qt::LeftButton) && state.selecting) {
-        const int x = std::clamp(onImage.x(), 0, grafikus->width());
-        const int y = std::clamp(onImage.y(), 0, grafikus->height());
+    if (sender == plotpage->grafikus && (buttons & Qt::LeftButton) && state.selecting) {
+        const int x = std::clamp(onImage.x(), 0, plotpage->grafikus->width());
+        const int y = std::clamp(onImage.y(), 0, plotpage->grafikus->height());
         const QRect selection(std::min(state.selAnchorX, x), std::min(state.selAnchorY, y),
                               std::abs(x - state.selAnchorX), std::abs(y - state.selAnchorY));
         // A selection without width or height has nothing to zoom to or copy:
         // it counts as none, like a click.
         if (selection.width() > 0 && selection.height() > 0) {
-            SelRect->setGeometry(selection.translated(grafikus->pos()));
-            SelRect->show();
-            SelRect->raise();
-            for (ResizeHandle* handle : {dir1, dir2, dir3}) handle->raise();
+            plotpage->SelRect->setGeometry(selection.translated(plotpage->grafikus->pos()));
+            plotpage->SelRect->show();
+            plotpage->SelRect->raise();
+            for (ResizeHandle* handle : {plotpage->dir1, plotpage->dir2, plotpage->dir3})
+                handle->raise();
             actions.MoveSel->setEnabled(true);
         } else {
             hideSelection();
@@ -194,7 +185,8 @@ void Tmain::PlotMove(QAction* button) {
             case 'U':
             case 'I':
             case 'O':
-                if (!movePlotMargins(state, static_cast<karvo::PlotMove>(letter), horizontal, vertical)) return;
+                if (!movePlotMargins(state, static_cast<karvo::PlotMove>(letter), horizontal, vertical))
+                    return;
                 break;
             case 'S': {
                 if (!selectionShown()) return;
@@ -215,29 +207,18 @@ void Tmain::PlotMove(QAction* button) {
 
 // --- Plot size ----------------------------------------------------------------------------
 
-void Tmain::placeHandles() {
-    const HandlePlaces places =
-        handlePlaces({ramecek->width(), ramecek->height()}, ResizeHandle::side, ResizeHandle::side);
-    dir1->move(plotOrigin() + QPoint(places.dir1.left, places.dir1.top));
-    dir2->move(plotOrigin() + QPoint(places.dir2.left, places.dir2.top));
-    dir3->move(plotOrigin() + QPoint(places.dir3.left, places.dir3.top));
-    for (ResizeHandle* handle : {dir1, dir2, dir3}) {
-        handle->setConcealed(false);
-        handle->show();
-        handle->raise();
-    }
-}
-
 void Tmain::BeginResize(ResizeHandle* handle, Qt::MouseButton button, QPoint screen) {
     if (button != Qt::LeftButton) return;
     ComputationState& state = computation_.state;
-    ramecek->show();
-    ramecek->raise();
-    state.resizeDX = toInt16(ramecek->width() - screen.x());
-    state.resizeDY = toInt16(ramecek->height() - screen.y());
-    for (ResizeHandle* each : {dir1, dir2, dir3}) each->setConcealed(true);
+    plotpage->ramecek->show();
+    plotpage->ramecek->raise();
+    state.resizeDX = toInt16(plotpage->ramecek->width() - screen.x());
+    state.resizeDY = toInt16(plotpage->ramecek->height() - screen.y());
+    for (ResizeHandle* each : {plotpage->dir1, plotpage->dir2, plotpage->dir3})
+        each->setConcealed(true);
     state.resizeMode = handle->digit();
-    infoPanels[2]->setText(" " + number(ramecek->width()) + ", " + number(ramecek->height()));
+    const QSize frame = plotpage->ramecek->size();
+    infoPanels[2]->setText(" " + number(frame.width()) + ", " + number(frame.height()));
 }
 
 void Tmain::MouseMove(ResizeHandle* handle, QPoint point, QPoint screen) {
@@ -247,13 +228,13 @@ void Tmain::MouseMove(ResizeHandle* handle, QPoint point, QPoint screen) {
         infoPanels[2]->setText(" " + number(onPage.x()) + ", " + number(onPage.y()));
         return;
     }
-    QSize frame = ramecek->size();
+    QSize frame = plotpage->ramecek->size();
     if (state.resizeMode == 1 || state.resizeMode == 3)
         frame.setWidth(dragFrameLength(screen.x(), state.resizeDX, plotpage->width()));
     if (state.resizeMode == 2 || state.resizeMode == 3)
         frame.setHeight(dragFrameLength(screen.y(), state.resizeDY, plotpage->height()));
-    ramecek->resize(frame);
-    ramecek->update();
+    plotpage->ramecek->resize(frame);
+    plotpage->ramecek->update();
     infoPanels[2]->setText(" " + number(frame.width()) + ", " + number(frame.height()));
 }
 
@@ -284,12 +265,12 @@ void Tmain::redrawWithReport() {
 }
 
 void Tmain::EndResize() {
-    plotSurface_->resize(ramecek->size());
-    ramecek->hide();
-    placeHandles();
+    plotSurface_->resize(plotpage->ramecek->size());
+    plotpage->ramecek->hide();
+    plotpage->placeHandles();
     computation_.state.resizeMode = 0;
     // A selection that no longer lies on the image has nothing left to show.
-    if (selectionShown() && !QRect(QPoint(0, 0), ramecek->size()).contains(selectionOnImage()))
+    if (selectionShown() && !QRect(QPoint(0, 0), plotpage->ramecek->size()).contains(selectionOnImage()))
         hideSelection();
 
     std::exception_ptr failure;
@@ -307,7 +288,7 @@ void Tmain::EndResize() {
 void Tmain::FormResize() {
     if (!currentControls().fitplot) return;
     const FrameSize frame = fitFrameToPage(plotpage->width(), plotpage->height());
-    ramecek->resize(frame.width, frame.height);
+    plotpage->ramecek->resize(frame.width, frame.height);
     try {
         EndResize();
     } catch (...) {

@@ -56,7 +56,7 @@ void Tmain::renderResults(const ReportDocument& report) { renderReport(*results,
 void Tmain::showEditors() {
     datalist->show();
     results->show();
-    grafikus->show();
+    plotpage->grafikus->show();
 }
 
 }  // namespace karvo

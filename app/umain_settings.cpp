@@ -66,26 +66,7 @@ void Tmain::applySettings(const Settings& s) {
     ComputationState& state = computation_.state;
 
     // The data page.
-    method->setCurrentIndex(c.method);
-    criterion->setCurrentIndex(c.criterion);
-    alfat->setText(qtText(c.alfat));
-    gamat->setText(qtText(c.gamat));
-    dampt->setText(qtText(c.dampt));
-    deltat->setText(qtText(c.deltat));
-    periodt->setEditText(qtText(c.periodt));
-    (c.UseMult ? UseMult : UseAdit)->setChecked(true);
-    (c.UseHarm ? UseHarm : UseInd)->setChecked(true);
-    HarmNum->setValue(c.HarmNum);
-    optalfa->setChecked(c.optalfa);
-    optgama->setChecked(c.optgama);
-    optdamp->setChecked(c.optdamp);
-    optdelta->setChecked(c.optdelta);
-    transformation->setCurrentIndex(c.transformation);
-    initcount->setText(qtText(c.initcount));
-    UseAll->setChecked(c.UseAll);
-    horizt->setText(qtText(c.horizt));
-    stept->setText(qtText(c.stept));
-    percents->setCurrentIndex(c.percents);
+    datapage->load(c);
 
     // The settings dialog's part: report options, digits, plot style, results font.
     settings->load(c);
@@ -146,7 +127,7 @@ void Tmain::applySettings(const Settings& s) {
     UseAllClick();
     if (traitsOfCode(state.methodCode).seasons) UseHarmClick();
 
-    ramecek->setGeometry(QRect(plotOrigin(), QSize(s.plotWidth, s.plotHeight)));
+    plotpage->ramecek->setGeometry(QRect(plotOrigin(), QSize(s.plotWidth, s.plotHeight)));
     EndResize();
 
     state.plotLeft = 0;
@@ -172,7 +153,8 @@ Settings Tmain::currentSettings() const {
     s.window.width = normal.width();
     s.window.height = normal.height();
 
-    QSize plot = grafikus->image().isNull() ? ramecek->size() : grafikus->image().size();
+    const QImage& image = plotpage->grafikus->image();
+    QSize plot = image.isNull() ? plotpage->ramecek->size() : image.size();
     s.plotWidth = plot.width();
     s.plotHeight = plot.height();
 

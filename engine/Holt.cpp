@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/EngineCommon.h"
+#include "engine/Forecasts.h"
 #include "engine/Methods.h"
 
 namespace karvo::engine {
@@ -122,8 +123,7 @@ void runHolt(const SeriesView& series, ComputationState& state, bool modified) {
 }
 
 double forecastHolt(const ComputationState& state, int i, double h) {
-    const long double L = stateAt(state.levels, i);
-    return static_cast<double>(L + geomsumExtended(state.delta, h) * stateAt(state.trends, i));
+    return holtForecast(stateAt(state.levels, i), geomsumExtended(state.delta, h), stateAt(state.trends, i));
 }
 
 double vareHolt(const ComputationState& state, int i, double x) {

@@ -3,6 +3,7 @@
 // the start, the two-point differences for alpha near 1 and the queries.
 
 #include "engine/EngineCommon.h"
+#include "engine/Forecasts.h"
 #include "engine/Methods.h"
 
 namespace karvo::engine {
@@ -149,8 +150,7 @@ void runDlsLinear(const SeriesView& series, ComputationState& state) {
 }
 
 double forecastLinearTrend(const ComputationState& state, int i, double h) {
-    const long double L = stateAt(state.levels, i);
-    return static_cast<double>(L - stateAt(state.trends, i) * static_cast<long double>(h));
+    return linearForecast(stateAt(state.levels, i), stateAt(state.trends, i), h);
 }
 
 double vareLinearTrend(const ComputationState& state, double x) {

@@ -12,6 +12,7 @@
 #include "core/MethodList.h"
 #include "engine/Engine.h"
 #include "engine/EngineCommon.h"
+#include "engine/Forecasts.h"
 #include "engine/holtwinters/Recursion.h"
 #include "engine/Methods.h"
 
@@ -68,9 +69,7 @@ void seasonalForecasts(const SeriesView& series, const ComputationState& state, 
     const double* t = series.times.data();
     const bool multiplicative = controls.UseMult;
     auto finish = [&](int i, double h, long double season) {
-        const long double level = L[i], slope = T[i];
-        if (multiplicative) return static_cast<double>(std::max(0.0L, level + h * slope) * std::exp(season));
-        return static_cast<double>(level + h * slope + season);
+        return engine::seasonalForecast(L[i], T[i], h, season, multiplicative);
     };
     if (controls.UseHarm) {
         require(state.harmPeriods.size() >= static_cast<std::size_t>(K) &&
@@ -116,10 +115,7 @@ void oneStepForecasts(const SeriesView& series, const ComputationState& state, c
         // needs no power per observation.
         const bool undamped = state.delta == 1;
         auto damp = lastDistance<double>([&](double h) { return undamped ? 1.0 : std::pow(state.delta, h); });
-        fill(series, state, out, [&](int i, double h) {
-            const long double level = L[i], correction = T[i];
-            return static_cast<double>(level + damp(h) * correction);
-        });
+        fill(series, state, out, [&](int i, double h) { return engine::simpleForecast(L[i], T[i], damp(h)); });
         return;
     }
     case Method::arima:
@@ -128,10 +124,7 @@ void oneStepForecasts(const SeriesView& series, const ComputationState& state, c
     case Method::holt:
     case Method::modifiedHolt: {
         auto sum = lastDistance<long double>([&](double h) { return engine::geomsumExtended(state.delta, h); });
-        fill(series, state, out, [&](int i, double h) {
-            const long double level = L[i];
-            return static_cast<double>(level + sum(h) * T[i]);
-        });
+        fill(series, state, out, [&](int i, double h) { return engine::holtForecast(L[i], sum(h), T[i]); });
         return;
     }
     case Method::holtWinters:
@@ -139,19 +132,13 @@ void oneStepForecasts(const SeriesView& series, const ComputationState& state, c
         return;
     case Method::doubleSmoothing:
     case Method::dlsLinear:
-        fill(series, state, out, [&](int i, double h) {
-            const long double level = L[i];
-            return static_cast<double>(level - T[i] * static_cast<long double>(h));
-        });
+        fill(series, state, out, [&](int i, double h) { return engine::linearForecast(L[i], T[i], h); });
         return;
     case Method::tripleSmoothing:
     case Method::dlsQuadratic: {
         requireStates(state, state.quadTerms);
         const double* C = state.quadTerms.data();
-        fill(series, state, out, [&](int i, double x) {
-            const long double level = L[i], h = x;
-            return static_cast<double>(level - T[i] * h + C[i] * h * h);
-        });
+        fill(series, state, out, [&](int i, double h) { return engine::quadraticForecast(L[i], T[i], C[i], h); });
         return;
     }
     }

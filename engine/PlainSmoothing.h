@@ -9,6 +9,7 @@
 
 #include "core/ComputationState.h"
 #include "engine/EngineCommon.h"
+#include "engine/Forecasts.h"
 
 namespace karvo::engine {
 
@@ -54,7 +55,7 @@ bool plainSmoothingSteps(const SeriesView& series, ComputationState& state, Simp
         if constexpr (WithForecasts) {
             if (!(std::fabs(level) <= quarter)) return false;
             // The query's L + damping^h T with damping^h = 1.
-            visit(i, static_cast<double>(static_cast<long double>(level) + 1.0L * correction));
+            visit(i, simpleForecast(level, correction, 1.0));
         }
         const double a = levelWeight.next(levelDiscount(t[i] - t[i - 1]));
         level = a * (y[i] - correction) + (1 - a) * level;

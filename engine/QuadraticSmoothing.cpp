@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/EngineCommon.h"
+#include "engine/Forecasts.h"
 #include "engine/Methods.h"
 
 namespace karvo::engine {
@@ -173,8 +174,7 @@ void runDlsQuadratic(const SeriesView& series, ComputationState& state) {
 }
 
 double forecastQuadraticTrend(const ComputationState& state, int i, double x) {
-    const long double L = stateAt(state.levels, i), h = x;
-    return static_cast<double>(L - stateAt(state.trends, i) * h + stateAt(state.quadTerms, i) * h * h);
+    return quadraticForecast(stateAt(state.levels, i), stateAt(state.trends, i), stateAt(state.quadTerms, i), x);
 }
 
 double vareQuadraticTrend(const ComputationState& state, double x) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/EngineCommon.h"
+#include "engine/Forecasts.h"
 #include "engine/Methods.h"
 #include "engine/PlainSmoothing.h"
 
@@ -104,9 +105,7 @@ void runSimpleSmoothing(const SeriesView& series, ComputationState& state) {
 }
 
 double forecastSimpleSmoothing(const ComputationState& state, int i, double h) {
-    const long double L = stateAt(state.levels, i);
-    const long double T = stateAt(state.trends, i);
-    return static_cast<double>(L + std::pow(state.delta, h) * T);
+    return simpleForecast(stateAt(state.levels, i), stateAt(state.trends, i), std::pow(state.delta, h));
 }
 
 double smoothedSimpleSmoothing(const ComputationState& state, int i) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "core/FpGuard.h"
@@ -19,20 +20,18 @@ namespace {
 /// ln L = -n/2 (ln 2 pi + 1 + ln(S / n)) - 1/2 sum ln v_i + sum ln |dz/dy|,
 /// S the sum of the scaled square errors. Logarithms are summed: a product
 /// of n variance factors would leave the doubles on a long series.
-std::optional<double> logLikelihood(const ComputationState& state, const Controls& controls) {
+std::optional<double> logLikelihood(const ComputationState& state, const Controls& controls,
+                                    std::span<const double> F, std::span<const double> v) {
     const int n = state.obsCount;
-    if (n < 1 || state.times.size() <= static_cast<std::size_t>(n) ||
-        state.values.size() <= static_cast<std::size_t>(n) ||
-        state.transValues.size() <= static_cast<std::size_t>(n))
+    const auto size = static_cast<std::size_t>(n) + 1;
+    if (n < 1 || state.values.size() < size || state.transValues.size() < size || F.size() < size ||
+        v.size() < size)
         return std::nullopt;
-    std::vector<double> F;
-    oneStepForecasts(state, controls, F);
     long double S = 0, logVariances = 0, logSlopes = 0;
     for (int i = 1; i <= n; ++i) {
-        const double v = vare(state, controls, i - 1, state.times[i] - state.times[i - 1]);
-        if (!(v > 0)) return std::nullopt;
-        S += scaledSquareError(state.transValues[i], F[i], v);
-        logVariances += std::log(static_cast<long double>(v));
+        if (!(v[i] > 0)) return std::nullopt;
+        S += scaledSquareError(state.transValues[i], F[i], v[i]);
+        logVariances += std::log(static_cast<long double>(v[i]));
         logSlopes += logTransformSlope(controls, state.values[i]);
     }
     if (!(S > 0)) return std::nullopt;
@@ -43,19 +42,9 @@ std::optional<double> logLikelihood(const ComputationState& state, const Control
     return static_cast<double>(value);
 }
 
-}  // namespace
-
-std::optional<InformationCriteria> informationCriteria(const ComputationState& state,
-                                                       const Controls& controls) {
-    FpScope scope;
-    std::optional<double> logL;
-    try {
-        logL = logLikelihood(state, controls);
-    } catch (const std::exception&) {
-        return std::nullopt;   // a query outside its arrays: nothing to report
-    }
+/// The criteria from the log-likelihood, or nothing when it is not defined.
+std::optional<InformationCriteria> criteriaOf(const ComputationState& state, std::optional<double> logL) {
     if (!logL || fpFaultRaised() || !std::isfinite(*logL)) return std::nullopt;
-
     InformationCriteria ic;
     const double n = state.obsCount;
     const int k = optimisedConstants(state) + 1;
@@ -66,6 +55,36 @@ std::optional<InformationCriteria> informationCriteria(const ComputationState& s
     if (n - k - 1 > 0) ic.aicc = ic.aic + 2.0 * k * (k + 1) / (n - k - 1);
     if (fpFaultRaised()) return std::nullopt;
     return ic;
+}
+
+}  // namespace
+
+std::optional<InformationCriteria> informationCriteria(const ComputationState& state,
+                                                       const Controls& controls) {
+    FpScope scope;
+    std::optional<double> logL;
+    try {
+        const int n = state.obsCount;
+        if (n < 1 || state.times.size() <= static_cast<std::size_t>(n)) return std::nullopt;
+        std::vector<double> F;
+        oneStepForecasts(state, controls, F);
+        std::vector<double> v(static_cast<std::size_t>(n) + 1, 0.0);
+        for (int i = 1; i <= n; ++i) {
+            v[i] = vare(state, controls, i - 1, state.times[i] - state.times[i - 1]);
+            if (!(v[i] > 0)) return std::nullopt;
+        }
+        logL = logLikelihood(state, controls, F, v);
+    } catch (const std::exception&) {
+        return std::nullopt;   // a query outside its arrays: nothing to report
+    }
+    return criteriaOf(state, logL);
+}
+
+std::optional<InformationCriteria> informationCriteria(const ComputationState& state, const Controls& controls,
+                                                       std::span<const double> forecasts,
+                                                       std::span<const double> variances) {
+    FpScope scope;
+    return criteriaOf(state, logLikelihood(state, controls, forecasts, variances));
 }
 
 }  // namespace karvo

@@ -4,6 +4,7 @@
 // concentrated out, the information criteria report it.
 
 #include <optional>
+#include <span>
 
 #include "core/ComputationState.h"
 #include "core/Controls.h"
@@ -36,5 +37,11 @@ int optimisedConstants(const ComputationState& state);
 /// floating-point flags as it found them.
 std::optional<InformationCriteria> informationCriteria(const ComputationState& state,
                                                        const Controls& controls);
+
+/// The same from the one-step forecasts F[1..n] and variance factors
+/// v[1..n] of the last run, where a caller has them already.
+std::optional<InformationCriteria> informationCriteria(const ComputationState& state, const Controls& controls,
+                                                       std::span<const double> forecasts,
+                                                       std::span<const double> variances);
 
 }  // namespace karvo

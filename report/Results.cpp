@@ -147,9 +147,11 @@ OneStepForecasts writeAccuracy(ReportWriter& out, ComputationState& state, const
 }
 
 void writeModelSelection(ReportWriter& out, const ComputationState& state, const Controls& controls,
-                         const Numbers& num) {
+                         const Numbers& num, const OneStepForecasts& forecasts,
+                         const std::vector<double>& variances) {
     out.heading("Model selection", true, 1.1);
-    const std::optional<InformationCriteria> ic = informationCriteria(state, controls);
+    const std::optional<InformationCriteria> ic =
+        informationCriteria(state, controls, forecasts.transformed, variances);
     if (!ic) {
         out.line("Log-likelihood\tnot defined");
         return;
@@ -324,9 +326,9 @@ void ResultsResults(ComputationState& state, const Controls& controls, ReportDoc
     writeDataCharacteristics(out, state, num);
     out.empty();
     const OneStepForecasts forecasts = writeAccuracy(out, state, controls, num);
-    computeNormErrors(state, controls, forecasts);
+    const std::vector<double> variances = computeNormErrors(state, controls, forecasts);
     out.empty();
-    writeModelSelection(out, state, controls, num);
+    writeModelSelection(out, state, controls, num, forecasts, variances);
     out.empty();
     writeEfficiency(out, state, controls, num, forecasts);
     out.empty();

@@ -36,15 +36,12 @@ void requireErrors(const ComputationState& state) {
 OneStepForecasts oneStepForecasts(const ComputationState& state, const Controls& controls) {
     requireSeries(state);
     const int n = state.obsCount;
-    const auto& t = state.times;
     OneStepForecasts result;
-    result.transformed.assign(n + 1, 0.0);
+    // The engine's one pass gives the forecast query's values without a
+    // query's work per observation.
+    karvo::oneStepForecasts(state, controls, result.transformed);
     result.backTransformed.assign(n + 1, 0.0);
-    for (int i = 1; i <= n; ++i) {
-        double f = forecast(state, controls, i - 1, t[i] - t[i - 1]);
-        result.transformed[i] = f;
-        result.backTransformed[i] = InvTrans(controls, f);
-    }
+    for (int i = 1; i <= n; ++i) result.backTransformed[i] = InvTrans(controls, result.transformed[i]);
     return result;
 }
 
@@ -71,22 +68,25 @@ Accuracy forecastingAccuracy(ComputationState& state, const OneStepForecasts& fo
     return a;
 }
 
-void computeNormErrors(ComputationState& state, const Controls& controls,
-                       const OneStepForecasts& forecasts) {
+std::vector<double> computeNormErrors(ComputationState& state, const Controls& controls,
+                                      const OneStepForecasts& forecasts) {
     requireErrors(state);
     const int n = state.obsCount;
     const auto& t = state.times;
     const auto& z = state.transValues;
     const auto& f = forecasts.transformed;
     require(f.size() >= static_cast<std::size_t>(n) + 1);
+    std::vector<double> variances(static_cast<std::size_t>(n) + 1, 0.0);
     Sum squares = 0;
     for (int i = 1; i <= n; ++i) {
         double v = vare(state, controls, i - 1, t[i] - t[i - 1]);
+        variances[i] = v;
         double e = (z[i] - f[i]) / std::sqrt(v);
         state.normErrors[i] = e;
         squares += static_cast<Sum>(e) * e;
     }
     state.meanSqNormError = static_cast<double>(squares / n);
+    return variances;
 }
 
 Efficiency forecastingEfficiency(const ComputationState& state, const Controls& controls,

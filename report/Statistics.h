@@ -32,8 +32,9 @@ struct Accuracy {
 Accuracy forecastingAccuracy(ComputationState& state, const OneStepForecasts& forecasts);
 
 /// Normalized forecasting errors e_i = (z_i - F_i) / sqrt(vare(i - 1, d_i))
-/// into normErrors[1..n], then meanSqNormError.
-void computeNormErrors(ComputationState& state, const Controls& controls,
+/// into normErrors[1..n], then meanSqNormError. Returns the variance factors
+/// vare(i - 1, d_i) at [1..n] for the likelihood.
+std::vector<double> computeNormErrors(ComputationState& state, const Controls& controls,
                        const OneStepForecasts& forecasts);
 
 /// R-squared of the method against four benchmark models; a value below

@@ -14,6 +14,7 @@
 
 #include "core/FpGuard.h"
 #include "engine/EngineCommon.h"
+#include "engine/Forecasts.h"
 #include "engine/holtwinters/Recursion.h"
 #include "engine/Methods.h"
 
@@ -100,8 +101,7 @@ double forecastHoltWinters(const SeriesView& series, const ComputationState& sta
     const long double L = stateAt(state.levels, i);
     const long double T = stateAt(state.trends, i);
     const long double season = seasonalTerm(state, controls.UseHarm, i, stateAt(series.times, i) + h);
-    if (controls.UseMult) return static_cast<double>(std::max(0.0L, L + h * T) * std::exp(season));
-    return static_cast<double>(L + h * T + season);
+    return seasonalForecast(L, T, h, season, controls.UseMult);
 }
 
 double smoothedHoltWinters(const SeriesView& series, const ComputationState& state, const Controls& controls, int i) {

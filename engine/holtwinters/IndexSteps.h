@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "engine/EngineCommon.h"
+#include "engine/Forecasts.h"
 #include "engine/Methods.h"
 #include "engine/holtwinters/SquareSums.h"
 
@@ -86,8 +87,7 @@ constexpr double plainSize = 1e300, plainStep = 1e7;
 /// coefficients s1, s2 of the phase (w) of its time.
 inline double indexForecast(double level, double slope, double h, double w, double s1, double s2) {
     const long double season = (1 - static_cast<long double>(w)) * s1 + static_cast<long double>(w) * s2;
-    const long double L = level, T = slope;
-    return static_cast<double>(L + h * T + season);
+    return seasonalForecast(level, slope, h, season, false);
 }
 
 /// The correction r of seasonal indices for error e of forecast f, level

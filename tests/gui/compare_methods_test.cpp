@@ -79,9 +79,9 @@ TEST_F(GuiTest, CompareFillsTheTableAndUseThisMethodRunsTheBest) {
 
     const int method = panel->comparison().rows[std::size_t(best)].methodItem;
     widget<QPushButton>("compareUse")->click();
-    EXPECT_EQ(w.method->currentIndex(), method);
+    EXPECT_EQ(w.datapage->method->currentIndex(), method);
     EXPECT_TRUE(w.computation().state.resultsValid);
-    EXPECT_TRUE(w.results->toPlainText().contains("Method\t" + w.method->currentText() + "\n"));
+    EXPECT_TRUE(w.results->toPlainText().contains("Method\t" + w.datapage->method->currentText() + "\n"));
     EXPECT_TRUE(w.results->toPlainText().contains("(optimized)"));
     EXPECT_TRUE(services.errors.isEmpty()) << qPrintable(services.errors.join('\n'));
 }
@@ -89,9 +89,9 @@ TEST_F(GuiTest, CompareFillsTheTableAndUseThisMethodRunsTheBest) {
 TEST_F(GuiTest, CompareListsStoppedMethodsWithTheirMessage) {
     Tmain& w = open();
     w.datalist->setPlainText("1\t10\n2\t12\n3\t11\n4\t13\n");
-    w.UseAll->setChecked(false);
+    w.datapage->UseAll->setChecked(false);
     w.UseAllClick();
-    w.initcount->setText("2");
+    w.datapage->initcount->setText("2");
     auto* panel = widget<ComparePanel>("comparePanel");
     panel->compare();
     ASSERT_TRUE(waitFinished(panel));

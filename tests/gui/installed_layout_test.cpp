@@ -72,7 +72,7 @@ TEST_F(InstalledTest, SettingsGoToTheUserFileEvenWhenTheProgramFolderIsWritable)
     Tmain& w = openInstalled();
     EXPECT_TRUE(w.settingsPerUser());
     EXPECT_EQ(w.settingsPath(), userDir + "/settings.ini");
-    w.method->setCurrentIndex(3);
+    w.datapage->method->setCurrentIndex(3);
     closeWindow();
     EXPECT_FALSE(QFile::exists(path("bin/settings.ini")));
     QFile written(userDir + "/settings.ini");

@@ -63,7 +63,7 @@ protected:
         services.colorAnswers.push_back(QColor(Qt::yellow));
         w->settings->BackColButClick();
     }
-    QRgb corner() const { return w->grafikus->image().pixel(0, 0); }
+    QRgb corner() const { return w->plotpage->grafikus->image().pixel(0, 0); }
 };
 
 struct ButtonCase {
@@ -130,7 +130,7 @@ TEST_F(GuiTest, PlotButtonsDoNothingWithoutARun) {
     Tmain& w = open();
     services.colorAnswers.push_back(QColor(Qt::yellow));
     w.settings->BackColButClick();
-    const QImage before = w.grafikus->image();
+    const QImage before = w.plotpage->grafikus->image();
     for (const char* name : {"MoveLeft", "MoveRight", "MoveDown", "MoveUp", "ZoomIn", "ZoomOut",
                              "MoveAdjust"})
         w.findChild<QAction*>(name)->trigger();
@@ -139,13 +139,13 @@ TEST_F(GuiTest, PlotButtonsDoNothingWithoutARun) {
     EXPECT_EQ(s.plotRight, 1);
     EXPECT_EQ(s.plotTop, 1);
     EXPECT_EQ(s.plotBottom, 0);
-    EXPECT_EQ(w.grafikus->image(), before);
+    EXPECT_EQ(w.plotpage->grafikus->image(), before);
     EXPECT_EQ(w.infoPanels[3]->text(), " 0 s");
     EXPECT_TRUE(services.errors.isEmpty());
 }
 
 TEST_F(PlotNavigationTest, DraggingSelectsARectangleAndZoomToSelectionUsesIt) {
-    QWidget* image = w->grafikus;
+    QWidget* image = w->plotpage->grafikus;
     QAction* zoom = action("MoveSel");
     EXPECT_FALSE(zoom->isEnabled());
     press(image, {50, 40});
@@ -153,7 +153,7 @@ TEST_F(PlotNavigationTest, DraggingSelectsARectangleAndZoomToSelectionUsesIt) {
     drag(image, {150, 120});
     ASSERT_TRUE(w->selectionShown());
     EXPECT_EQ(w->selectionOnImage(), QRect(50, 40, 100, 80));
-    EXPECT_EQ(w->SelRect->geometry(), QRect(w->grafikus->pos() + QPoint(50, 40), QSize(100, 80)));
+    EXPECT_EQ(w->plotpage->SelRect->geometry(), QRect(w->plotpage->grafikus->pos() + QPoint(50, 40), QSize(100, 80)));
     EXPECT_TRUE(zoom->isEnabled());
 
     // Moving the plot leaves the selection where it is.
@@ -176,7 +176,7 @@ TEST_F(PlotNavigationTest, DraggingSelectsARectangleAndZoomToSelectionUsesIt) {
 }
 
 TEST_F(PlotNavigationTest, TheSelectionIsClampedToTheImageAndAClickDismissesIt) {
-    QWidget* image = w->grafikus;
+    QWidget* image = w->plotpage->grafikus;
     press(image, {50, 40});
     drag(image, {-30, 900});
     EXPECT_EQ(w->selectionOnImage(), QRect(0, 40, 50, 160));
@@ -195,7 +195,7 @@ TEST_F(PlotNavigationTest, TheSelectionIsClampedToTheImageAndAClickDismissesIt) 
 }
 
 TEST_F(PlotNavigationTest, ASelectionWithoutWidthOrHeightIsNone) {
-    QWidget* image = w->grafikus;
+    QWidget* image = w->plotpage->grafikus;
     press(image, {50, 40});
     drag(image, {90, 90});
     ASSERT_TRUE(w->selectionShown());
@@ -212,7 +212,7 @@ TEST_F(PlotNavigationTest, ASelectionWithoutWidthOrHeightIsNone) {
 TEST_F(PlotNavigationTest, TheStatusBarShowsTheDataCoordinatesUnderTheMouse) {
     const ComputationState& s = state();
     EXPECT_EQ(w->infoPanels[2]->width(), 170);
-    hover(w->grafikus, {10, 20});
+    hover(w->plotpage->grafikus, {10, 20});
     const QString expected = " t = " + QString::fromStdString(formatGeneral(plotTime(s, 10), 6, ',')) +
                              "   y = " + QString::fromStdString(formatGeneral(plotValue(s, 20), 6, ','));
     EXPECT_EQ(w->infoPanels[2]->text(), expected);
@@ -220,7 +220,7 @@ TEST_F(PlotNavigationTest, TheStatusBarShowsTheDataCoordinatesUnderTheMouse) {
 
     // Over the page, over the selection and beside the image: the same mapping.
     hover(w->plotpage, {3, 3});
-    const QPoint image = w->grafikus->pos();
+    const QPoint image = w->plotpage->grafikus->pos();
     EXPECT_EQ(w->infoPanels[2]->text(),
               " t = " + QString::fromStdString(formatGeneral(plotTime(s, 3 - image.x()), 6, ',')) +
                   "   y = " + QString::fromStdString(formatGeneral(plotValue(s, 3 - image.y()), 6, ',')));
@@ -228,7 +228,7 @@ TEST_F(PlotNavigationTest, TheStatusBarShowsTheDataCoordinatesUnderTheMouse) {
     EXPECT_EQ(w->infoPanels[2]->text(), expected);
 
     state().resultDigits = 3;
-    hover(w->grafikus, {10, 20});
+    hover(w->plotpage->grafikus, {10, 20});
     EXPECT_EQ(w->infoPanels[2]->text(),
               " t = " + QString::fromStdString(formatGeneral(plotTime(s, 10), 3, ',')) + "   y = " +
                   QString::fromStdString(formatGeneral(plotValue(s, 20), 3, ',')));
@@ -244,32 +244,32 @@ TEST_F(PlotNavigationTest, HandlesResizeTheFrameWithinItsLimits) {
         QSize frame;
     };
     const Drag drags[] = {
-        {w->dir1, {30, 40}, {280, 200}},
-        {w->dir2, {30, -50}, {280, 150}},
-        {w->dir3, {-20, 10}, {260, 160}},
-        {w->dir1, {5000, 5000}, {pageWidth - 12, 160}},
-        {w->dir2, {-5000, -5000}, {pageWidth - 12, minPlotSize}},
-        {w->dir3, {-5000, 5000}, {minPlotSize, pageHeight - 12}},
+        {w->plotpage->dir1, {30, 40}, {280, 200}},
+        {w->plotpage->dir2, {30, -50}, {280, 150}},
+        {w->plotpage->dir3, {-20, 10}, {260, 160}},
+        {w->plotpage->dir1, {5000, 5000}, {pageWidth - 12, 160}},
+        {w->plotpage->dir2, {-5000, -5000}, {pageWidth - 12, minPlotSize}},
+        {w->plotpage->dir3, {-5000, 5000}, {minPlotSize, pageHeight - 12}},
     };
     for (const Drag& d : drags) {
         SCOPED_TRACE(d.handle->objectName().toStdString());
-        const QSize before = w->grafikus->image().size();
+        const QSize before = w->plotpage->grafikus->image().size();
         press(d.handle, {2, 2});
-        EXPECT_FALSE(w->ramecek->isHidden());
+        EXPECT_FALSE(w->plotpage->ramecek->isHidden());
         EXPECT_EQ(state().resizeMode, d.handle->digit());
         drag(d.handle, QPoint(2, 2) + d.by);
-        EXPECT_EQ(w->ramecek->size(), d.frame);
-        EXPECT_EQ(w->grafikus->image().size(), before);   // only the outline follows
+        EXPECT_EQ(w->plotpage->ramecek->size(), d.frame);
+        EXPECT_EQ(w->plotpage->grafikus->image().size(), before);   // only the outline follows
         EXPECT_EQ(w->infoPanels[2]->text(),
                   QString(" %1, %2").arg(d.frame.width()).arg(d.frame.height()));
         release(d.handle, QPoint(2, 2) + d.by);
-        EXPECT_EQ(w->grafikus->image().size(), d.frame);
-        EXPECT_TRUE(w->ramecek->isHidden());
+        EXPECT_EQ(w->plotpage->grafikus->image().size(), d.frame);
+        EXPECT_TRUE(w->plotpage->ramecek->isHidden());
         EXPECT_EQ(state().resizeMode, 0);
-        const QPoint frame = w->ramecek->pos();
-        EXPECT_EQ(w->dir1->pos(), frame + QPoint(d.frame.width(), (d.frame.height() - 4) / 2));
-        EXPECT_EQ(w->dir2->pos(), frame + QPoint((d.frame.width() - 4) / 2, d.frame.height()));
-        EXPECT_EQ(w->dir3->pos(), frame + QPoint(d.frame.width(), d.frame.height()));
+        const QPoint frame = w->plotpage->ramecek->pos();
+        EXPECT_EQ(w->plotpage->dir1->pos(), frame + QPoint(d.frame.width(), (d.frame.height() - 4) / 2));
+        EXPECT_EQ(w->plotpage->dir2->pos(), frame + QPoint((d.frame.width() - 4) / 2, d.frame.height()));
+        EXPECT_EQ(w->plotpage->dir3->pos(), frame + QPoint(d.frame.width(), d.frame.height()));
         EXPECT_EQ(w->infoPanels[0]->text(), QString(" width %1").arg(d.frame.width()));
     }
     EXPECT_TRUE(services.errors.isEmpty());
@@ -278,74 +278,74 @@ TEST_F(PlotNavigationTest, HandlesResizeTheFrameWithinItsLimits) {
 TEST_F(PlotNavigationTest, AResizeKeepsTheMarginsAndRedraws) {
     const Margins fitted = margins();
     chooseYellowBackground();
-    press(w->dir3, {1, 1});
-    drag(w->dir3, {41, 31});
-    release(w->dir3, {41, 31});
+    press(w->plotpage->dir3, {1, 1});
+    drag(w->plotpage->dir3, {41, 31});
+    release(w->plotpage->dir3, {41, 31});
     expectMargins(fitted);
     EXPECT_EQ(QColor(corner()), QColor(Qt::yellow));
 }
 
 TEST_F(PlotNavigationTest, ARightPressOrAStrayReleaseOnAHandleResizesNothing) {
-    const QSize before = w->grafikus->image().size();
-    press(w->dir3, {1, 1}, Qt::RightButton);
+    const QSize before = w->plotpage->grafikus->image().size();
+    press(w->plotpage->dir3, {1, 1}, Qt::RightButton);
     EXPECT_EQ(state().resizeMode, 0);
-    EXPECT_TRUE(w->ramecek->isHidden());
-    drag(w->dir3, {41, 31});
-    release(w->dir3, {41, 31});
-    EXPECT_EQ(w->grafikus->image().size(), before);
-    EXPECT_EQ(w->ramecek->size(), before);
+    EXPECT_TRUE(w->plotpage->ramecek->isHidden());
+    drag(w->plotpage->dir3, {41, 31});
+    release(w->plotpage->dir3, {41, 31});
+    EXPECT_EQ(w->plotpage->grafikus->image().size(), before);
+    EXPECT_EQ(w->plotpage->ramecek->size(), before);
 
     // Passing over a handle shows the position on the page.
-    hover(w->dir1, {1, 2});
-    const QPoint onPage = w->dir1->pos() + QPoint(1, 2) - Tmain::plotOrigin();
+    hover(w->plotpage->dir1, {1, 2});
+    const QPoint onPage = w->plotpage->dir1->pos() + QPoint(1, 2) - Tmain::plotOrigin();
     EXPECT_EQ(w->infoPanels[2]->text(), QString(" %1, %2").arg(onPage.x()).arg(onPage.y()));
 }
 
 TEST_F(PlotNavigationTest, CopyPlotCopiesTheSelectedPixelsOrTheWholeImage) {
-    QWidget* image = w->grafikus;
+    QWidget* image = w->plotpage->grafikus;
     press(image, {20, 30});
     drag(image, {120, 100});
     action("ACopyplot")->trigger();
     EXPECT_EQ(services.clipboard.size(), QSize(100, 70));
-    EXPECT_EQ(services.clipboard, w->grafikus->image().copy(20, 30, 100, 70));
+    EXPECT_EQ(services.clipboard, w->plotpage->grafikus->image().copy(20, 30, 100, 70));
     EXPECT_TRUE(w->selectionShown());   // stays after copying
 
     press(image, {5, 5});
     release(image, {5, 5});
     action("ACopyplot")->trigger();
-    EXPECT_EQ(services.clipboard, w->grafikus->image());
+    EXPECT_EQ(services.clipboard, w->plotpage->grafikus->image());
 }
 
 TEST_F(PlotNavigationTest, TheOutlinesLeaveTheImagePixelsAlone) {
     w->show();
-    const QImage before = w->grafikus->image();
-    press(w->grafikus, {20, 30});
-    drag(w->grafikus, {120, 100});
-    press(w->dir3, {1, 1});
-    drag(w->dir3, {31, 21});
+    const QImage before = w->plotpage->grafikus->image();
+    press(w->plotpage->grafikus, {20, 30});
+    drag(w->plotpage->grafikus, {120, 100});
+    press(w->plotpage->dir3, {1, 1});
+    drag(w->plotpage->dir3, {31, 21});
     // The page as shown has the outline; the plot image does not.
     const QImage shown = w->plotpage->grab().toImage();
-    EXPECT_EQ(w->grafikus->image(), before);
+    EXPECT_EQ(w->plotpage->grafikus->image(), before);
     // Along the dotted top edge, every other pixel or so shows the inverse of the plot.
-    const QPoint at = w->SelRect->pos();
+    const QPoint at = w->plotpage->SelRect->pos();
     int inverted = 0;
     for (int x = 0; x < 100; ++x) {
-        const QRgb under = before.pixel(at - w->grafikus->pos() + QPoint(x, 0)) & 0xFFFFFF;
+        const QRgb under = before.pixel(at - w->plotpage->grafikus->pos() + QPoint(x, 0)) & 0xFFFFFF;
         const QRgb seen = shown.pixel(at + QPoint(x, 0)) & 0xFFFFFF;
         if (seen == (~under & 0xFFFFFF)) ++inverted;
         else EXPECT_EQ(seen, under) << x;
     }
     EXPECT_GE(inverted, 25);
     EXPECT_LE(inverted, 75);
-    release(w->dir3, {31, 21});
+    release(w->plotpage->dir3, {31, 21});
 }
 
 TEST_F(PlotNavigationTest, LoadDataOnThePlotPageEndsTheSelecting) {
-    press(w->grafikus, {20, 30});
+    press(w->plotpage->grafikus, {20, 30});
     EXPECT_TRUE(state().selecting);
     action("ALoaddata")->trigger();   // cancelled
     EXPECT_FALSE(state().selecting);
-    drag(w->grafikus, {120, 100});
+    drag(w->plotpage->grafikus, {120, 100});
     EXPECT_FALSE(w->selectionShown());
 }
 

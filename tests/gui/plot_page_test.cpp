@@ -27,11 +27,11 @@ int count(const QImage& image, QColor colour) {
 TEST_F(GuiTest, ARunDrawsThePlotOnThePlotImage) {
     writeFile("settings.ini", "[settings]\nfit_plot_size=0\n");
     Tmain& w = open();
-    EXPECT_EQ(w.grafikus->image().size(), QSize(250, 200));
+    EXPECT_EQ(w.plotpage->grafikus->image().size(), QSize(250, 200));
     w.datalist->setPlainText(series);
     action("AExec")->trigger();
     ASSERT_TRUE(services.errors.isEmpty()) << qPrintable(services.errors.join('\n'));
-    const QImage& image = w.grafikus->image();
+    const QImage& image = w.plotpage->grafikus->image();
     EXPECT_GT(count(image, Qt::white), 250 * 200 / 2);   // background
     EXPECT_GT(count(image, Qt::blue), 20);               // circles of the actuals
     EXPECT_GT(count(image, Qt::red), 50);                // the line
@@ -48,7 +48,7 @@ TEST_F(GuiTest, ThePlotSizeIsKeptAndFitsThePageWhenAsked) {
     w.show();
     w.pager->setCurrentWidget(w.plotpage);
     QTest::qWait(10);
-    EXPECT_EQ(w.grafikus->image().size(), QSize(300, 180));
+    EXPECT_EQ(w.plotpage->grafikus->image().size(), QSize(300, 180));
     closeWindow();
     EXPECT_TRUE(readFile("settings.ini").contains("[plot]\nwidth=300\nheight=180\n"));
 
@@ -56,9 +56,9 @@ TEST_F(GuiTest, ThePlotSizeIsKeptAndFitsThePageWhenAsked) {
     Tmain& fitted = open();
     fitted.show();
     fitted.pager->setCurrentWidget(fitted.plotpage);
-    QTRY_COMPARE(fitted.grafikus->image().size(), fitted.plotpage->size() - QSize(12, 12));
+    QTRY_COMPARE(fitted.plotpage->grafikus->image().size(), fitted.plotpage->size() - QSize(12, 12));
     fitted.resize(fitted.width() + 40, fitted.height() + 30);
-    QTRY_COMPARE(fitted.grafikus->image().size(), fitted.plotpage->size() - QSize(12, 12));
+    QTRY_COMPARE(fitted.plotpage->grafikus->image().size(), fitted.plotpage->size() - QSize(12, 12));
 }
 
 TEST_F(GuiTest, SavePlotWritesJpegAndPngOnlyForTheirLowerCaseNames) {
@@ -102,7 +102,7 @@ TEST_F(GuiTest, SavePlotWritesJpegAndPngOnlyForTheirLowerCaseNames) {
     action("ASaveplot")->trigger();
     EXPECT_TRUE(readFile("plot.png").startsWith("\x89PNG\r\n"));
     EXPECT_TRUE(readFile("plot.PNG").startsWith("BM"));
-    EXPECT_EQ(QImage(path("plot.png")), w.grafikus->image().convertToFormat(QImage(path("plot.png")).format()));
+    EXPECT_EQ(QImage(path("plot.png")), w.plotpage->grafikus->image().convertToFormat(QImage(path("plot.png")).format()));
     EXPECT_EQ(services.prompts.size(), prompts);   // no quality asked for PNG
 }
 
@@ -136,7 +136,7 @@ TEST_F(GuiTest, SavePlotAsksBeforeReplacingAndWritesABitmapForOtherNames) {
         action("ASaveplot")->trigger();
         const QImage written(path(name), "BMP");
         EXPECT_TRUE(readFile(name).startsWith("BM")) << name;
-        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), w.grafikus->image()) << name;
+        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), w.plotpage->grafikus->image()) << name;
     }
     EXPECT_EQ(services.prompts.size(), 1);
     EXPECT_TRUE(services.errors.isEmpty()) << qPrintable(services.errors.join('\n'));
@@ -147,7 +147,7 @@ TEST_F(GuiTest, CopyPlotPutsTheImageOnTheClipboard) {
     w.datalist->setPlainText(series);
     action("AExec")->trigger();
     action("ACopyplot")->trigger();
-    EXPECT_EQ(services.clipboard, w.grafikus->image());
+    EXPECT_EQ(services.clipboard, w.plotpage->grafikus->image());
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(GuiTest, AStopShowsItsMessageAndKeepsTheLastReport) {
     EXPECT_FALSE(w.computation().state.resultsValid);
 
     // The forecast settings are read first.
-    w.horizt->setText("soon");
+    w.datapage->horizt->setText("soon");
     action("AExec")->trigger();
     EXPECT_EQ(services.errors.last(), "Invalid value of forecasting horizon. Process stopped.");
 }
@@ -96,7 +96,7 @@ TEST_F(GuiTest, WriteOutResultsUsesTheControlsAsTheyAreNow) {
     w.datalist->setPlainText(series);
     action("AExec")->trigger();
     ASSERT_TRUE(services.errors.isEmpty());
-    w.horizt->setText("0");
+    w.datapage->horizt->setText("0");
     action("AResults")->trigger();
     EXPECT_TRUE(services.errors.isEmpty());
     EXPECT_FALSE(w.results->toPlainText().contains("Future forecasts"));

@@ -75,12 +75,12 @@ TEST_F(GuiTest, ApplyDrawsInTheNewMarginsWithTheColoursChosen) {
     services.colorAnswers.push_back(QColor(Qt::yellow));
     dialog.BackColBut->click();
     EXPECT_EQ(dialog.background->brushColor(), QColor(Qt::yellow));
-    EXPECT_EQ(count(w.grafikus->image(), Qt::white), 250 * 200);   // nothing repainted yet
+    EXPECT_EQ(count(w.plotpage->grafikus->image(), Qt::white), 250 * 200);   // nothing repainted yet
     decimalSeparator = ',';
     setMarginTexts(dialog, " -0,5", "2", "3E1", "-1e1 ");
     dialog.ApplyMarginsBut->click();
     ASSERT_TRUE(services.errors.isEmpty()) << qPrintable(services.errors.join('\n'));
-    EXPECT_EQ(count(w.grafikus->image(), Qt::yellow), 250 * 200);
+    EXPECT_EQ(count(w.plotpage->grafikus->image(), Qt::yellow), 250 * 200);
     const ComputationState& s = w.computation().state;
     EXPECT_EQ(s.plotLeft, -0.5);
     EXPECT_EQ(s.plotRight, 2);
@@ -95,14 +95,14 @@ TEST_F(GuiTest, ApplyDrawsInTheNewMarginsWithTheColoursChosen) {
     w.datalist->setPlainText(series);
     action("AExec")->trigger();
     ASSERT_TRUE(services.errors.isEmpty()) << qPrintable(services.errors.join('\n'));
-    EXPECT_GT(count(w.grafikus->image(), Qt::magenta), 50);
-    EXPECT_GT(count(w.grafikus->image(), Qt::cyan), 20);
-    EXPECT_EQ(count(w.grafikus->image(), Qt::red), 0);
+    EXPECT_GT(count(w.plotpage->grafikus->image(), Qt::magenta), 50);
+    EXPECT_GT(count(w.plotpage->grafikus->image(), Qt::cyan), 20);
+    EXPECT_EQ(count(w.plotpage->grafikus->image(), Qt::red), 0);
     decimalSeparator = '.';
     setMarginTexts(dialog, "0", "20", "30", "0");
     dialog.ApplyMarginsBut->click();
     EXPECT_EQ(s.plotRight, 20);
-    EXPECT_GT(count(w.grafikus->image(), Qt::magenta), 30);
+    EXPECT_GT(count(w.plotpage->grafikus->image(), Qt::magenta), 30);
 
     // Cancelling the colour dialog keeps the colour.
     dialog.IntColBut->click();
@@ -123,7 +123,7 @@ TEST_F(GuiTest, APlotThatCannotBeDrawnInTheAppliedMarginsIsReported) {
     services.errors.clear();
     action("MoveAdjust")->trigger();
     EXPECT_TRUE(services.errors.isEmpty()) << qPrintable(services.errors.join('\n'));
-    EXPECT_GT(count(w.grafikus->image(), Qt::red), 50);
+    EXPECT_GT(count(w.plotpage->grafikus->image(), Qt::red), 50);
 }
 
 TEST_F(GuiTest, ThePreviewFollowsTheSizes) {

@@ -27,24 +27,24 @@ QString systemNumber(const char* withComma) {
 
 TEST_F(GuiTest, FirstStartShowsTheDefaults) {
     Tmain& w = open();
-    EXPECT_EQ(w.method->currentText(), "Simple exponential smoothing");
-    EXPECT_EQ(w.criterion->currentText(), "Minimal MSE");
-    EXPECT_EQ(w.alfat->text(), systemNumber("0,2"));
-    EXPECT_EQ(w.gamat->text(), systemNumber("0,2"));
-    EXPECT_EQ(w.dampt->text(), "1");
-    EXPECT_EQ(w.deltat->text(), systemNumber("0,2"));
-    EXPECT_EQ(w.periodt->currentText(), "12");
-    EXPECT_TRUE(w.UseInd->isChecked());
-    EXPECT_TRUE(w.UseAdit->isChecked());
-    EXPECT_EQ(w.HarmNum->value(), 1);
-    for (QCheckBox* box : {w.optalfa, w.optgama, w.optdamp, w.optdelta}) EXPECT_FALSE(box->isChecked());
-    EXPECT_EQ(w.transformation->currentText(), "None");
-    EXPECT_EQ(w.initcount->text(), "5");
-    EXPECT_TRUE(w.UseAll->isChecked());
-    EXPECT_FALSE(w.initcount->isEnabled());
-    EXPECT_EQ(w.horizt->text(), "10");
-    EXPECT_EQ(w.stept->text(), "1");
-    EXPECT_EQ(w.percents->currentText(), "95%");
+    EXPECT_EQ(w.datapage->method->currentText(), "Simple exponential smoothing");
+    EXPECT_EQ(w.datapage->criterion->currentText(), "Minimal MSE");
+    EXPECT_EQ(w.datapage->alfat->text(), systemNumber("0,2"));
+    EXPECT_EQ(w.datapage->gamat->text(), systemNumber("0,2"));
+    EXPECT_EQ(w.datapage->dampt->text(), "1");
+    EXPECT_EQ(w.datapage->deltat->text(), systemNumber("0,2"));
+    EXPECT_EQ(w.datapage->periodt->currentText(), "12");
+    EXPECT_TRUE(w.datapage->UseInd->isChecked());
+    EXPECT_TRUE(w.datapage->UseAdit->isChecked());
+    EXPECT_EQ(w.datapage->HarmNum->value(), 1);
+    for (QCheckBox* box : {w.datapage->optalfa, w.datapage->optgama, w.datapage->optdamp, w.datapage->optdelta}) EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(w.datapage->transformation->currentText(), "None");
+    EXPECT_EQ(w.datapage->initcount->text(), "5");
+    EXPECT_TRUE(w.datapage->UseAll->isChecked());
+    EXPECT_FALSE(w.datapage->initcount->isEnabled());
+    EXPECT_EQ(w.datapage->horizt->text(), "10");
+    EXPECT_EQ(w.datapage->stept->text(), "1");
+    EXPECT_EQ(w.datapage->percents->currentText(), "95%");
     EXPECT_EQ(w.geometry(), QRect(120, 50, 520, 470));
     EXPECT_FALSE(w.tulbar1->isHidden());
     EXPECT_FALSE(w.tulbar3->isHidden());
@@ -56,23 +56,23 @@ TEST_F(GuiTest, FirstStartShowsTheDefaults) {
 
 TEST_F(GuiTest, EveryChoiceSurvivesCloseAndStart) {
     Tmain& w = open();
-    w.method->setCurrentIndex(6);
-    w.criterion->setCurrentIndex(2);
-    w.alfat->setText("0,35");
-    w.gamat->setText("0.1");
-    w.deltat->setText("x?");   // stored exactly as typed, rejected only by a run
-    w.periodt->setEditText("7");
-    w.UseHarm->setChecked(true);
-    w.HarmNum->setValue(3);
-    w.UseMult->setChecked(true);
-    w.optalfa->setChecked(true);
-    w.optdelta->setChecked(true);
-    w.transformation->setCurrentIndex(2);
-    w.UseAll->setChecked(false);
-    w.initcount->setText("8");
-    w.horizt->setText("abc");
-    w.stept->setText("0,5");
-    w.percents->setCurrentIndex(1);
+    w.datapage->method->setCurrentIndex(6);
+    w.datapage->criterion->setCurrentIndex(2);
+    w.datapage->alfat->setText("0,35");
+    w.datapage->gamat->setText("0.1");
+    w.datapage->deltat->setText("x?");   // stored exactly as typed, rejected only by a run
+    w.datapage->periodt->setEditText("7");
+    w.datapage->UseHarm->setChecked(true);
+    w.datapage->HarmNum->setValue(3);
+    w.datapage->UseMult->setChecked(true);
+    w.datapage->optalfa->setChecked(true);
+    w.datapage->optdelta->setChecked(true);
+    w.datapage->transformation->setCurrentIndex(2);
+    w.datapage->UseAll->setChecked(false);
+    w.datapage->initcount->setText("8");
+    w.datapage->horizt->setText("abc");
+    w.datapage->stept->setText("0,5");
+    w.datapage->percents->setCurrentIndex(1);
     w.plottul->trigger();   // hide the plot tool bar
     w.setGeometry(200, 150, 640, 520);
     closeWindow();
@@ -87,25 +87,25 @@ TEST_F(GuiTest, EveryChoiceSurvivesCloseAndStart) {
         EXPECT_TRUE(ini.contains(QByteArray(line) + '\n')) << line;
 
     Tmain& again = open();
-    EXPECT_EQ(again.method->currentIndex(), 6);
-    EXPECT_EQ(again.criterion->currentIndex(), 2);
-    EXPECT_EQ(again.alfat->text(), systemNumber("0,35"));
-    EXPECT_EQ(again.deltat->text(), "x?");
-    EXPECT_EQ(again.periodt->currentText(), "7");
-    EXPECT_TRUE(again.UseHarm->isChecked());
-    EXPECT_EQ(again.HarmNum->value(), 3);
-    EXPECT_TRUE(again.HarmNum->isEnabled());
-    EXPECT_TRUE(again.UseMult->isChecked());
-    EXPECT_TRUE(again.optalfa->isChecked());
-    EXPECT_TRUE(again.optdelta->isChecked());
-    EXPECT_FALSE(again.optgama->isChecked());
-    EXPECT_EQ(again.transformation->currentIndex(), 2);
-    EXPECT_FALSE(again.UseAll->isChecked());
-    EXPECT_TRUE(again.initcount->isEnabled());
-    EXPECT_EQ(again.initcount->text(), "8");
-    EXPECT_EQ(again.horizt->text(), "abc");
-    EXPECT_EQ(again.stept->text(), systemNumber("0,5"));
-    EXPECT_EQ(again.percents->currentIndex(), 1);
+    EXPECT_EQ(again.datapage->method->currentIndex(), 6);
+    EXPECT_EQ(again.datapage->criterion->currentIndex(), 2);
+    EXPECT_EQ(again.datapage->alfat->text(), systemNumber("0,35"));
+    EXPECT_EQ(again.datapage->deltat->text(), "x?");
+    EXPECT_EQ(again.datapage->periodt->currentText(), "7");
+    EXPECT_TRUE(again.datapage->UseHarm->isChecked());
+    EXPECT_EQ(again.datapage->HarmNum->value(), 3);
+    EXPECT_TRUE(again.datapage->HarmNum->isEnabled());
+    EXPECT_TRUE(again.datapage->UseMult->isChecked());
+    EXPECT_TRUE(again.datapage->optalfa->isChecked());
+    EXPECT_TRUE(again.datapage->optdelta->isChecked());
+    EXPECT_FALSE(again.datapage->optgama->isChecked());
+    EXPECT_EQ(again.datapage->transformation->currentIndex(), 2);
+    EXPECT_FALSE(again.datapage->UseAll->isChecked());
+    EXPECT_TRUE(again.datapage->initcount->isEnabled());
+    EXPECT_EQ(again.datapage->initcount->text(), "8");
+    EXPECT_EQ(again.datapage->horizt->text(), "abc");
+    EXPECT_EQ(again.datapage->stept->text(), systemNumber("0,5"));
+    EXPECT_EQ(again.datapage->percents->currentIndex(), 1);
     EXPECT_TRUE(again.tulbar3->isHidden());
     EXPECT_FALSE(again.plottul->isChecked());
     EXPECT_FALSE(again.tulbar1->isHidden());
@@ -131,13 +131,13 @@ TEST_F(GuiTest, ReadsAFileWrittenByHand) {
               "size=12\n"
               "bold=1\n");
     Tmain& w = open();
-    EXPECT_EQ(w.method->currentText(), "Holt method");
-    EXPECT_EQ(w.alfat->text(), systemNumber("0,3"));
-    EXPECT_EQ(w.dampt->text(), systemNumber("0,9"));
-    EXPECT_TRUE(w.optgama->isChecked());
-    EXPECT_FALSE(w.gamat->isEnabled());
-    EXPECT_TRUE(w.criterion->isEnabled());
-    EXPECT_EQ(w.HarmNum->value(), 1);   // not a number: the default
+    EXPECT_EQ(w.datapage->method->currentText(), "Holt method");
+    EXPECT_EQ(w.datapage->alfat->text(), systemNumber("0,3"));
+    EXPECT_EQ(w.datapage->dampt->text(), systemNumber("0,9"));
+    EXPECT_TRUE(w.datapage->optgama->isChecked());
+    EXPECT_FALSE(w.datapage->gamat->isEnabled());
+    EXPECT_TRUE(w.datapage->criterion->isEnabled());
+    EXPECT_EQ(w.datapage->HarmNum->value(), 1);   // not a number: the default
     EXPECT_EQ(w.width(), 700);
     EXPECT_EQ(w.height(), 470);
     EXPECT_EQ(w.computation().state.resultDigits, 9);
@@ -194,10 +194,10 @@ TEST_F(GuiTest, AnExistingUserFileIsReadAndWrittenRatherThanTheOneBesideTheProgr
     }
     writeFile("settings.ini", "[method_specification]\nmethod=2\n");
     Tmain& w = open();
-    EXPECT_EQ(w.method->currentIndex(), 4);
+    EXPECT_EQ(w.datapage->method->currentIndex(), 4);
     EXPECT_TRUE(w.settingsPerUser());
     EXPECT_EQ(w.settingsPath(), userFile);
-    w.method->setCurrentIndex(5);
+    w.datapage->method->setCurrentIndex(5);
     closeWindow();
     QFile written(userFile);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));

@@ -107,23 +107,23 @@ TEST_F(GuiTest, EditCommandsActOnTheFocusedEditBox) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.datalist->setPlainText("data text");
-    w.alfat->setText("0.45");
-    w.alfat->setFocus();
+    w.datapage->alfat->setText("0.45");
+    w.datapage->alfat->setFocus();
     action("ASelall")->trigger();
-    EXPECT_EQ(w.alfat->selectedText(), "0.45");
+    EXPECT_EQ(w.datapage->alfat->selectedText(), "0.45");
     action("ACopy")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "0.45");
 
-    w.horizt->setFocus();
-    w.horizt->selectAll();
+    w.datapage->horizt->setFocus();
+    w.datapage->horizt->selectAll();
     action("APaste")->trigger();
-    EXPECT_EQ(w.horizt->text(), "0.45");
+    EXPECT_EQ(w.datapage->horizt->text(), "0.45");
     action("AUndo")->trigger();
-    EXPECT_EQ(w.horizt->text(), "10");
+    EXPECT_EQ(w.datapage->horizt->text(), "10");
 
     // A list is no edit control: nothing happens.
     QApplication::clipboard()->setText("unchanged");
-    w.method->setFocus();
+    w.datapage->method->setFocus();
     action("ACopy")->trigger();
     action("ACut")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "unchanged");
@@ -136,10 +136,10 @@ TEST_F(GuiTest, CtrlCInTheAlphaBoxCopiesFromTheBox) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.datalist->setPlainText("not this");
     w.datalist->selectAll();
-    w.alfat->setText("0.7");
-    w.alfat->setFocus();
-    w.alfat->selectAll();
-    QTest::keyClick(w.alfat, Qt::Key_C, Qt::ControlModifier);
+    w.datapage->alfat->setText("0.7");
+    w.datapage->alfat->setFocus();
+    w.datapage->alfat->selectAll();
+    QTest::keyClick(w.datapage->alfat, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "0.7");
 }
 
@@ -157,22 +157,22 @@ class MethodStatesTest : public GuiTest, public ::testing::WithParamInterface<Me
 TEST_P(MethodStatesTest, ChoosingTheMethodEnablesItsControls) {
     Tmain& w = open();
     const MethodRow row = GetParam();
-    w.method->setCurrentIndex(row.index == 0 ? 1 : 0);
-    w.method->setCurrentIndex(row.index);
+    w.datapage->method->setCurrentIndex(row.index == 0 ? 1 : 0);
+    w.datapage->method->setCurrentIndex(row.index);
     EXPECT_EQ(w.computation().state.methodCode, row.code);
-    EXPECT_TRUE(w.alfat->isEnabled());
-    EXPECT_TRUE(w.optalfa->isEnabled());
-    for (QWidget* control : std::initializer_list<QWidget*>{w.gamat, w.optgama, w.LabGama})
+    EXPECT_TRUE(w.datapage->alfat->isEnabled());
+    EXPECT_TRUE(w.datapage->optalfa->isEnabled());
+    for (QWidget* control : std::initializer_list<QWidget*>{w.datapage->gamat, w.datapage->optgama, w.datapage->LabGama})
         EXPECT_EQ(control->isEnabled(), row.gamma) << qPrintable(control->objectName());
-    for (QWidget* control : std::initializer_list<QWidget*>{w.dampt, w.optdamp, w.LabDamp})
+    for (QWidget* control : std::initializer_list<QWidget*>{w.datapage->dampt, w.datapage->optdamp, w.datapage->LabDamp})
         EXPECT_EQ(control->isEnabled(), row.damping) << qPrintable(control->objectName());
-    for (QWidget* control : std::initializer_list<QWidget*>{w.deltat, w.optdelta, w.LabDelta})
+    for (QWidget* control : std::initializer_list<QWidget*>{w.datapage->deltat, w.datapage->optdelta, w.datapage->LabDelta})
         EXPECT_EQ(control->isEnabled(), row.delta) << qPrintable(control->objectName());
-    for (QWidget* control : std::initializer_list<QWidget*>{w.periodt, w.PerLab, w.UseInd, w.UseHarm,
-                                                            w.UseAdit, w.UseMult, w.HarmNum})
+    for (QWidget* control : std::initializer_list<QWidget*>{w.datapage->periodt, w.datapage->PerLab, w.datapage->UseInd, w.datapage->UseHarm,
+                                                            w.datapage->UseAdit, w.datapage->UseMult, w.datapage->HarmNum})
         EXPECT_EQ(control->isEnabled(), row.seasonality) << qPrintable(control->objectName());
-    EXPECT_FALSE(w.criterion->isEnabled());
-    EXPECT_EQ(w.criterion->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
+    EXPECT_FALSE(w.datapage->criterion->isEnabled());
+    EXPECT_EQ(w.datapage->criterion->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMethods, MethodStatesTest,
@@ -189,39 +189,39 @@ INSTANTIATE_TEST_SUITE_P(AllMethods, MethodStatesTest,
 
 TEST_F(GuiTest, OptimizeBoxesDisableTheirValueAndEnableTheCriterion) {
     Tmain& w = open();
-    w.method->setCurrentIndex(4);   // Holt method
-    w.optgama->click();
-    EXPECT_FALSE(w.gamat->isEnabled());
-    EXPECT_TRUE(w.criterion->isEnabled());
-    EXPECT_TRUE(w.LabCrit->isEnabled());
-    EXPECT_EQ(w.criterion->palette().color(QPalette::Text), QColor(Qt::black));
-    w.optgama->click();
-    EXPECT_TRUE(w.gamat->isEnabled());
-    EXPECT_FALSE(w.criterion->isEnabled());
+    w.datapage->method->setCurrentIndex(4);   // Holt method
+    w.datapage->optgama->click();
+    EXPECT_FALSE(w.datapage->gamat->isEnabled());
+    EXPECT_TRUE(w.datapage->criterion->isEnabled());
+    EXPECT_TRUE(w.datapage->LabCrit->isEnabled());
+    EXPECT_EQ(w.datapage->criterion->palette().color(QPalette::Text), QColor(Qt::black));
+    w.datapage->optgama->click();
+    EXPECT_TRUE(w.datapage->gamat->isEnabled());
+    EXPECT_FALSE(w.datapage->criterion->isEnabled());
 
     // A ticked box of a constant the method lacks does not count, and counts
     // again for a method that has it.
-    w.optdamp->click();
-    w.method->setCurrentIndex(6);   // Holt-Winters: no damping
-    EXPECT_TRUE(w.optdamp->isChecked());
-    EXPECT_FALSE(w.optdamp->isEnabled());
-    EXPECT_FALSE(w.criterion->isEnabled());
-    w.method->setCurrentIndex(0);
-    EXPECT_TRUE(w.criterion->isEnabled());
-    EXPECT_FALSE(w.dampt->isEnabled());
+    w.datapage->optdamp->click();
+    w.datapage->method->setCurrentIndex(6);   // Holt-Winters: no damping
+    EXPECT_TRUE(w.datapage->optdamp->isChecked());
+    EXPECT_FALSE(w.datapage->optdamp->isEnabled());
+    EXPECT_FALSE(w.datapage->criterion->isEnabled());
+    w.datapage->method->setCurrentIndex(0);
+    EXPECT_TRUE(w.datapage->criterion->isEnabled());
+    EXPECT_FALSE(w.datapage->dampt->isEnabled());
 }
 
 TEST_F(GuiTest, SeasonalityChoicesNarrowTheHarmonicsBox) {
     Tmain& w = open();
-    w.method->setCurrentIndex(6);
-    w.UseHarm->click();
-    EXPECT_TRUE(w.HarmNum->isEnabled());
-    w.UseInd->click();
-    EXPECT_FALSE(w.HarmNum->isEnabled());
-    w.UseAll->click();
-    EXPECT_TRUE(w.initcount->isEnabled());
-    w.UseAll->click();
-    EXPECT_FALSE(w.initcount->isEnabled());
+    w.datapage->method->setCurrentIndex(6);
+    w.datapage->UseHarm->click();
+    EXPECT_TRUE(w.datapage->HarmNum->isEnabled());
+    w.datapage->UseInd->click();
+    EXPECT_FALSE(w.datapage->HarmNum->isEnabled());
+    w.datapage->UseAll->click();
+    EXPECT_TRUE(w.datapage->initcount->isEnabled());
+    w.datapage->UseAll->click();
+    EXPECT_FALSE(w.datapage->initcount->isEnabled());
 }
 
 TEST_F(GuiTest, CommandsCarryTheirCaptionsShortcutsAndHints) {
