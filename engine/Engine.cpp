@@ -40,25 +40,25 @@ namespace {
 /// seasonal rows then perhaps unwritten).
 struct EntryPoints {
     Method method;
-    bool (*run)(const SeriesView&, ComputationState&, const Controls&, double* forecasts);
-    double (*forecast)(const SeriesView&, const ComputationState&, const Controls&, int i, double h);
-    double (*smoothed)(const SeriesView&, const ComputationState&, const Controls&, int i);
+    bool (*run)(const SeriesView&, ComputationState&, Seasonality, double* forecasts);
+    double (*forecast)(const SeriesView&, const ComputationState&, Seasonality, int i, double h);
+    double (*smoothed)(const SeriesView&, const ComputationState&, Seasonality, int i);
     double (*variance)(const ComputationState&, int i, double h);
 };
 
 template <void (*Run)(const SeriesView&, ComputationState&)>
-bool runPlain(const SeriesView& series, ComputationState& state, const Controls&, double*) {
+bool runPlain(const SeriesView& series, ComputationState& state, Seasonality, double*) {
     Run(series, state);
     return false;
 }
 
 /// A query that reads only the states.
 template <double (*Query)(const ComputationState&, int, double)>
-double statesOnly(const SeriesView&, const ComputationState& state, const Controls&, int i, double h) {
+double statesOnly(const SeriesView&, const ComputationState& state, Seasonality, int i, double h) {
     return Query(state, i, h);
 }
 
-double smoothedLevel(const SeriesView&, const ComputationState& state, const Controls&, int i) {
+double smoothedLevel(const SeriesView&, const ComputationState& state, Seasonality, int i) {
     return engine::stateAt(state.levels, i);
 }
 
@@ -69,18 +69,18 @@ double varianceQuadratic(const ComputationState& state, int, double h) { return 
 /// One row per method, in code order.
 constexpr std::array<EntryPoints, 9> entryPoints = {{
     {Method::simpleSmoothing, runPlain<engine::runSimpleSmoothing>, statesOnly<engine::forecastSimpleSmoothing>,
-     [](const SeriesView&, const ComputationState& s, const Controls&, int i) { return engine::smoothedSimpleSmoothing(s, i); },
+     [](const SeriesView&, const ComputationState& s, Seasonality, int i) { return engine::smoothedSimpleSmoothing(s, i); },
      engine::vareSimpleSmoothing},
     {Method::arima, runPlain<engine::runArima>, statesOnly<forecastArima>, smoothedLevel, engine::vareArima},
     {Method::holt,
-     [](const SeriesView& y, ComputationState& s, const Controls&, double*) { engine::runHolt(y, s, false); return false; },
+     [](const SeriesView& y, ComputationState& s, Seasonality, double*) { engine::runHolt(y, s, false); return false; },
      statesOnly<engine::forecastHolt>, smoothedLevel, engine::vareHolt},
     {Method::modifiedHolt,
-     [](const SeriesView& y, ComputationState& s, const Controls&, double*) { engine::runHolt(y, s, true); return false; },
+     [](const SeriesView& y, ComputationState& s, Seasonality, double*) { engine::runHolt(y, s, true); return false; },
      statesOnly<engine::forecastHolt>, smoothedLevel, engine::vareHolt},
     {Method::holtWinters,
-     [](const SeriesView& y, ComputationState& s, const Controls& c, double* forecasts) {
-         return engine::runHoltWinters(y, s, c, forecasts, forecasts != nullptr);
+     [](const SeriesView& y, ComputationState& s, Seasonality seasonality, double* forecasts) {
+         return engine::runHoltWinters(y, s, seasonality, forecasts, forecasts != nullptr);
      },
      engine::forecastHoltWinters, engine::smoothedHoltWinters, engine::vareHoltWinters},
     {Method::doubleSmoothing, runPlain<engine::runDoubleSmoothing>, statesOnly<engine::forecastLinearTrend>,
@@ -107,10 +107,13 @@ const EntryPoints& entriesOf(const ComputationState& state) {
 bool isHoltWinters(const ComputationState& state) { return methodOfCode(state.methodCode) == Method::holtWinters; }
 
 /// One more run, and the method's states.
+/// The seasonality settings, read when the call is made.
+Seasonality seasonalityIn(const Controls& controls) { return seasonalityOf(controls.UseHarm, controls.UseMult); }
+
 bool runMethod(const SeriesView& series, ComputationState& state, const Controls& controls, double* forecasts) {
     require(state.runCount < std::numeric_limits<std::int32_t>::max());
     state.runCount += 1;
-    const bool given = entriesOf(state).run(series, state, controls, forecasts);
+    const bool given = entriesOf(state).run(series, state, seasonalityIn(controls), forecasts);
     checkFp();
     return given;
 }
@@ -132,16 +135,16 @@ bool runGivingForecasts(const SeriesView& series, ComputationState& state, const
 
 void completeStates(const SeriesView& series, ComputationState& state, const Controls& controls) {
     if (!isHoltWinters(state)) return;
-    engine::runHoltWinters(series, state, controls);
+    engine::runHoltWinters(series, state, seasonalityIn(controls));
     checkFp();
 }
 
 double forecast(const SeriesView& series, const ComputationState& state, const Controls& controls, int i, double x) {
-    return entriesOf(state).forecast(series, state, controls, i, engine::distanceOf(x));
+    return entriesOf(state).forecast(series, state, seasonalityIn(controls), i, engine::distanceOf(x));
 }
 
 double SmoothVal(const SeriesView& series, const ComputationState& state, const Controls& controls, int i) {
-    return entriesOf(state).smoothed(series, state, controls, i);
+    return entriesOf(state).smoothed(series, state, seasonalityIn(controls), i);
 }
 
 double vare(const ComputationState& state, const Controls&, int i, double x) {

@@ -6,7 +6,7 @@
 
 #include "core/CommandFrame.h"
 #include "core/ComputationState.h"
-#include "core/Controls.h"
+#include "core/MethodList.h"
 #include "engine/SeriesView.h"
 #include "engine/holtwinters/PhaseWalk.h"
 
@@ -44,10 +44,10 @@ double vareHolt(const ComputationState& state, int i, double h);
 /// are the query's values. With `rowsOptional`, a run that gives them may
 /// leave the seasonal rows unwritten (beyond state 0): for a caller that
 /// reads nothing else of the seasons.
-bool runHoltWinters(const SeriesView& series, ComputationState& state, const Controls& controls, double* forecasts = nullptr,
+bool runHoltWinters(const SeriesView& series, ComputationState& state, Seasonality seasonality, double* forecasts = nullptr,
                     bool rowsOptional = false);
-double forecastHoltWinters(const SeriesView& series, const ComputationState& state, const Controls& controls, int i, double h);
-double smoothedHoltWinters(const SeriesView& series, const ComputationState& state, const Controls& controls, int i);
+double forecastHoltWinters(const SeriesView& series, const ComputationState& state, Seasonality seasonality, int i, double h);
+double smoothedHoltWinters(const SeriesView& series, const ComputationState& state, Seasonality seasonality, int i);
 double vareHoltWinters(const ComputationState& state, int i, double h);
 
 // Codes 6 and 8: triple exponential smoothing and DLS quadratic trend.

@@ -60,18 +60,19 @@ void fill(const SeriesView& series, const ComputationState& state, std::vector<d
     for (int i = 1; i <= n; ++i) F[i] = forecastFrom(i - 1, distanceOf(t[i] - t[i - 1]));
 }
 
-void seasonalForecasts(const SeriesView& series, const ComputationState& state, const Controls& controls, std::vector<double>& out) {
+void seasonalForecasts(const SeriesView& series, const ComputationState& state, Seasonality seasonality,
+                       std::vector<double>& out) {
     const int K = state.seasonCount;
     require(K >= 1 && state.seasonStates.size() >= static_cast<std::size_t>(K));
     for (int k = 0; k < K; ++k) requireStates(state, state.seasonStates[static_cast<std::size_t>(k)]);
     const double* L = state.levels.data();
     const double* T = state.trends.data();
     const double* t = series.times.data();
-    const bool multiplicative = controls.UseMult;
+    const bool multiplicative = isMultiplicative(seasonality);
     auto finish = [&](int i, double h, long double season) {
         return engine::seasonalForecast(L[i], T[i], h, season, multiplicative);
     };
-    if (controls.UseHarm) {
+    if (usesHarmonics(seasonality)) {
         require(state.harmPeriods.size() >= static_cast<std::size_t>(K) &&
                 state.harmShifts.size() >= static_cast<std::size_t>(K));
         fill(series, state, out, [&](int i, double h) {
@@ -128,7 +129,7 @@ void oneStepForecasts(const SeriesView& series, const ComputationState& state, c
         return;
     }
     case Method::holtWinters:
-        seasonalForecasts(series, state, controls, out);
+        seasonalForecasts(series, state, seasonalityOf(controls.UseHarm, controls.UseMult), out);
         return;
     case Method::doubleSmoothing:
     case Method::dlsLinear:

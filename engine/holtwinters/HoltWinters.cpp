@@ -76,13 +76,13 @@ long double seasonalTerm(const ComputationState& state, bool harmonic, int i, do
 
 }  // namespace
 
-bool runHoltWinters(const SeriesView& series, ComputationState& state, const Controls& controls, double* forecasts, bool rowsOptional) {
+bool runHoltWinters(const SeriesView& series, ComputationState& state, Seasonality seasonality, double* forecasts, bool rowsOptional) {
     requireRunInputs(series, state);
     requireStates(state, state.levels);
     requireStates(state, state.trends);
     requireStates(state, state.levelWeights);
     requireStates(state, state.trendWeights);
-    const bool harmonic = controls.UseHarm, multiplicative = controls.UseMult;
+    const bool harmonic = usesHarmonics(seasonality), multiplicative = isMultiplicative(seasonality);
     requireSeasonal(state, harmonic, static_cast<std::size_t>(state.obsCount) + 1);
     require(state.seasonCount <= holtwinters::maxSeasonCount);
     const auto K = static_cast<std::size_t>(state.seasonCount);
@@ -97,17 +97,17 @@ bool runHoltWinters(const SeriesView& series, ComputationState& state, const Con
     return runRecursion<false, false>(series, state, forecasts, rowsOptional);
 }
 
-double forecastHoltWinters(const SeriesView& series, const ComputationState& state, const Controls& controls, int i, double h) {
+double forecastHoltWinters(const SeriesView& series, const ComputationState& state, Seasonality seasonality, int i, double h) {
     const long double L = stateAt(state.levels, i);
     const long double T = stateAt(state.trends, i);
-    const long double season = seasonalTerm(state, controls.UseHarm, i, stateAt(series.times, i) + h);
-    return seasonalForecast(L, T, h, season, controls.UseMult);
+    const long double season = seasonalTerm(state, usesHarmonics(seasonality), i, stateAt(series.times, i) + h);
+    return seasonalForecast(L, T, h, season, isMultiplicative(seasonality));
 }
 
-double smoothedHoltWinters(const SeriesView& series, const ComputationState& state, const Controls& controls, int i) {
+double smoothedHoltWinters(const SeriesView& series, const ComputationState& state, Seasonality seasonality, int i) {
     const long double L = stateAt(state.levels, i);
-    const long double season = seasonalTerm(state, controls.UseHarm, i, stateAt(series.times, i));
-    if (controls.UseMult) return static_cast<double>(L * std::exp(season));
+    const long double season = seasonalTerm(state, usesHarmonics(seasonality), i, stateAt(series.times, i));
+    if (isMultiplicative(seasonality)) return static_cast<double>(L * std::exp(season));
     return static_cast<double>(L + season);
 }
 
