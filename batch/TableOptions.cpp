@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+
 #include "batch/InputFiles.h"
 #include "batch/OptionGroup.h"
 #include "core/NumberText.h"
@@ -31,7 +33,8 @@ std::vector<double> levelList(const std::string& text) {
         auto level = parseReal(item, '.');
         if (!level || !output::validLevel(*level))
             throw UsageProblem("--level wants levels in percent from 50 to 99.9, not \"" + item + "\"");
-        levels.push_back(*level);
+        // A level given twice would name two columns alike (80 and 80.0 alike).
+        if (std::find(levels.begin(), levels.end(), *level) == levels.end()) levels.push_back(*level);
     }
     return levels;
 }

@@ -228,6 +228,10 @@ TEST(table_run, the_command_line_of_tables) {
         EXPECT_EQ(u.status, 2) << u.err;
         EXPECT_NE(u.err.find("usage: karvo-batch"), std::string::npos) << u.err;
     }
+    auto twice = runWith({"--table", "-", "--decimal-comma", "--output", "-", "--level", "80,95,80.0"}, table);
+    ASSERT_EQ(twice.status, 0) << twice.err;
+    EXPECT_EQ(twice.out.substr(0, twice.out.find('\n')), "unique_id,ds,method,yhat,lo-80,hi-80,lo-95,hi-95");
+
     auto bad = runWith({"--table", "-", "--output", "-"}, "ds,y\n1,2\n1,\"3\n");
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "karvo-batch: -: a quoted field beginning on line 3 is not closed\n");
