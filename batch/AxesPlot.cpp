@@ -8,10 +8,6 @@
 
 namespace karvo::batch {
 
-namespace {
-
-/// Text needs the fonts of a QGuiApplication; the batch tool makes one, on
-/// the offscreen platform, only when it draws text.
 void ensureFonts() {
     if (QGuiApplication::instance()) return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -23,10 +19,9 @@ void ensureFonts() {
     static QGuiApplication application(argc, argv);
 }
 
-}  // namespace
-
 std::optional<QImage> plotWithAxes(Computation& computation, const Controls& controls, int width, int height,
-                                   const std::string& title, std::string& problem) {
+                                   const std::string& title, std::string& problem,
+                                   const std::function<std::string(double)>& timeLabel) {
     ensureFonts();
     const AxesInsets insets = axesInsets(width, height);
     ImageCanvas inner(width - insets.left - insets.right, height - insets.top - insets.bottom);
@@ -38,7 +33,7 @@ std::optional<QImage> plotWithAxes(Computation& computation, const Controls& con
     ImageCanvas whole(width, height);
     whole.fill(controls.plot.backgroundColor);
     whole.drawImage(inner.image(), insets.left, insets.top);
-    drawPlotAxes(computation.state, controls, whole, insets, {title, {}});
+    drawPlotAxes(computation.state, controls, whole, insets, {title, timeLabel});
     return whole.image();
 }
 

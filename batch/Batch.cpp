@@ -90,6 +90,7 @@ int runTableCommand(const BatchOptions& options, const Controls& controls, std::
     run.reportDir = options.reportDir;
     run.rtf = options.rtf;
     run.jobs = options.jobs;
+    if (options.plotSize) run.plotSize = *options.plotSize;
     if (run.output && !options.outputFormatGiven) run.format = formatOfFile(*run.output);
     inputs.push_back(run.tableFile);
     if (run.output && *run.output != "-")

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+
 #include "batch/InputFiles.h"
 #include "batch/OptionGroup.h"
 #include "core/NumberText.h"
@@ -31,7 +33,8 @@ std::vector<double> levelList(const std::string& text) {
         auto level = parseReal(item, '.');
         if (!level || !output::validLevel(*level))
             throw UsageProblem("--level wants levels in percent from 50 to 99.9, not \"" + item + "\"");
-        levels.push_back(*level);
+        // A level given twice would name two columns alike (80 and 80.0 alike).
+        if (std::find(levels.begin(), levels.end(), *level) == levels.end()) levels.push_back(*level);
     }
     return levels;
 }
@@ -106,6 +109,10 @@ void addTableOptions(CLI::App& parser, const std::string& title, BatchOptions& o
     text("--at", [&run](const std::string& list) { run.at = atList(list); },
          "forecasts also at these times (a comma list or a file of them):\n"
          "numbers for series with numeric times, dates for dated ones", "TIMES");
+    text("--plot-dir", [&run](const std::string& dir) { run.plotDir = dir; },
+         "with --table: each series' plot with axes, dates on the time\n"
+         "axis when the times were dates, in DIR/<id>.png (size: --plot-size,\n"
+         "default 640x400)", "DIR");
     parser.add_flag_callback("--fitted", [&run] { run.fitted = true; }, "with --output: the fitted values too")
         ->group(title);
     parser.add_flag_callback("--forecasts-only", [&run] { run.forecastsOnly = true; },
@@ -116,14 +123,14 @@ void addTableOptions(CLI::App& parser, const std::string& title, BatchOptions& o
 std::string checkTableOptions(const BatchOptions& options) {
     const TableRunOptions& run = options.tableRun;
     if (run.tableFile.empty()) {
-        if (run.output || !run.at.empty() || run.fitted || run.forecastsOnly)
-            return "--output, --at, --fitted and --forecasts-only need --table";
+        if (run.output || !run.at.empty() || run.fitted || run.forecastsOnly || run.plotDir)
+            return "--output, --at, --fitted, --forecasts-only and --plot-dir need --table";
         return {};
     }
     if (!options.dataFiles.empty()) return "--table and a DATA_FILE cannot both be given";
     if (options.reportFile || options.plotFile)
         return std::string(options.reportFile ? "--report" : "--plot") + " cannot be used with --table (use --report-dir)";
-    if (!run.output && !options.reportDir) return "--table needs --output or --report-dir";
+    if (!run.output && !options.reportDir && !run.plotDir) return "--table needs --output, --report-dir or --plot-dir";
     if (run.output && *run.output == "-" && run.fitted && run.format == output::Format::csv)
         return "--fitted with --output - needs --output-format json";
     return {};

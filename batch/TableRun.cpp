@@ -18,6 +18,11 @@
 #include "core/NumberText.h"
 #include "report/ReportDocument.h"
 
+#if KARVO_WITH_IMAGES
+#include "batch/AxesPlot.h"
+#include "plot/qt/ImageFile.h"
+#endif
+
 namespace karvo::batch {
 
 namespace {
@@ -26,6 +31,7 @@ namespace {
 struct Job {
     std::int64_t number = 0;
     table::TableSeries series;
+    std::string plotPath;
 };
 
 /// What a worker gives back for the writer.
@@ -33,6 +39,7 @@ struct Done {
     output::SeriesLabel label;
     output::SeriesResults results;
     std::string report;            // the report text, when reports are written
+    std::string plotProblem;       // why the plot could not be drawn or written
     std::vector<std::string> lines;  // for standard error
 };
 
@@ -66,8 +73,34 @@ std::string originLine(const table::TableSeries& s, const std::string& file) {
     return line;
 }
 
+/// Labels of a dated time axis: the date, or month, day and clock time when
+/// the unit is shorter than a day.
+std::function<std::string(double)> dateLabels(const table::TableSeries& s) {
+    if (!s.axis) return {};
+    const bool days = s.axis->unit == table::TimeUnit::days || s.axis->unit == table::TimeUnit::weeks;
+    return [axis = *s.axis, days](double t) {
+        const std::string text = table::timeText(t, axis);
+        if (text.size() < 16) return text;
+        if (days) return text.substr(0, 10);
+        std::string shortText = text.substr(5, 11);
+        shortText[5] = ' ';
+        return shortText;
+    };
+}
+
+#if KARVO_WITH_IMAGES
+/// The series' plot with axes, the dates on the time axis when it had dates.
+void writePlot(Computation& computation, const Controls& controls, const table::TableSeries& s,
+               const TableRunOptions& options, const std::string& path, std::string& problem) {
+    auto image = plotWithAxes(computation, controls, options.plotSize.first, options.plotSize.second, s.id, problem,
+                              dateLabels(s));
+    std::string reason;
+    if (image && !savePlotImage(*image, path, 100, reason)) problem = "cannot write plot \"" + path + "\": " + reason;
+}
+#endif
+
 Done compute(table::TableSeries&& s, const TableRunOptions& options, const Controls& controls,
-             int searchThreads) {
+             int searchThreads, const std::string& plotPath) {
     Done done;
     done.label = {s.id, s.axis, s.missing};
     if (!s.problem.empty()) {
@@ -101,6 +134,12 @@ Done compute(table::TableSeries&& s, const TableRunOptions& options, const Contr
                                  std::move(origin));
         done.report = options.rtf ? toRtf(report) : toPlainText(report);
     }
+#if KARVO_WITH_IMAGES
+    if (options.plotDir) writePlot(computation, controls, s, options, plotPath, done.plotProblem);
+#else
+    (void)plotPath;
+#endif
+    if (!done.plotProblem.empty()) done.lines.push_back(where + done.plotProblem);
     return done;
 }
 
@@ -116,9 +155,11 @@ public:
     }
 
     void push(table::TableSeries&& series) {
+        std::string plotPath;
+        if (options_.plotDir) plotPath = *options_.plotDir + "/" + uniqueName(series.id, plotNames_) + ".png";
         std::unique_lock lock(mutex_);
         room_.wait(lock, [&] { return read_ - written_ < static_cast<std::int64_t>(window_); });
-        jobs_.push_back({read_++, std::move(series)});
+        jobs_.push_back({read_++, std::move(series), std::move(plotPath)});
         ready_.notify_one();
     }
 
@@ -144,7 +185,7 @@ private:
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
             }
-            Done done = compute(std::move(job.series), options_, controls_, searchThreads_);
+            Done done = compute(std::move(job.series), options_, controls_, searchThreads_, job.plotPath);
             std::lock_guard lock(mutex_);
             finished_.emplace(job.number, std::move(done));
             // The writer's turn passes in order of reading.
@@ -159,12 +200,10 @@ private:
 
     void write(Done& done) {
         for (const std::string& line : done.lines) err_ << "karvo-batch: " << line << '\n';
-        if (!done.results.ok) anyFailed_ = true;
+        if (!done.results.ok || !done.plotProblem.empty()) anyFailed_ = true;
         if (writer_) writer_->add(done.label, done.results);
         if (options_.reportDir && done.results.ok) {
-            std::string name = reportName(done.label.id);
-            // Ids that differ only in the characters replaced get their own files.
-            for (int k = 2; !usedNames_.insert(name).second; ++k) name = reportName(done.label.id) + "~" + std::to_string(k);
+            const std::string name = uniqueName(done.label.id, usedNames_);
             const std::string path = *options_.reportDir + "/" + name + (options_.rtf ? ".rtf" : ".txt");
             std::string reason;
             if (!writeFileAtomically(path, done.report, reason)) {
@@ -184,7 +223,8 @@ private:
     std::condition_variable ready_, room_;
     std::deque<Job> jobs_;
     std::map<std::int64_t, Done> finished_;
-    std::set<std::string> usedNames_;
+    std::set<std::string> usedNames_;    // of the reports, taken by the writer
+    std::set<std::string> plotNames_;    // of the plots, taken by the reader
     std::int64_t read_ = 0, written_ = 0;
     bool closed_ = false;
     bool anyFailed_ = false;
@@ -192,6 +232,13 @@ private:
 };
 
 }  // namespace
+
+std::string uniqueName(const std::string& id, std::set<std::string>& used) {
+    std::string name = reportName(id);
+    // Ids that differ only in the characters replaced get their own files.
+    for (int k = 2; !used.insert(name).second; ++k) name = reportName(id) + "~" + std::to_string(k);
+    return name;
+}
 
 output::Format formatOfFile(const std::string& path) {
     return endsWith(path, ".json") ? output::Format::json : output::Format::csv;
@@ -227,13 +274,21 @@ int runTable(const TableRunOptions& options, const Controls& controls, std::istr
         err << "karvo-batch: " << table.problem() << '\n';
         return exit_code::stopped;
     }
-    if (options.reportDir) {
+    for (const auto& [folder, what] : {std::pair{options.reportDir, "report"}, std::pair{options.plotDir, "plot"}}) {
         std::error_code ec;
-        if (!std::filesystem::is_directory(*options.reportDir, ec)) {
-            err << "karvo-batch: the report folder \"" << *options.reportDir << "\" does not exist\n";
+        if (folder && !std::filesystem::is_directory(*folder, ec)) {
+            err << "karvo-batch: the " << what << " folder \"" << *folder << "\" does not exist\n";
             return exit_code::stopped;
         }
     }
+#if KARVO_WITH_IMAGES
+    if (options.plotDir) ensureFonts();
+#else
+    if (options.plotDir) {
+        err << "karvo-batch: this build cannot write plot images\n";
+        return exit_code::usage;
+    }
+#endif
 
     std::optional<output::ResultsWriter> writer;
     if (options.output) {

@@ -6,6 +6,7 @@
 
 #include <iosfwd>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct TableRunOptions {
     bool forecastsOnly = false;
     std::optional<std::string> reportDir;    // DIR/<series id>.txt or .rtf
     bool rtf = false;
+    std::optional<std::string> plotDir;      // DIR/<series id>.png, with axes
+    std::pair<int, int> plotSize{640, 400};
     int jobs = 0;                            // 0: every core
 };
 
@@ -36,6 +39,10 @@ output::Format formatOfFile(const std::string& path);
 /// letters, digits, '-', '_' and '.' become '_', and the name never starts
 /// with '.', so an id cannot name a path outside the folder.
 std::string reportName(const std::string& id);
+
+/// reportName(id), made unique among the names in `used` (which it joins)
+/// with "~2", "~3", ...
+std::string uniqueName(const std::string& id, std::set<std::string>& used);
 
 /// Runs the table; problems of single series go to `err` and into the
 /// status of their results. Returns the exit status (1 when any series or

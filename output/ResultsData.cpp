@@ -73,7 +73,7 @@ ForecastRow forecastRow(const ComputationState& state, const Controls& controls,
     return row;
 }
 
-void collectForecasts(const ComputationState& state, const Controls& controls,
+void collectForecasts(ComputationState& state, const Controls& controls,
                       const OutputRequest& request, SeriesResults& results) {
     std::vector<double> quantiles;
     for (double level : request.levels) {
@@ -82,7 +82,8 @@ void collectForecasts(const ComputationState& state, const Controls& controls,
     }
     if (request.horizonRows && state.horizon >= state.forecastStep) {
         const double count = std::floor(state.horizon / state.forecastStep);
-        require(count <= maxFutureRows);
+        // The limit is the program's own: its stop says so, with the report or without it.
+        if (!(count <= maxFutureRows)) error(state, "Forecasting horizon gives more than 1000000 rows");
         for (long long k = 1; k <= static_cast<long long>(count); ++k)
             results.forecasts.push_back(
                 forecastRow(state, controls, quantiles, request, k * state.forecastStep, false));

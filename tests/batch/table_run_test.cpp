@@ -228,7 +228,31 @@ TEST(table_run, the_command_line_of_tables) {
         EXPECT_EQ(u.status, 2) << u.err;
         EXPECT_NE(u.err.find("usage: karvo-batch"), std::string::npos) << u.err;
     }
+    auto twice = runWith({"--table", "-", "--decimal-comma", "--output", "-", "--level", "80,95,80.0"}, table);
+    ASSERT_EQ(twice.status, 0) << twice.err;
+    EXPECT_EQ(twice.out.substr(0, twice.out.find('\n')), "unique_id,ds,method,yhat,lo-80,hi-80,lo-95,hi-95");
+
     auto bad = runWith({"--table", "-", "--output", "-"}, "ds,y\n1,2\n1,\"3\n");
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "karvo-batch: -: a quoted field beginning on line 3 is not closed\n");
 }
+
+#if KARVO_WITH_IMAGES
+TEST(table_run, plots_of_each_series_with_axes) {
+    Folder folder;
+    std::ofstream(folder.file("t.csv")) << example().table;
+    fs::create_directories(folder.path / "plots");
+    TableRunOptions options;
+    options.tableFile = folder.file("t.csv");
+    options.plotDir = folder.file("plots");
+    options.plotSize = {300, 200};
+    std::istringstream in;
+    std::ostringstream out, err;
+    EXPECT_EQ(runTable(options, holtControls(), in, out, err), 1);   // "bad" stops, and gets no plot
+    for (const char* name : {"num.png", "da_te.png"}) {
+        const std::string png = readFile(folder.file(std::string("plots/") + name));
+        EXPECT_EQ(png.substr(0, 4), "\x89PNG") << name;
+    }
+    EXPECT_FALSE(fs::exists(folder.file("plots/bad.png")));
+}
+#endif

@@ -1,6 +1,6 @@
 #pragma once
-// A host with a fixed clock, controls for a method item and the example
-// series, shared by the tests of the results as data.
+// Controls for a method item and the example series, shared by the tests of
+// the results as data (the host with a fixed clock is the robustness tests').
 
 #include <fstream>
 #include <sstream>
@@ -9,16 +9,11 @@
 
 #include "input/MethodSettings.h"
 #include "pipeline/Computation.h"
+#include "tests/robustness/RobustnessSupport.h"
 
 namespace karvo::test {
 
-struct Host : PipelineHost {
-    std::vector<std::string> plain;
-    std::vector<std::string> stops;
-    void showPlainMessage(const std::string& text) override { plain.push_back(text); }
-    void showStopMessage(const std::string& text) override { stops.push_back(text); }
-    std::string nowText() override { return "1. 2. 2026, 03:04:05"; }
-};
+using Host = robustness::Host;
 
 /// Controls of method list item `item` with the given constants optimised.
 inline Controls controlsFor(int item, bool alpha = false, bool gamma = false, bool third = false) {

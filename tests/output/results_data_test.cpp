@@ -163,14 +163,23 @@ TEST(results_data, forecasts_at_given_times_follow_the_horizon_rows) {
 }
 
 TEST(results_data, a_stop_gives_the_message_as_status) {
-    Controls controls = controlsFor(0);
-    Computation computation;
-    computation.dataRequest = OutputRequest{};
-    Host host;
-    ASSERT_FALSE(computation.Execute(controls, "1\t5\n1\t6\n", host, nullptr));
-    EXPECT_FALSE(computation.data.ok);
-    EXPECT_EQ(computation.data.message, "Times must form an increasing sequence");
-    EXPECT_FALSE(computation.data.params);
+    struct Case {
+        std::string series, horizon, message;
+    };
+    for (const Case& c : {Case{"1\t5\n1\t6\n", "10", "Times must form an increasing sequence"},
+                          Case{"5\n6\n6\n7\n8\n7\n", "2000000", "Forecasting horizon gives more than 1000000 rows"}}) {
+        Controls controls = controlsFor(0);
+        controls.horizt = c.horizon;
+        controls.initcount = "2";
+        Computation computation;
+        computation.dataRequest = OutputRequest{};
+        computation.writesReport = false;
+        Host host;
+        ASSERT_FALSE(computation.Execute(controls, c.series, host, nullptr));
+        EXPECT_FALSE(computation.data.ok);
+        EXPECT_EQ(computation.data.message, c.message);
+        EXPECT_FALSE(computation.data.params);
+    }
 }
 
 TEST(results_data, without_the_report_the_state_is_the_same) {
