@@ -61,7 +61,7 @@ def cluster_rate(workers, count, settings):
     import distributed
     import karvo.dask
     with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, host="127.0.0.1",
-                                  dashboard_address=None, silence_logs=40) as cluster, \
+                                  dashboard_address="127.0.0.1:0", silence_logs=40) as cluster, \
             distributed.Client(cluster) as client:
         # One partitioning for every number of workers.
         size = -(-count // PARTITIONS)
@@ -150,7 +150,7 @@ def main():
             rate, elapsed, stopped = cluster_rate(workers, count, CASES[case])
             base = base or rate / workers
             print(f"{case}: {workers} workers {rate:.0f} series/s ({count} series, {elapsed:.1f} s, "
-                  f"{stopped} stopped), efficiency {rate / (workers * base):.2f}, {rate / sm:.0f}x statsmodels")
+                  f"{stopped} stopped), efficiency {rate / (workers * base):.2f}, {rate / sm:.1f}x statsmodels")
             sys.stdout.flush()
 
 

@@ -52,7 +52,7 @@ bool controlsFromAssignments(const std::vector<std::string>& assignments, Contro
     // The batch tool reads its settings with the separator the process starts with.
     decimalSeparator = startSeparator();
     controls = readSettings(ini, "").controls;
-    applyMethodControlStates(controls, methodControlStates(controls, 0));
+    prepareControls(controls);
     return true;
 }
 
@@ -62,8 +62,7 @@ void fitSeries(SeriesFit& fit, std::span<const double> times, std::span<const do
     computation.searchThreads = request.searchThreads;
     computation.writesReport = request.report;
     computation.dataRequest = request.data;
-    computation.state.methodCode = methodControlStates(fit.controls, 0).methodCode;
-    computation.state.resultDigits = static_cast<std::uint8_t>(fit.controls.digits);
+    prepareComputation(computation, fit.controls);
     decimalSeparator = startSeparator();
     ModuleHost host(fit.messages);
     const auto started = std::chrono::steady_clock::now();

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/Cores.h"
+#include "core/Lists.h"
 #include "core/Version.h"
 #include "python/SeriesFit.h"
 #include "report/ReportDocument.h"
@@ -277,6 +278,9 @@ PYBIND11_MODULE(_karvo, m) {
     using namespace karvo::python;
     m.doc() = "Native computation of the karvo module";
     m.attr("__version__") = programVersion;
+    py::list methodNames;
+    for (std::string_view key : methodKeys) methodNames.append(py::str(key.data(), key.size()));
+    m.attr("METHOD_KEYS") = py::tuple(methodNames);
     py::list statisticNames;
     for (const auto& entry : statistics) statisticNames.append(entry.first);
     m.attr("STATISTICS") = py::tuple(statisticNames);

@@ -7,9 +7,9 @@ the file's default, as it does for karvo-batch with an empty settings file.
 import functools
 import numbers
 
+from ._karvo import METHOD_KEYS as METHODS
+
 # List positions of the desktop program's lists, by the batch tool's names.
-METHODS = ("ses", "arima", "double", "dls-linear", "holt", "modified-holt", "holt-winters",
-           "triple", "dls-quadratic")
 CRITERIA = ("mse", "mae", "mape", "likelihood")
 TRANSFORMS = ("none", "log", "sqrt", "logistic", "gompertz")
 CONFIDENCE_LEVELS = (None, 50, 75, 90, 95, 99)

@@ -37,7 +37,7 @@ def in_order(frame, by=("unique_id", "ds")):
 @pytest.fixture(scope="module")
 def client():
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
-                                  dashboard_address=None, silence_logs=40) as cluster:
+                                  dashboard_address="127.0.0.1:0", silence_logs=40) as cluster:
         with distributed.Client(cluster) as client:
             yield client
 

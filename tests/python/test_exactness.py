@@ -12,7 +12,9 @@ OPTIMISED = {"ses": ("alpha", "gamma", "damping"), "holt": ("alpha", "gamma", "d
 
 
 def settings_of(method):
-    settings = dict(method=method, optimise=OPTIMISED.get(method, ("alpha",)), horizon=8, step=2)
+    # Every number of the report with 14 significant digits, the in-sample rows included.
+    settings = dict(method=method, optimise=OPTIMISED.get(method, ("alpha",)), horizon=8, step=2,
+                    digits=14, write_history=True, confidence=None)
     if method == "holt-winters":
         settings["period"] = 4
     return settings
@@ -32,6 +34,41 @@ def test_report_equals_the_batch_tools(batch, data_file, method):
         return
     assert native.returncode == 0, native.stderr
     assert without_date(report) == without_date(native.stdout)
+
+
+def table_rows(report, heading):
+    """The number rows under a heading of a report, as lists of texts."""
+    lines = report.splitlines()
+    start = next(i for i, line in enumerate(lines) if line.startswith(heading)) + 3
+    rows = []
+    for line in lines[start:]:
+        cells = line.split("\t")
+        if len(cells) < 3 or not cells[0].isdigit():
+            break
+        rows.append(cells[1:])
+    return rows
+
+
+def printed(x):
+    """What the report prints of x with 14 significant digits, read back."""
+    return float(f"{x:.14g}")
+
+
+@pytest.mark.parametrize("method", METHODS)
+def test_arrays_and_forecasts_equal_the_batch_tools_printed_numbers(batch, method):
+    data_file = next(p for p in DATA_FILES if p.name == "monthly_sales.txt")
+    settings = settings_of(method)
+    native = batch(data_file, assignments(**settings))
+    assert native.returncode == 0, native.stderr
+    fit = karvo.fit(*read_series(data_file), **settings)
+    history = table_rows(native.stdout, "Historical forecasts and smoothed values")
+    assert len(history) == len(fit.values)
+    for name, column in (("times", 0), ("values", 1), ("smoothed", 2), ("fitted", 3)):
+        assert [printed(x) for x in getattr(fit, name)] == [float(row[column]) for row in history], name
+    future = table_rows(native.stdout, "Future forecasts")
+    ahead = fit.forecast(level=())
+    assert [printed(x) for x in ahead["time"]] == [float(row[0]) for row in future]
+    assert [printed(x) for x in ahead["forecast"]] == [float(row[1]) for row in future]
 
 
 @pytest.mark.parametrize("settings", [
