@@ -1,5 +1,6 @@
 #include "app/TableCommands.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -65,6 +66,8 @@ ImportTableDialog::ImportTableDialog(const QString& path, char dataSeparator, QW
     unit = new QComboBox(this);
     unit->setObjectName("importUnit");
     for (const char* name : {"auto", "s", "min", "h", "d", "w"}) unit->addItem(name);
+    decimalComma = new QCheckBox("Numbers with a decimal comma", this);
+    decimalComma->setObjectName("importDecimalComma");
     preview = new QTableWidget(this);
     preview->setObjectName("importPreview");
     preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -78,6 +81,8 @@ ImportTableDialog::ImportTableDialog(const QString& path, char dataSeparator, QW
     if (!in || !reader.next(fields)) {
         problem_ = in ? (reader.problem().empty() ? "the table is empty" : qt(reader.problem())) : "cannot be read";
     } else {
+        // Tables separated by semicolons usually come with decimal commas.
+        decimalComma->setChecked(reader.delimiter() == ';');
         QStringList header;
         for (const std::string& f : fields) header << qt(f);
         preview->setColumnCount(static_cast<int>(header.size()));
@@ -105,6 +110,7 @@ ImportTableDialog::ImportTableDialog(const QString& path, char dataSeparator, QW
     form->addRow("Time column", timeColumn);
     form->addRow("Value column", valueColumn);
     form->addRow("Time unit", unit);
+    form->addRow("", decimalComma);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -122,11 +128,12 @@ ImportTableDialog::ImportTableDialog(const QString& path, char dataSeparator, QW
 table::TableOptions ImportTableDialog::options() const {
     table::TableOptions o;
     const bool withId = idColumn->currentText() != noColumn && idColumn->currentIndex() >= 0;
-    o.idColumn = withId ? idColumn->currentText().toStdString() : std::string("\x01no id");
+    o.idColumn = withId ? idColumn->currentText().toStdString() : std::string();
     o.idColumnGiven = withId;
     o.timeColumn = timeColumn->currentText().toStdString();
     o.valueColumn = valueColumn->currentText().toStdString();
     o.unit = table::timeUnitNamed(unit->currentText().toStdString()).value_or(table::TimeUnit::automatic);
+    o.decimalComma = decimalComma->isChecked();
     return o;
 }
 

@@ -11,6 +11,7 @@
 #include "table/LongTable.h"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QTableWidget;
 class QLabel;
@@ -41,6 +42,7 @@ public:
     QComboBox* timeColumn = nullptr;
     QComboBox* valueColumn = nullptr;
     QComboBox* unit = nullptr;
+    QCheckBox* decimalComma = nullptr;
     QTableWidget* preview = nullptr;
 
 private:

@@ -11,7 +11,9 @@
 # the smoothing with them, the part that matches a peer's fit) and the whole
 # "Run Computation" (also reading the series text and writing the full
 # report); the ratio is taken against the fit. The whole karvo-batch command
-# (process start, file read, report to /dev/null) is in the table too.
+# (process start, file read, report to /dev/null) is in the table too, and
+# on the irregular series it is set against pandas reading the same file
+# (read_csv, then ewm with times), the two run in turn ("whole_pandas").
 #
 # Prints one line per comparison, "RATIO <name> <n> <peer seconds / karvo
 # seconds>", then a table. Not part of ./test.sh.
@@ -29,6 +31,7 @@ REPEATS=${REPEATS:-5}
 SIZES=${SIZES:-"1000 10000 100000"}
 HW_SIZES=${HW_SIZES:-"1000 10000"}
 EWM_SIZES=${EWM_SIZES:-"10000 100000 1000000"}
+WHOLE_SIZES=${WHOLE_SIZES:-"1000000"}
 # Debian's interpreter, where Debian's statsmodels and pandas live.
 PY=/usr/bin/python3
 # Some machines set these for old OpenBLAS builds; they slow a current numpy.
@@ -115,6 +118,19 @@ for (k in seq_len(repeats)) {
 cat(sprintf("%.9f\n", median(seconds)))
 EOF
 
+# --- pandas from the file: read_csv and ewm with times, timed inside its
+# process (the interpreter's start and imports left out).
+cat >"$work/pandas_whole.py" <<'EOF'
+import sys, time
+import pandas as pd
+path, halflife = sys.argv[1], float(sys.argv[2])
+start = time.perf_counter()
+frame = pd.read_csv(path, sep="\t", header=None, names=["t", "v"])
+times = pd.to_datetime((frame["t"] * 1e9).round().astype("int64"))
+frame["v"].ewm(halflife=pd.Timedelta(seconds=halflife), times=times).mean()
+print("%.9f" % (time.perf_counter() - start))
+EOF
+
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # karvo_time FILE SETTINGS... -> "fit_seconds run_seconds command_seconds runs" (medians)
@@ -183,6 +199,35 @@ for n in $EWM_SIZES; do
     compare ewm_pandas "$n" "$(peer "$PY" "$work/python_peer.py" ewm "$file" "$REPEATS" "$halflife")" "$fit" "$run" "$command" "$runs"
 done
 
+# whole_time FILE SETTINGS... -> "pandas_seconds command_seconds" (medians),
+# karvo-batch's whole command and pandas run in turn.
+whole_time() {
+    local file=$1; shift
+    local args=(--set settings.write_history=0)
+    for setting in "$@"; do args+=(--set "$setting"); done
+    "$KARVO_BATCH" "${args[@]}" "$file" >/dev/null 2>&1   # warm-up
+    peer "$PY" "$work/pandas_whole.py" "$file" "$halflife" >/dev/null
+    local commands=() pandas=()
+    for _ in $(seq "$REPEATS"); do
+        local start end
+        start=$(date +%s.%N)
+        "$KARVO_BATCH" "${args[@]}" "$file" >/dev/null 2>&1
+        end=$(date +%s.%N)
+        commands+=("$(echo "$end - $start" | bc -l)")
+        pandas+=("$(peer "$PY" "$work/pandas_whole.py" "$file" "$halflife")")
+    done
+    echo "$(printf '%s\n' "${pandas[@]}" | median) $(printf '%s\n' "${commands[@]}" | median)"
+}
+for n in $WHOLE_SIZES; do
+    file="$work/irregular_$n.txt"
+    [ -f "$file" ] || peer "$PY" "$work/generate.py" irregular "$n" "$file"
+    read -r pandas command < <(whole_time "$file" "${ewm[@]}")
+    ratio=$(echo "$pandas / $command" | bc -l)
+    printf 'RATIO whole_pandas %s %.3f\n' "$n" "$ratio"
+    rows+=("$(printf '%-17s %8s %6s %11.6f %11s %11s %11.6f %8.2f %8s' \
+              whole_pandas "$n" 1 "$pandas" - - "$command" "$ratio" -)")
+done
+
 echo
 echo "Medians of $REPEATS runs after a warm-up, seconds. Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)."
 printf '%-17s %8s %6s %11s %11s %11s %11s %8s %8s\n' comparison n runs peer karvo_fit karvo_run \
@@ -191,3 +236,5 @@ printf '%s\n' "${rows[@]}"
 echo "ratio = peer / karvo_fit (the constants chosen and the smoothing run with them); karvo_run"
 echo "adds reading the series text and the whole report (\"Run Computation\"), ratio_run = peer /"
 echo "karvo_run; karvo_cmd is the whole karvo-batch command; runs = engine runs of KARVO's search."
+echo "whole_pandas: pandas read_csv + ewm(times=...) from the file against the whole karvo-batch"
+echo "command with the full report (no historical rows); ratio = pandas / karvo_cmd."

@@ -29,7 +29,7 @@ Controls benchControls() {
     c.UseAll = false;
     c.initcount = "10";
     c.periodt = "12";
-    applyMethodControlStates(c, methodControlStates(c, 0));
+    prepareControls(c);
     return c;
 }
 

@@ -44,9 +44,9 @@ void fullRun(benchmark::State& bench, int methodItem, bool gamma, bool delta) {
     controls.optdamp = false;
     controls.dampt = "1";
     if (methodItem == 0) controls.gamat = "0";   // plain simple smoothing
-    applyMethodControlStates(controls, methodControlStates(controls, 0));
+    prepareControls(controls);
     Computation computation;
-    computation.state.methodCode = methodControlStates(controls, 0).methodCode;
+    prepareComputation(computation, controls);
     computation.searchThreads = threads;
     QuietHost host;
     for (auto _ : bench) {

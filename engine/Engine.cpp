@@ -13,13 +13,6 @@
 
 namespace karvo {
 
-double power(double base, double exponent) {
-    // pow already keeps every convention: b^0 = 1 (0^0 too), 0^e = 0 for
-    // e > 0, integral exponents also for a negative base, and an invalid
-    // operation for a negative base with a fractional exponent.
-    return std::pow(base, exponent);
-}
-
 namespace engine {
 
 long double geomsumExtended(long double phi, long double x) {

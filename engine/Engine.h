@@ -12,8 +12,6 @@
 
 namespace karvo {
 
-/// power(b, e) with b^0 = 1, 0^e = 0 for e > 0, integral exponents exact.
-double power(double base, double exponent);
 
 // Every run and query takes the series apart from the states it reads and
 // writes (SeriesView.h); the forms without it use the state's own series.

@@ -76,7 +76,7 @@ Controls withFixedConstants(const Controls& controls, const FittedConstants& ful
     fixed.gamat = formatGeneral(full.gamma, 17, '.');
     fixed.dampt = fixed.deltat = formatGeneral(full.third, 17, '.');
     fixed.optalfa = fixed.optgama = fixed.optdamp = fixed.optdelta = false;
-    applyMethodControlStates(fixed, methodControlStates(fixed, 0));
+    prepareControls(fixed);
     return fixed;
 }
 

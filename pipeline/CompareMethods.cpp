@@ -22,7 +22,7 @@ Controls comparisonControls(const Controls& controls, int methodItem) {
     // choice of model, and a search of the damping from its start value
     // often leaves the trend methods' range.
     c.optalfa = c.optgama = c.optdelta = true;
-    applyMethodControlStates(c, methodControlStates(c, 0));
+    prepareControls(c);
     return c;
 }
 

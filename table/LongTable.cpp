@@ -130,7 +130,7 @@ bool LongTable::readHeader(DelimitedReader& reader, std::vector<std::string>& fi
             if (trimBlanks(fields[k]) == name) return static_cast<int>(k);
         return -1;
     };
-    columns_.id = find(options_.idColumn);
+    columns_.id = options_.idColumn.empty() ? -1 : find(options_.idColumn);
     columns_.time = find(options_.timeColumn);
     columns_.value = find(options_.valueColumn);
     std::string names;

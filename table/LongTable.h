@@ -20,7 +20,7 @@ namespace karvo::table {
 
 struct TableOptions {
     char delimiter = 0;                // 0: detected from the header line
-    std::string idColumn = "unique_id";
+    std::string idColumn = "unique_id";  // empty: no id column, the table is one series
     std::string timeColumn = "ds";
     std::string valueColumn = "y";
     bool idColumnGiven = false;        // a missing id column is then an error, else one series

@@ -88,6 +88,4 @@ private:
     int p_ = 0;
 };
 
-inline SeasonPhase seasonPhase(double t, int period) { return PeriodPositions(period).of(t); }
-
 }  // namespace karvo::engine

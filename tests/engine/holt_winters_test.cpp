@@ -205,7 +205,7 @@ TEST(HoltWinters, PhaseOfATime) {
     };
     for (const Case c : {Case{25.5, 1, 2, 0.5}, Case{11.25, 11, 0, 0.25}, Case{-0.5, 11, 0, 0.5},
                          Case{-12, 0, 1, 0}, Case{24, 0, 1, 0}, Case{1e12 + 3.75, 7, 8, 0.75}}) {
-        const engine::SeasonPhase p = engine::seasonPhase(c.t, 12);
+        const engine::SeasonPhase p = engine::PeriodPositions(12).of(c.t);
         EXPECT_EQ(p.p1, c.p1) << c.t;
         EXPECT_EQ(p.p2, c.p2) << c.t;
         EXPECT_EQ(p.w, c.w) << c.t;
@@ -249,7 +249,7 @@ TEST(HoltWinters, AnObservationOnItsForecastLeavesTheStateUnchanged) {
     // Put observation 25 exactly on the one-step forecast of the step, as the step computes it.
     const int i = 25;
     const double d = s.times[i] - s.times[i - 1];
-    const engine::SeasonPhase p = engine::seasonPhase(s.times[i], 12);
+    const engine::SeasonPhase p = engine::PeriodPositions(12).of(s.times[i]);
     const double season = (1 - p.w) * s.seasonStates[p.p1][i - 1] + p.w * s.seasonStates[p.p2][i - 1];
     s.transValues[i] = s.levels[i - 1] + d * s.trends[i - 1] + season;
     run(s, additive);

@@ -207,19 +207,6 @@ TEST(SimpleSmoothing, VarianceWithGammaFollowsTheFormulas) {
     }
 }
 
-TEST(EngineFrame, PowerConventions) {
-    EXPECT_EQ(power(0, 0), 1.0);
-    EXPECT_EQ(power(5.5, 0), 1.0);
-    EXPECT_EQ(power(0, 2.5), 0.0);
-    EXPECT_EQ(power(-2, 3), -8.0);
-    EXPECT_EQ(power(-0.5, 2), 0.25);
-    EXPECT_DOUBLE_EQ(power(2, 0.5), std::sqrt(2.0));
-    clearFp();
-    power(-2, 0.5);
-    EXPECT_TRUE(fpFaultRaised());
-    clearFp();
-}
-
 TEST(EngineFrame, Geomsum) {
     ComputationState s;
     s.delta = 1;

@@ -8,10 +8,11 @@ namespace {
 
 template <class T>
 T takeFront(std::deque<T>& queue, T otherwise) {
-    if (queue.empty()) return otherwise;
-    T answer = std::move(queue.front());
-    queue.pop_front();
-    return answer;
+    if (!queue.empty()) {
+        otherwise = std::move(queue.front());
+        queue.pop_front();
+    }
+    return otherwise;
 }
 
 }  // namespace

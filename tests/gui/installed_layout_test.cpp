@@ -1,5 +1,6 @@
 // The desktop program installed (bin/ beside share/karvo/): the manual it
-// opens, where its settings go, and the version it shows.
+// opens, where Load Data starts, where its settings go, and the version it
+// shows.
 
 #include <QComboBox>
 #include <QDir>
@@ -55,6 +56,15 @@ TEST_F(InstalledTest, UserManualOpensTheInstalledManual) {
     action("AHelp")->trigger();
     ASSERT_EQ(services.opened.size(), 1);
     EXPECT_EQ(QDir::cleanPath(services.opened[0].toLocalFile()), path("share/karvo/manual.pdf"));
+}
+
+TEST_F(InstalledTest, LoadDataStartsInTheInstalledExampleData) {
+    const OwnConfigDir config;
+    openInstalled();
+    action("ALoaddata")->trigger();
+    ASSERT_EQ(services.openRequests.size(), 1);
+    EXPECT_EQ(QDir::cleanPath(services.openRequests[0].directory), path("share/karvo/data"));
+    EXPECT_FALSE(QFileInfo::exists(path("bin/data")));
 }
 
 TEST_F(InstalledTest, TheSaveDialogsMakeNoFoldersBesideAnInstalledProgram) {

@@ -1,6 +1,7 @@
 // File > "Import Table..." and "Export Results Table..." in the window.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -77,6 +78,23 @@ TEST_F(GuiTest, ImportTableFillsTheDataEditorInItsOwnFormat) {
     action("AExec")->trigger();
     EXPECT_TRUE(w.computation().state.resultsValid);
     EXPECT_EQ(w.computation().state.obsCount, 3);
+}
+
+TEST_F(GuiTest, ImportTableWithoutAnIdColumnTakesTheWholeTable) {
+    Tmain& w = open();
+    writeFile("plain.csv", "when;level\n3;1,5\n1;2\n");
+    services.openAnswers.push_back(path("plain.csv"));
+    acceptNextDialog([](ImportTableDialog& d) {
+        EXPECT_EQ(d.idColumn->currentText(), "(none)");
+        EXPECT_EQ(d.timeColumn->currentText(), "when");
+        EXPECT_EQ(d.valueColumn->currentText(), "level");
+        EXPECT_EQ(d.series->count(), 1);
+        EXPECT_TRUE(d.decimalComma->isChecked());   // guessed from the semicolons
+    });
+    action("AImportTable")->trigger();
+    EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join("\n").toStdString();
+    // In time order, with the data editor's decimal point.
+    EXPECT_EQ(w.datalist->toPlainText(), "/ Imported from plain.csv\n1\t2\n3\t1.5\n");
 }
 
 TEST_F(GuiTest, ImportTableNamesWhatIsWrong) {
