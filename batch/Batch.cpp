@@ -93,6 +93,7 @@ int runTableCommand(const BatchOptions& options, const Controls& controls, std::
     if (options.plotSize) run.plotSize = *options.plotSize;
     if (run.output && !options.outputFormatGiven) run.format = formatOfFile(*run.output);
     inputs.push_back(run.tableFile);
+    run.inputs = inputs;
     if (run.output && *run.output != "-")
         for (const std::string& file : output::ResultsWriter({run.format, {}, run.fitted, run.forecastsOnly}).files(*run.output))
             if (std::string input = inputAt(file, inputs); !input.empty()) {

@@ -92,6 +92,11 @@ std::function<std::string(double)> dateLabels(const table::TableSeries& s) {
 /// The series' plot with axes, the dates on the time axis when it had dates.
 void writePlot(Computation& computation, const Controls& controls, const table::TableSeries& s,
                const TableRunOptions& options, const std::string& path, std::string& problem) {
+    // A series' name is the table's to choose: its plot must not land on an input.
+    if (std::string input = inputAt(path, options.inputs); !input.empty()) {
+        problem = "plot \"" + path + "\" would replace the input \"" + input + "\"";
+        return;
+    }
     auto image = plotWithAxes(computation, controls, options.plotSize.first, options.plotSize.second, s.id, problem,
                               dateLabels(s));
     std::string reason;
@@ -206,7 +211,11 @@ private:
             const std::string name = uniqueName(done.label.id, usedNames_);
             const std::string path = *options_.reportDir + "/" + name + (options_.rtf ? ".rtf" : ".txt");
             std::string reason;
-            if (!writeFileAtomically(path, done.report, reason)) {
+            // A series' name is the table's to choose: its report must not land on an input.
+            if (std::string input = inputAt(path, options_.inputs); !input.empty()) {
+                err_ << "karvo-batch: report \"" << path << "\" would replace the input \"" << input << "\"\n";
+                anyFailed_ = true;
+            } else if (!writeFileAtomically(path, done.report, reason)) {
                 err_ << "karvo-batch: cannot write report \"" << path << "\": " << reason << '\n';
                 anyFailed_ = true;
             }

@@ -30,6 +30,7 @@ struct TableRunOptions {
     std::optional<std::string> plotDir;      // DIR/<series id>.png, with axes
     std::pair<int, int> plotSize{640, 400};
     int jobs = 0;                            // 0: every core
+    std::vector<std::string> inputs;         // files no report or plot may replace
 };
 
 /// The output format named by a file name: json for ".json", else csv.

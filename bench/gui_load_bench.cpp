@@ -16,33 +16,13 @@
 #include <memory>
 #include <string>
 
-#include "tests/gui/FakeServices.h"
+#include "bench/GuiBenchWindow.h"
 #include "app/umain.h"
 #include "core/NumberText.h"
 
 namespace {
 
-QApplication& application() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "gui_load_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
-}
-
-struct Window {
-    QTemporaryDir dir;
-    karvo::FakeServices services;
-    std::unique_ptr<karvo::Tmain> main;
-    Window() {
-        application();
-        main = std::make_unique<karvo::Tmain>(dir.path(), services);
-        main->start();
-        main->show();
-        QApplication::processEvents();
-    }
-};
+using Window = karvo::bench::GuiBenchWindow;
 
 /// One million observation lines, "time<TAB>value", in a file of the window's directory.
 QString millionLineFile(const Window& window) {

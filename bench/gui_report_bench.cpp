@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/gui/FakeServices.h"
+#include "bench/GuiBenchWindow.h"
 #include "app/ReportRender.h"
 #include "app/umain.h"
 #include "core/NumberText.h"
@@ -24,28 +24,7 @@
 
 namespace {
 
-QApplication& application() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "gui_report_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
-}
-
-/// A started main window in a program directory of its own.
-struct Window {
-    QTemporaryDir dir;
-    karvo::FakeServices services;
-    std::unique_ptr<karvo::Tmain> main;
-    Window() {
-        application();
-        main = std::make_unique<karvo::Tmain>(dir.path(), services);
-        main->start();
-        main->show();
-        QApplication::processEvents();
-    }
-};
+using Window = karvo::bench::GuiBenchWindow;
 
 /// A report shaped like the real one with `rows` historical rows.
 karvo::ReportDocument historyReport(int rows) {

@@ -31,6 +31,17 @@ def method_key(settings):
     return METHODS[int(method)] if not isinstance(method, str) else method.lower()
 
 
+def _series_order(codes, times):
+    """Rows grouped by series in the order the series first appear, each in
+    time order; equal times keep their order (the computation refuses them)."""
+    order = np.argsort(codes, kind="stable")
+    grouped, at = codes[order], times[order]
+    same = grouped[1:] == grouped[:-1]
+    if (at[1:][same] < at[:-1][same]).any():
+        order = np.lexsort((times, codes))   # some series out of time order: sort the times too
+    return order
+
+
 class _Series:
     """The series of a long frame, grouped by id and sorted by time in each."""
 
@@ -45,7 +56,7 @@ class _Series:
         self.time_unit = time_unit
         codes, self.ids = pd.factorize(df[id_col], sort=False)
         times = times_as_numbers(df[time_col].to_numpy(), time_unit)
-        order = np.lexsort((times, codes))
+        order = _series_order(codes, times)
         self.times = np.ascontiguousarray(times[order], dtype=np.float64)
         self.values = np.ascontiguousarray(values[order], dtype=np.float64)
         counts = np.bincount(codes, minlength=len(self.ids))

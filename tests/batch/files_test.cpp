@@ -69,6 +69,22 @@ TEST(batch_files, an_output_that_is_an_input_is_refused_before_anything_is_writt
     fs::remove_all(dir);
 }
 
+TEST(batch_files, a_table_series_named_like_an_input_gets_no_report_over_it) {
+    const fs::path dir = scratch("table_over");
+    const fs::path table = dir / "t.txt", ini = dir / "cfg.txt";
+    const std::string tableText = "unique_id,ds,y\nt,1,1\nt,2,2\nt,3,4\ncfg,1,1\ncfg,2,2\ncfg,3,4\nok,1,1\nok,2,2\nok,3,4\n";
+    writeText(table, tableText);
+    writeText(ini, "[settings]\ndigits=6\n");
+    const Outcome r = runWith({"--settings", ini.string(), "--table", table.string(), "--report-dir", dir.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("report \"" + (dir / "t.txt").string() + "\" would replace the input"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("would replace the input \"" + ini.string() + "\""), std::string::npos) << r.err;
+    EXPECT_EQ(fileText(table), tableText);
+    EXPECT_EQ(fileText(ini), "[settings]\ndigits=6\n");
+    EXPECT_TRUE(fs::exists(dir / "ok.txt"));
+    fs::remove_all(dir);
+}
+
 TEST(batch_files, a_file_that_cannot_be_read_is_named_with_the_reason) {
     const fs::path dir = scratch("unreadable");
     fs::create_directories(dir / "folder");

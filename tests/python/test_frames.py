@@ -33,7 +33,10 @@ def alone():
     return {p.stem: karvo.fit(*read_series(p), **SETTINGS) for p in DATA_FILES}
 
 
-def test_forecasts_equal_each_fit_alone(frame, alone):
+@pytest.mark.parametrize("rows", ["shuffled", "in time order"])
+def test_forecasts_equal_each_fit_alone(frame, alone, rows):
+    if rows == "in time order":
+        frame = frame.sort_values(["unique_id", "ds"], kind="stable")
     out = karvo.forecast(frame, h=6, level=(80, 95), step=1.5, **SETTINGS)
     assert list(out.columns) == ["unique_id", "ds", "holt", "holt-lo-80", "holt-hi-80", "holt-lo-95",
                                  "holt-hi-95", "status"]
