@@ -1,8 +1,8 @@
 #pragma once
 // The checked steps of Holt-Winters with seasonal indices, the common case
-// of code 4, with everything a step carries held in locals. The arithmetic
-// is that of Recursion::step in the same order; only the bookkeeping
-// differs: the state of the pass, the square sums and each row's latest
+// of code 4, with everything a step carries held in locals. The weights,
+// level and slope come from the functions below, which Recursion::step
+// calls too; only the bookkeeping differs: the state of the pass, the square sums and each row's latest
 // coefficient stay out of memory the engine arrays could alias, so the
 // compiler keeps them in registers and the loop carries no reloads. Where
 // the same number comes a shorter way it is taken that way: a reciprocal
@@ -34,6 +34,42 @@ struct PassState {
     // The trend weight's discount (1 - gamma)^d prevDt / d of the last step.
     double lastDt = std::numeric_limits<double>::quiet_NaN(), lastPrevDt = 0, trendDiscount = 0;
 };
+
+/// The level and trend weights of a step of length d (the trend discount is
+/// taken again only when d or the step before it changed).
+template <typename Discount>
+[[gnu::always_inline]] inline void advanceWeights(PassState& pass, Discount& levelDiscount,
+                                                  Discount& trendDiscount, double d, double& a, double& b) {
+    a = pass.levelWeight.next(levelDiscount(d));
+    if (d != pass.lastDt || pass.prevDt != pass.lastPrevDt) {
+        pass.trendDiscount = trendDiscount(d) * pass.prevDt / d;
+        pass.lastDt = d;
+        pass.lastPrevDt = pass.prevDt;
+    }
+    b = pass.trendWeight.next(pass.trendDiscount);
+}
+
+struct StepError {
+    double f, e;   // the one-step forecast and its error
+};
+
+/// The forecast f of observation y over step d with the seasonal term
+/// `season`, its error e, and the pass's level and slope after the step with
+/// weights a and b. Every variant of the step takes them here; `perStep`
+/// divides by d (a reciprocal where that is the same number). Forced inline:
+/// called out of line, the pass would leave its registers.
+template <bool Multiplicative, typename PerStep>
+[[gnu::always_inline]] inline StepError advanceLevelAndSlope(PassState& pass, double y, double d,
+                                                             double season, double a, double b,
+                                                             PerStep perStep) {
+    const double level = pass.level, slope = pass.slope;
+    const double f = Multiplicative ? std::exp(season) * std::max(0.0, d * slope + level)
+                                    : level + d * slope + season;
+    const double e = y - f;
+    pass.level = level + d * slope + a * e;
+    pass.slope = slope + perStep(b * a * e);
+    return {f, e};
+}
 
 /// Where the steps read and write, and the per-run constants.
 struct IndexStepInputs {
@@ -170,12 +206,8 @@ template <bool Multiplicative, bool Backward, typename Write>
             }
         }
         const double season = v1 * current[p1] + v2 * current[p2];
-        const double level = pass.level, slope = pass.slope;
-        const double f = Multiplicative ? std::exp(season) * std::max(0.0, d * slope + level)
-                                        : level + d * slope + season;
-        const double e = y[j] - f;
-        pass.level = level + d * slope + a * e;
-        pass.slope = slope + b * a * e / d;
+        const auto [f, e] = advanceLevelAndSlope<Multiplicative>(pass, y[j], d, season, a, b,
+                                                                 [d](double x) { return x / d; });
         if (!Backward) {
             L[i] = pass.level;
             T[i] = pass.slope;
@@ -280,13 +312,8 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
             lastD = d;
         }
         const double tj = t[j];
-        const double a = pass.levelWeight.next(levelDiscount(d));
-        if (d != pass.lastDt || pass.prevDt != pass.lastPrevDt) {
-            pass.trendDiscount = trendDiscount(d) * pass.prevDt / d;
-            pass.lastDt = d;
-            pass.lastPrevDt = pass.prevDt;
-        }
-        const double b = pass.trendWeight.next(pass.trendDiscount);
+        double a, b;
+        advanceWeights(pass, levelDiscount, trendDiscount, d, a, b);
 
         const SeasonPhase phase = positions.of(tj);
         if (forecasts) {
@@ -306,13 +333,8 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
         const int p1 = phase.p1, p2 = phase.p2;
         const double v1 = 1 - phase.w, v2 = phase.w;
         const double season = v1 * current[p1] + v2 * current[p2];
-
-        const double level = pass.level, slope = pass.slope;
-        const double f = Multiplicative ? std::exp(season) * std::max(0.0, d * slope + level)
-                                        : level + d * slope + season;
-        const double e = y[j] - f;
-        pass.level = level + d * slope + a * e;
-        pass.slope = slope + byD.divide(b * a * e);
+        const auto [f, e] = advanceLevelAndSlope<Multiplicative>(pass, y[j], d, season, a, b,
+                                                                 [&byD](double x) { return byD.divide(x); });
         if (!Backward) {   // the forward pass overwrites the backward one's states
             L[i] = pass.level;
             T[i] = pass.slope;

@@ -308,13 +308,8 @@ private:
     bool step(PassState& pass, int i, int j, double d) {
         ComputationState& s = s_;
         const double tj = series_.times[j];
-        const double a = pass.levelWeight.next(levelDiscount_(d));
-        if (d != pass.lastDt || pass.prevDt != pass.lastPrevDt) {
-            pass.trendDiscount = trendDiscount_(d) * pass.prevDt / d;
-            pass.lastDt = d;
-            pass.lastPrevDt = pass.prevDt;
-        }
-        const double b = pass.trendWeight.next(pass.trendDiscount);
+        double a, b;
+        advanceWeights(pass, levelDiscount_, trendDiscount_, d, a, b);
 
         SeasonPhase phase{0, 0, 0};
         double season;
@@ -329,12 +324,8 @@ private:
             season = (1 - phase.w) * rows_.current(phase.p1) + phase.w * rows_.current(phase.p2);
         }
 
-        const double level = pass.level, slope = pass.slope;
-        const double f = Multiplicative ? std::exp(season) * std::max(0.0, d * slope + level)
-                                        : level + d * slope + season;
-        const double e = series_.transValues[j] - f;
-        pass.level = level + d * slope + a * e;
-        pass.slope = slope + b * a * e / d;
+        const auto [f, e] = advanceLevelAndSlope<Multiplicative>(pass, series_.transValues[j], d, season,
+                                                                 a, b, [d](double x) { return x / d; });
         s.levels[i] = pass.level;
         s.trends[i] = pass.slope;
         s.levelWeights[i] = a;

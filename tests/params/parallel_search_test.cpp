@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
@@ -129,6 +131,10 @@ TEST(parallel_search, no_worker_outlives_the_search) {
     ASSERT_GT(searchWorkers(state, 4), 0);
     const int before = threadCount();
     ParamSelect(state, controls, 4);
+    // A joined thread may stay listed for a moment: the kernel wakes the
+    // joiner before it removes the task. Give it that moment, no more.
+    for (int wait = 0; wait < 500 && threadCount() > before; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(threadCount(), before);
 }
 
