@@ -33,11 +33,17 @@ bool isMissing(std::string_view text) {
 /// Dates start with four digits and a dash; numbers never do.
 bool looksLikeDate(std::string_view text) { return text.size() >= 5 && text[4] == '-'; }
 
-/// A message quotes a field; a field of a million bytes is cut short.
+/// A message quotes a field; a field of a million bytes is cut short, and a
+/// control byte (a NUL, an escape) is shown as \xNN, never sent to the terminal.
 std::string quote(std::string_view text) {
     constexpr std::size_t shown = 40;
+    constexpr char digits[] = "0123456789abcdef";
     std::string out = "\"";
-    out += text.substr(0, shown);
+    for (const char c : text.substr(0, shown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) out += {'\\', 'x', digits[byte >> 4], digits[byte & 15]};
+        else out += c;
+    }
     if (text.size() > shown) out += "...";
     return out + "\"";
 }

@@ -8,6 +8,7 @@
 #include "table/LongTable.h"
 
 using namespace karvo::table;
+using namespace std::string_literals;
 
 namespace {
 
@@ -73,8 +74,11 @@ TEST(long_table, a_bad_series_stops_alone_with_file_line_and_series) {
         "bad,2,1.5.1\n"
         "mix,2026-03-01,2\n"
         "date,2026-02-30,2\n"
-        "ok,2,2\n");
+        "ok,2,2\n"
+        "ctl,1,x\0\x1b[2J\x7f\n"s);
     ASSERT_TRUE(r.ok) << r.problem;
+    // Control bytes are escaped, never sent to the terminal.
+    EXPECT_EQ(r.series.at("ctl").problem, "t.csv:12: series \"ctl\": \"x\\x00\\x1b[2J\\x7f\" is not a valid value");
     EXPECT_EQ(r.series.at("dup").problem, "t.csv:7: series \"dup\": the time \"1\" is also on line 3");
     EXPECT_EQ(r.series.at("bad").problem, "t.csv:8: series \"bad\": \"1.5.1\" is not a valid value");
     EXPECT_EQ(r.series.at("mix").problem,
