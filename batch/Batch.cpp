@@ -93,6 +93,7 @@ int runTableCommand(const BatchOptions& options, const Controls& controls, std::
     if (options.plotSize) run.plotSize = *options.plotSize;
     if (run.output && !options.outputFormatGiven) run.format = formatOfFile(*run.output);
     inputs.push_back(run.tableFile);
+    if (run.atFile) inputs.push_back(*run.atFile);
     run.inputs = inputs;
     if (run.output && *run.output != "-")
         for (const std::string& file : output::ResultsWriter({run.format, {}, run.fitted, run.forecastsOnly}).files(*run.output))
@@ -111,6 +112,8 @@ bool printBacktest(const BacktestPlan& plan, const Controls& controls, const Com
     try {
         const BacktestResult result =
             backtest(controls, times, values, plan, {fitted.alpha, fitted.gamma, fitted.delta});
+        if (std::string warning = emptyBacktestWarning(result, plan); !warning.empty())
+            streams.err << "karvo-batch: " << warning << '\n';
         streams.out << '\n' << backtestTable(result, plan, separatorOf(controls.ResultsDecSep));
         return true;
     } catch (const std::exception& e) {

@@ -93,6 +93,20 @@ std::string checkCompareOptions(const BatchOptions& options) {
     return {};
 }
 
+namespace {
+
+/// Every method backtests on the same times, so one warning serves them all.
+void warnOfEmptyBacktest(const Comparison& comparison, const CompareRunOptions& options, std::ostream& err) {
+    for (const MethodComparison& row : comparison.rows)
+        if (row.backtest) {
+            if (std::string warning = emptyBacktestWarning(*row.backtest, *options.backtest); !warning.empty())
+                err << "karvo-batch: " << warning << '\n';
+            return;
+        }
+}
+
+}  // namespace
+
 int printComparison(const CompareRunOptions& options, const Controls& controls, std::string_view data,
                     std::ostream& out, std::ostream& err) {
     const Comparison comparison = compareMethods(controls, data, compareOptions(options));
@@ -100,6 +114,7 @@ int printComparison(const CompareRunOptions& options, const Controls& controls, 
         err << comparison.message << ". Process stopped.\n";
         return exit_code::stopped;
     }
+    warnOfEmptyBacktest(comparison, options, err);
     if (options.data) {
         out << comparisonData(comparison, *options.data);
         return exit_code::ok;
@@ -122,6 +137,7 @@ std::optional<Controls> selectMethod(const CompareRunOptions& options, const Con
         err << comparison.message << ". Process stopped.\n";
         return std::nullopt;
     }
+    warnOfEmptyBacktest(comparison, options, err);
     if (comparison.best < 0) {
         err << "karvo-batch: no method could be ranked by " << measureName(comparison.by) << '\n';
         return std::nullopt;

@@ -39,14 +39,17 @@ std::vector<double> levelList(const std::string& text) {
     return levels;
 }
 
-/// A file of times (one a line, or comma lists) when one is named, else the list itself.
-std::vector<std::string> atList(const std::string& text) {
+/// A file of times (one a line, or comma lists) when one is named, else the list
+/// itself; the file is kept in `file` so that no output may replace it.
+std::vector<std::string> atList(const std::string& text, std::optional<std::string>& file) {
     std::string contents, reason;
     bool missing = false;
+    file.reset();
     if (!readInputFile(text, contents, reason, &missing)) {
         if (!missing) throw UsageProblem("--at: cannot read \"" + text + "\": " + reason);
         return commaList(text);
     }
+    file = text;
     for (char& c : contents)
         if (c == '\n') c = ',';
     return commaList(contents);
@@ -106,7 +109,7 @@ void addTableOptions(CLI::App& parser, const std::string& title, BatchOptions& o
     text("--level", [&run](const std::string& list) { run.levels = levelList(list); },
          "prediction interval levels in percent, 50 to 99.9 (default\n"
          "80,95)", "L,...");
-    text("--at", [&run](const std::string& list) { run.at = atList(list); },
+    text("--at", [&run](const std::string& list) { run.at = atList(list, run.atFile); },
          "forecasts also at these times (a comma list or a file of them):\n"
          "numbers for series with numeric times, dates for dated ones", "TIMES");
     text("--plot-dir", [&run](const std::string& dir) { run.plotDir = dir; },

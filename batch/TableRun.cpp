@@ -41,25 +41,38 @@ struct Done {
     std::string report;            // the report text, when reports are written
     std::string plotProblem;       // why the plot could not be drawn or written
     std::vector<std::string> lines;  // for standard error
+    std::vector<std::size_t> atUnused;  // indices of the --at times that gave this series no forecast
 };
 
 /// The requested forecast times of one series: numbers for a series with
-/// numeric times, dates for a dated one; the others are left out.
+/// numeric times, dates for a dated one; the others are left out and counted.
+/// `unused` also gets those at or before the last observation, which the
+/// results count themselves.
 std::vector<double> atTimes(const std::vector<std::string>& texts, const table::TableSeries& s,
-                            std::int64_t& leftOut) {
+                            std::int64_t& leftOut, std::vector<std::size_t>& unused) {
     std::vector<double> times;
-    for (const std::string& text : texts) {
+    for (std::size_t k = 0; k < texts.size(); ++k) {
         std::string why;
+        std::optional<double> time;
         if (!s.axis) {
-            if (auto x = parseReal(text, '.')) times.push_back(*x);
-            else ++leftOut;
-        } else if (auto moment = table::parseDateTime(text, why)) {
-            times.push_back(table::toUnitTime(moment->microseconds, s.axis->origin, s.axis->unit));
-        } else {
-            ++leftOut;
+            time = parseReal(texts[k], '.');
+        } else if (auto moment = table::parseDateTime(texts[k], why)) {
+            time = table::toUnitTime(moment->microseconds, s.axis->origin, s.axis->unit);
         }
+        if (!time) ++leftOut;
+        else times.push_back(*time);
+        if (!time || (!s.times.empty() && !(*time > s.times.back()))) unused.push_back(k);
     }
     return times;
+}
+
+/// Forecasts of a dated series past the last writable date are removed, not
+/// written as bare numbers in a column of dates; the count removed.
+std::int64_t dropUndatable(std::vector<output::ForecastRow>& rows, const std::optional<table::DateAxis>& axis) {
+    if (!axis) return 0;
+    return static_cast<std::int64_t>(std::erase_if(rows, [&](const output::ForecastRow& row) {
+        return !table::fromUnitTime(row.time, axis->origin, axis->unit);
+    }));
 }
 
 /// The line a table run adds under the report's title: where the series
@@ -119,12 +132,15 @@ Done compute(table::TableSeries&& s, const TableRunOptions& options, const Contr
     computation.writesReport = options.reportDir.has_value();
     std::int64_t leftOut = 0;
     computation.dataRequest =
-        output::OutputRequest{options.levels, atTimes(options.at, s, leftOut), true, options.fitted};
+        output::OutputRequest{options.levels, atTimes(options.at, s, leftOut, done.atUnused), true, options.fitted};
     BatchHost host;
     const bool completed = computation.Execute(controls, s.times, s.values, host, nullptr);
     done.results = std::move(computation.data);
     done.results.atLeftOut += leftOut;
     const std::string where = options.tableFile + ": series \"" + s.id + "\": ";
+    if (const std::int64_t late = dropUndatable(done.results.forecasts, s.axis))
+        done.lines.push_back(where + "warning: " + formatInteger(late) +
+                             " forecasts fall after 9999-12-31, the last date that can be written, and are left out");
     for (const std::string& message : host.messages) done.lines.push_back(where + message);
     if (!completed) {
         done.lines.push_back(where + host.stopMessage);
@@ -179,6 +195,9 @@ public:
         return !anyFailed_;
     }
 
+    /// The --at times that gave some series no forecast, after finish().
+    const std::set<std::size_t>& atUnused() const { return atUnused_; }
+
 private:
     void work() {
         for (;;) {
@@ -205,6 +224,7 @@ private:
 
     void write(Done& done) {
         for (const std::string& line : done.lines) err_ << "karvo-batch: " << line << '\n';
+        if (done.results.ok) atUnused_.insert(done.atUnused.begin(), done.atUnused.end());
         if (!done.results.ok || !done.plotProblem.empty()) anyFailed_ = true;
         if (writer_) writer_->add(done.label, done.results);
         if (options_.reportDir && done.results.ok) {
@@ -234,11 +254,23 @@ private:
     std::map<std::int64_t, Done> finished_;
     std::set<std::string> usedNames_;    // of the reports, taken by the writer
     std::set<std::string> plotNames_;    // of the plots, taken by the reader
+    std::set<std::size_t> atUnused_;
     std::int64_t read_ = 0, written_ = 0;
     bool closed_ = false;
     bool anyFailed_ = false;
     std::vector<std::thread> workers_;
 };
+
+/// Once per run, not once per series: a list of times meant for some series only
+/// is common, but a mistyped one should not pass unseen.
+void warnOfUnusedTimes(const std::vector<std::string>& texts, const std::set<std::size_t>& unused,
+                       std::ostream& err) {
+    if (unused.empty()) return;
+    err << "karvo-batch: warning: --at gave no forecast at";
+    for (std::size_t k : unused) err << (k == *unused.begin() ? " \"" : ", \"") << texts[k] << '"';
+    err << " for one series or more (a number for a dated series or a date for a numeric one, or a time "
+           "not after the last observation)\n";
+}
 
 }  // namespace
 
@@ -315,6 +347,7 @@ int runTable(const TableRunOptions& options, const Controls& controls, std::istr
     Pipeline pipeline(options, controls, writer ? &*writer : nullptr, err, threads, std::max(1, cores / threads));
     const bool read = table.forEachSeries([&](table::TableSeries&& s) { pipeline.push(std::move(s)); });
     bool ok = pipeline.finish();
+    warnOfUnusedTimes(options.at, pipeline.atUnused(), err);
     if (!read) {
         err << "karvo-batch: " << table.problem() << '\n';
         return exit_code::stopped;

@@ -23,6 +23,7 @@ struct TableRunOptions {
     output::Format format = output::Format::csv;
     std::vector<double> levels = {80, 95};
     std::vector<std::string> at;             // forecast times: numbers or dates
+    std::optional<std::string> atFile;       // the file they were read from, an input too
     bool fitted = false;
     bool forecastsOnly = false;
     std::optional<std::string> reportDir;    // DIR/<series id>.txt or .rtf

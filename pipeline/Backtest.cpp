@@ -102,6 +102,7 @@ BacktestResult backtest(const Controls& controls, std::span<const double> times,
     const std::size_t n = std::min(times.size(), values.size());
     if (n == 0 || !(plan.horizon > 0)) return result;
     const double end = times[n - 1];
+    result.span = end - times[0];
 
     Computation fit;
     for (int k = plan.windows; k >= 1; --k) {
@@ -129,6 +130,15 @@ BacktestResult backtest(const Controls& controls, std::span<const double> times,
                                   buckets[static_cast<std::size_t>(b)].summary()});
     result.overall = overall.summary();
     return result;
+}
+
+std::string emptyBacktestWarning(const BacktestResult& result, const BacktestPlan& plan) {
+    if (result.origins > 0) return {};
+    auto g = [](double x) { return formatGeneral(x, 6, '.'); };
+    return "warning: the backtest checked no forecast: no origin (the last time minus 1 to " +
+           formatInteger(plan.windows) + " steps of " + g(plan.originStep()) +
+           ") has two observations before it and one within the horizon " + g(plan.horizon) +
+           " after it; the series spans " + g(result.span) + " time units";
 }
 
 std::string backtestTable(const BacktestResult& result, const BacktestPlan& plan, char separator) {

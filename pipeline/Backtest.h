@@ -48,6 +48,7 @@ struct BacktestResult {
     std::vector<LeadBucket> buckets;
     ForecastErrors overall;
     int origins = 0;           // origins that forecast at least one observation
+    double span = 0;           // last time minus first: what a plan with no origin is too long for
 };
 
 /// The constants of a fit, for a backtest that does not refit.
@@ -62,6 +63,10 @@ struct FittedConstants {
 BacktestResult backtest(const Controls& controls, std::span<const double> times,
                         std::span<const double> values, const BacktestPlan& plan,
                         const FittedConstants& full, const std::atomic<bool>* cancel = nullptr);
+
+/// A warning when no origin forecast anything (every count 0), naming the
+/// series' span; empty otherwise.
+std::string emptyBacktestWarning(const BacktestResult& result, const BacktestPlan& plan);
 
 /// The errors by lead time and overall as an aligned text table, with a
 /// line saying how the origins were taken; numbers with `separator`.

@@ -52,6 +52,20 @@ TEST(compare_run, backtest_follows_the_report_and_ranks_with_select) {
     EXPECT_NE(ranked.out.find("Best by backtest RMSE: "), std::string::npos);
 }
 
+TEST(compare_run, a_backtest_longer_than_the_series_says_so) {
+    const std::string warning =
+        "karvo-batch: warning: the backtest checked no forecast: no origin (the last time minus 1 to 3 steps of "
+        "50) has two observations before it and one within the horizon 50 after it; the series spans 9 time units\n";
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"--backtest", "50", "-"},
+                                                                      {"--compare", "--backtest", "50", "-"}}) {
+        const Outcome r = runWith(arguments, series);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, warning) << arguments[0];
+    }
+    // A long horizon with short steps between origins still checks forecasts.
+    EXPECT_EQ(runWith({"--backtest", "50,3,1", "-"}, series).err, "");
+}
+
 TEST(compare_run, usage_errors_name_the_mistake) {
     const struct {
         std::vector<std::string> args;

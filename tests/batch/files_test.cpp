@@ -85,6 +85,33 @@ TEST(batch_files, a_table_series_named_like_an_input_gets_no_report_over_it) {
     fs::remove_all(dir);
 }
 
+TEST(batch_files, the_file_of_forecast_times_is_an_input_no_output_replaces) {
+    const fs::path dir = scratch("at_over");
+    const fs::path table = dir / "t.csv";
+    writeText(table, "unique_id,ds,y\nat,1,1\nat,2,2\nat,3,4\n");
+    struct Case {
+        std::string atFile;
+        std::vector<std::string> arguments;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"at.txt", {"--report-dir", dir.string()}, 1},
+        {"at.png", {"--plot-dir", dir.string()}, 1},
+        {"times.json", {"--output", (dir / "times.json").string()}, 2},
+    };
+    for (const Case& c : cases) {
+        const fs::path at = dir / c.atFile;
+        writeText(at, "5\n6\n");
+        std::vector<std::string> arguments = {"--table", table.string(), "--at", at.string()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Outcome r = runWith(arguments);
+        EXPECT_EQ(r.status, c.status) << c.atFile << r.err;
+        EXPECT_NE(r.err.find("would replace the input \"" + at.string() + "\""), std::string::npos) << r.err;
+        EXPECT_EQ(fileText(at), "5\n6\n");
+    }
+    fs::remove_all(dir);
+}
+
 TEST(batch_files, a_file_that_cannot_be_read_is_named_with_the_reason) {
     const fs::path dir = scratch("unreadable");
     fs::create_directories(dir / "folder");

@@ -237,6 +237,42 @@ TEST(table_run, the_command_line_of_tables) {
     EXPECT_EQ(bad.err, "karvo-batch: -: a quoted field beginning on line 3 is not closed\n");
 }
 
+TEST(table_run, forecast_times_that_some_series_cannot_take_are_named_once_on_standard_error) {
+    using karvo::batch::test::runWith;
+    const std::string table = "unique_id,ds,y\nn,1,1\nn,2,2\nn,3,4\nm,1,1\nm,3,2\nm,5,4\n";
+    const auto r = runWith({"--table", "-", "--output", "-", "--output-format", "json", "--horizon", "0", "--at",
+                            "4,2026-01-05,9,5"},
+                           table);
+    EXPECT_EQ(r.status, 0) << r.err;
+    // "4" is after n's last time but not m's, a date fits neither; "9" fits both.
+    EXPECT_EQ(r.err,
+              "karvo-batch: warning: --at gave no forecast at \"4\", \"2026-01-05\", \"5\" for one series or more "
+              "(a number for a dated series or a date for a numeric one, or a time not after the last "
+              "observation)\n");
+    const auto document = nlohmann::json::parse(r.out);
+    EXPECT_EQ(document["params"][0]["at_left_out"], 1);
+    EXPECT_EQ(document["params"][1]["at_left_out"], 3);
+    EXPECT_EQ(document["forecasts"].size(), 4u);
+
+    const auto fit = runWith({"--table", "-", "--output", "-", "--at", "4,5"}, "ds,y\n1,1\n2,2\n3,4\n");
+    EXPECT_EQ(fit.status, 0);
+    EXPECT_EQ(fit.err, "");
+}
+
+TEST(table_run, forecasts_past_the_last_date_are_left_out_with_a_warning) {
+    using karvo::batch::test::runWith;
+    const auto r = runWith({"--table", "-", "--output", "-", "--horizon", "4", "--at", "9999-12-31T12:00:00"},
+                           "unique_id,ds,y\na,9999-12-27,1\na,9999-12-28,2\na,9999-12-29,4\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "karvo-batch: -: series \"a\": warning: 2 forecasts fall after 9999-12-31, the last date that "
+                     "can be written, and are left out\n");
+    std::istringstream rows(r.out);
+    std::vector<std::string> dates;
+    for (std::string line; std::getline(rows, line);) dates.push_back(line.substr(0, line.find(",ses")));
+    EXPECT_EQ(dates, (std::vector<std::string>{"unique_id,ds,method,yhat,lo-80,hi-80,lo-95,hi-95", "a,9999-12-30",
+                                               "a,9999-12-31", "a,9999-12-31T12:00:00"}));
+}
+
 #if KARVO_WITH_IMAGES
 TEST(table_run, plots_of_each_series_with_axes) {
     Folder folder;
