@@ -8,10 +8,10 @@
 
 using namespace karvo;
 
-TEST(usableCores, AtLeastOne) { EXPECT_GE(usableCores(), 1); }
+TEST(usable_cores, AtLeastOne) { EXPECT_GE(usableCores(), 1); }
 
 #if defined(__linux__)
-TEST(usableCores, FollowsTheAffinityMask) {
+TEST(usable_cores, FollowsTheAffinityMask) {
     // As under `taskset -c N`: one processor, however many the machine has.
     cpu_set_t before;
     ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);

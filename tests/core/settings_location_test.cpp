@@ -36,8 +36,9 @@ protected:
     fs::path root;
     std::string programDir, configDir;
 };
+using settings_location = SettingsLocationTest;
 
-TEST_F(SettingsLocationTest, WritableProgramDirectoryWithoutAUserFileKeepsTheFileBesideIt) {
+TEST_F(settings_location, WritableProgramDirectoryWithoutAUserFileKeepsTheFileBesideIt) {
     for (bool shipped : {false, true}) {
         if (shipped) touch(programDir + "settings.ini");
         const SettingsLocation location = locateSettings(programDir, configDir);
@@ -47,7 +48,7 @@ TEST_F(SettingsLocationTest, WritableProgramDirectoryWithoutAUserFileKeepsTheFil
     }
 }
 
-TEST_F(SettingsLocationTest, AnExistingUserFileWinsOverAWritableFileBesideTheProgram) {
+TEST_F(settings_location, AnExistingUserFileWinsOverAWritableFileBesideTheProgram) {
     // The program's directory was read-only once, so the user's choices went
     // to the per-user file; now it is writable again, and its older file
     // must not take over.
@@ -59,7 +60,7 @@ TEST_F(SettingsLocationTest, AnExistingUserFileWinsOverAWritableFileBesideThePro
     EXPECT_EQ(location.readPath, location.path);
 }
 
-TEST_F(SettingsLocationTest, ReadOnlyProgramDirectoryWritesTheUserFile) {
+TEST_F(settings_location, ReadOnlyProgramDirectoryWritesTheUserFile) {
     // /proc takes no new files, whoever runs the test.
     const SettingsLocation location = locateSettings("/proc/", configDir);
     EXPECT_TRUE(location.perUser);
@@ -69,7 +70,7 @@ TEST_F(SettingsLocationTest, ReadOnlyProgramDirectoryWritesTheUserFile) {
     EXPECT_TRUE(directoryWritable(programDir));
 }
 
-TEST(UserConfigDirectoryTest, FollowsXdgConfigHomeWhenAbsolute) {
+TEST(user_config_directory, FollowsXdgConfigHomeWhenAbsolute) {
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::string restore = saved ? saved : "";
     ::setenv("XDG_CONFIG_HOME", "/somewhere/config", 1);

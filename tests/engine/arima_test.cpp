@@ -22,7 +22,7 @@ ComputationState arimaState(const std::vector<double>& t, int m, double alpha) {
     return s;
 }
 
-TEST(Arima, FollowsTheVarianceRecursion) {
+TEST(arima, FollowsTheVarianceRecursion) {
     ComputationState s = arimaState(test::irregularTimes(30), 7, 0.35);
     run(s, controls);
     const long double a = 0.35L, q = s.meanSpacing;
@@ -49,7 +49,7 @@ TEST(Arima, FollowsTheVarianceRecursion) {
     EXPECT_TRUE(near(s.stepWeight, static_cast<double>(weight)));
 }
 
-TEST(Arima, AlphaOneReproducesTheData) {
+TEST(arima, AlphaOneReproducesTheData) {
     ComputationState s = arimaState(test::irregularTimes(12), 5, 1.0);
     run(s, controls);
     EXPECT_EQ(s.levels[0], s.transValues[1]);
@@ -64,7 +64,7 @@ TEST(Arima, AlphaOneReproducesTheData) {
     EXPECT_EQ(s.stepWeight, 1.0);
 }
 
-TEST(Arima, UnitSpacingIsOrdinaryExponentialSmoothing) {
+TEST(arima, UnitSpacingIsOrdinaryExponentialSmoothing) {
     ComputationState s = arimaState(test::unitTimes(40), 6, 0.3);
     run(s, controls);
     EXPECT_NEAR(s.stepWeight, 0.3, 1e-15);
@@ -78,7 +78,7 @@ TEST(Arima, UnitSpacingIsOrdinaryExponentialSmoothing) {
     }
 }
 
-TEST(Arima, RegularSpacingBelowOneKeepsANegativeSteadyVariance) {
+TEST(arima, RegularSpacingBelowOneKeepsANegativeSteadyVariance) {
     // Spacing 0.5: the steady weight and variance repeat in every step.
     std::vector<double> t(30);
     for (int i = 0; i < 30; ++i) t[i] = 0.5 * (i + 1);
@@ -91,7 +91,7 @@ TEST(Arima, RegularSpacingBelowOneKeepsANegativeSteadyVariance) {
     }
 }
 
-TEST(Arima, VarianceIsNeverNegative) {
+TEST(arima, VarianceIsNeverNegative) {
     ComputationState s = arimaState(test::unitTimes(10), 4, 0.5);
     run(s, controls);
     s.arimaVariances[3] = -5;
@@ -99,7 +99,7 @@ TEST(Arima, VarianceIsNeverNegative) {
     EXPECT_EQ(vare(s, controls, 3, -4), vare(s, controls, 3, 0));
 }
 
-TEST(Arima, LongGapRaisesTheWeightOfTheNextObservation) {
+TEST(arima, LongGapRaisesTheWeightOfTheNextObservation) {
     std::vector<double> t = test::unitTimes(20);
     for (std::size_t i = 10; i < t.size(); ++i) t[i] += 6;   // a gap of 7 before observation 11
     ComputationState s = arimaState(t, 4, 0.3);

@@ -25,7 +25,7 @@ ComputationState stateFor(int code) {
     return s;
 }
 
-TEST(EngineFrame, EveryMethodRunsAndCountsOnce) {
+TEST(engine_frame, EveryMethodRunsAndCountsOnce) {
     const Controls controls{};
     for (int code = 0; code <= 8; ++code) {
         ComputationState s = stateFor(code);
@@ -45,7 +45,7 @@ bool forecastNeedsQuadTerms(int code) { return code == 6 || code == 8; }
 bool vareNeedsWeights(int code) { return code == 0 || code == 2 || code == 3 || code == 4; }
 bool vareNeedsArimaVariances(int code) { return code == 1; }
 
-TEST(EngineFrame, QueriesOfAnotherMethodStopInsteadOfReadingOutside) {
+TEST(engine_frame, QueriesOfAnotherMethodStopInsteadOfReadingOutside) {
     const Controls controls{};
     for (int ran = 0; ran <= 8; ++ran) {
         ComputationState s = stateFor(ran);
@@ -94,7 +94,7 @@ TEST(EngineFrame, QueriesOfAnotherMethodStopInsteadOfReadingOutside) {
     clearFp();
 }
 
-TEST(EngineFrame, AFaultRaisedBeforeTheRunIsNotLost) {
+TEST(engine_frame, AFaultRaisedBeforeTheRunIsNotLost) {
     // The flags are the command's: a run never clears a fault it did not raise.
     for (int code : {0, 4, 8}) {
         ComputationState s = stateFor(code);
@@ -106,7 +106,7 @@ TEST(EngineFrame, AFaultRaisedBeforeTheRunIsNotLost) {
     }
 }
 
-TEST(EngineFrame, UnprotectedFaultInHoltWintersStopsTheRun) {
+TEST(engine_frame, UnprotectedFaultInHoltWintersStopsTheRun) {
     ComputationState s = stateFor(4);
     s.alpha = 1.5;   // a negative discount base with fractional steps
     EXPECT_THROW(run(s, Controls{}), FloatingPointFault);

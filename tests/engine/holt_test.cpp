@@ -24,7 +24,7 @@ ComputationState holtState(int code, const std::vector<double>& t, const std::ve
     return s;
 }
 
-TEST(Holt, UnitStepsWithoutDampingAreTheClassicalLinearMethod) {
+TEST(holt, UnitStepsWithoutDampingAreTheClassicalLinearMethod) {
     const auto t = test::unitTimes(40);
     const auto y = test::wavyValues(t);
     for (int code : {2, 3}) {
@@ -48,7 +48,7 @@ TEST(Holt, UnitStepsWithoutDampingAreTheClassicalLinearMethod) {
     }
 }
 
-TEST(Holt, UnitStepsWithDampingAreTheClassicalDampedTrendMethod) {
+TEST(holt, UnitStepsWithDampingAreTheClassicalDampedTrendMethod) {
     const auto t = test::unitTimes(40);
     const auto y = test::wavyValues(t);
     const double phi = 0.85;
@@ -103,7 +103,7 @@ void holtReference(const ComputationState& s, bool modified, std::vector<long do
     }
 }
 
-TEST(Holt, IrregularStepsFollowTheRecursions) {
+TEST(holt, IrregularStepsFollowTheRecursions) {
     const auto t = test::irregularTimes(35);
     for (int code : {2, 3}) {
         for (double phi : {1.0, 0.9}) {
@@ -121,7 +121,7 @@ TEST(Holt, IrregularStepsFollowTheRecursions) {
     }
 }
 
-TEST(Holt, BothMethodsAgreeOnRegularSteps) {
+TEST(holt, BothMethodsAgreeOnRegularSteps) {
     std::vector<double> t(30);
     for (int i = 0; i < 30; ++i) t[i] = 0.5 * i + 3;
     const auto y = test::wavyValues(t);
@@ -136,7 +136,7 @@ TEST(Holt, BothMethodsAgreeOnRegularSteps) {
     }
 }
 
-TEST(Holt, StraightLineStaysOnTheLine) {
+TEST(holt, StraightLineStaysOnTheLine) {
     const auto t = test::irregularTimes(25);
     std::vector<double> y;
     for (double ti : t) y.push_back(-3 + 1.25 * ti);
@@ -150,7 +150,7 @@ TEST(Holt, StraightLineStaysOnTheLine) {
     }
 }
 
-TEST(Holt, DampedForecastApproachesItsLimit) {
+TEST(holt, DampedForecastApproachesItsLimit) {
     const auto t = test::irregularTimes(20);
     ComputationState s = holtState(2, t, test::wavyValues(t), 5, 0.3, 0.2, 0.8);
     run(s, controls);
@@ -175,7 +175,7 @@ double holtVariance(double alpha, double gamma, double phi, double A, double B, 
     return static_cast<double>(std::max(v, 0.0L));
 }
 
-TEST(Holt, Variance) {
+TEST(holt, Variance) {
     const auto t = test::irregularTimes(20);
     ComputationState s = holtState(3, t, test::wavyValues(t), 5, 0.3, 0.2, 1.0);
     run(s, controls);

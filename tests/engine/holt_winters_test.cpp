@@ -170,8 +170,9 @@ void PrintTo(const SeasonalCase& c, std::ostream* os) {
 }
 
 class HoltWintersStates : public ::testing::TestWithParam<SeasonalCase> {};
+using holt_winters_states = HoltWintersStates;
 
-TEST_P(HoltWintersStates, FollowTheRecursions) {
+TEST_P(holt_winters_states, FollowTheRecursions) {
     const SeasonalCase c = GetParam();
     const auto t = c.irregular ? test::irregularTimes(60) : test::unitTimes(60);
     ComputationState s = seasonalState(t, seasonalValues(t, 12), c.m, c.harmonics, 12);
@@ -181,14 +182,14 @@ TEST_P(HoltWintersStates, FollowTheRecursions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HoltWintersStates,
+    Cases, holt_winters_states,
     ::testing::Values(SeasonalCase{false, false, false, 13}, SeasonalCase{false, false, true, 13},
                       SeasonalCase{false, true, true, 13}, SeasonalCase{true, false, false, 13},
                       SeasonalCase{true, false, true, 13}, SeasonalCase{true, true, true, 13},
                       SeasonalCase{false, false, true, 1}, SeasonalCase{true, true, true, 1},
                       SeasonalCase{false, true, false, 60}));
 
-TEST(HoltWinters, TwentyHarmonicsFollowTheRecursions) {
+TEST(holt_winters, TwentyHarmonicsFollowTheRecursions) {
     const auto t = test::unitTimes(1500);
     ComputationState s = seasonalState(t, seasonalValues(t, 12), 10, true, 48);
     test::prepareHarmonics(s, 20, 48);
@@ -197,7 +198,7 @@ TEST(HoltWinters, TwentyHarmonicsFollowTheRecursions) {
     expectStatesMatch(s, holtWintersReference(s, true, false), 1e-9);
 }
 
-TEST(HoltWinters, PhaseOfATime) {
+TEST(holt_winters, PhaseOfATime) {
     struct Case {
         double t;
         int p1, p2;
@@ -212,7 +213,7 @@ TEST(HoltWinters, PhaseOfATime) {
     }
 }
 
-TEST(HoltWinters, SeasonalTermInterpolatesBetweenTwoPositions) {
+TEST(holt_winters, SeasonalTermInterpolatesBetweenTwoPositions) {
     const auto t = test::unitTimes(30);
     ComputationState s = seasonalState(t, seasonalValues(t, 12), 13, false, 12);
     const Controls additive = seasonality(false, false);
@@ -226,7 +227,7 @@ TEST(HoltWinters, SeasonalTermInterpolatesBetweenTwoPositions) {
     EXPECT_EQ(forecast(s, additive, i, -2), forecast(s, additive, i, 0));
 }
 
-TEST(HoltWinters, MultiplicativeForecastIsNeverNegative) {
+TEST(holt_winters, MultiplicativeForecastIsNeverNegative) {
     const auto t = test::unitTimes(30);
     ComputationState s = seasonalState(t, seasonalValues(t, 12), 13, false, 12);
     const Controls mult = seasonality(false, true);
@@ -240,7 +241,7 @@ TEST(HoltWinters, MultiplicativeForecastIsNeverNegative) {
     for (int i : {3, 20}) EXPECT_TRUE(near(forecast(s, mult, i, 0), SmoothVal(s, mult, i), 1e-14));
 }
 
-TEST(HoltWinters, AnObservationOnItsForecastLeavesTheStateUnchanged) {
+TEST(holt_winters, AnObservationOnItsForecastLeavesTheStateUnchanged) {
     const auto t = test::irregularTimes(40);
     auto y = seasonalValues(t, 12);
     ComputationState s = seasonalState(t, y, 13, false, 12);
@@ -258,7 +259,7 @@ TEST(HoltWinters, AnObservationOnItsForecastLeavesTheStateUnchanged) {
     for (int k = 0; k < 12; ++k) EXPECT_EQ(s.seasonStates[k][i], s.seasonStates[k][i - 1]) << k;
 }
 
-TEST(HoltWinters, WholeTimeActsOnOnePositionOnly) {
+TEST(holt_winters, WholeTimeActsOnOnePositionOnly) {
     const auto t = test::unitTimes(30);
     ComputationState s = seasonalState(t, seasonalValues(t, 12), 5, false, 12);
     const Controls additive = seasonality(false, false);
@@ -270,7 +271,7 @@ TEST(HoltWinters, WholeTimeActsOnOnePositionOnly) {
     }
 }
 
-TEST(HoltWinters, OneInitialObservationStartsFromIt) {
+TEST(holt_winters, OneInitialObservationStartsFromIt) {
     const auto t = test::irregularTimes(20);
     ComputationState s = seasonalState(t, seasonalValues(t, 6), 1, true, 6);
     run(s, seasonality(true, false));
@@ -279,7 +280,7 @@ TEST(HoltWinters, OneInitialObservationStartsFromIt) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(s.seasonStates[k][0], 0.0);
 }
 
-TEST(HoltWinters, WithoutDeltaTheSquareSumsOnlyGrow) {
+TEST(holt_winters, WithoutDeltaTheSquareSumsOnlyGrow) {
     const auto t = test::irregularTimes(20);
     ComputationState s = seasonalState(t, seasonalValues(t, 6), 5, true, 6);
     s.delta = 0;
@@ -298,7 +299,7 @@ TEST(HoltWinters, WithoutDeltaTheSquareSumsOnlyGrow) {
     }
 }
 
-TEST(HoltWinters, ZeroSquareSumsEndTheCorrectionQuietly) {
+TEST(holt_winters, ZeroSquareSumsEndTheCorrectionQuietly) {
     // delta = 1 forgets the square sums: a regressor that is 0 at the time of
     // a step leaves a zero sum, and its correction divides 0 by 0.
     std::vector<double> t;
@@ -317,7 +318,7 @@ TEST(HoltWinters, ZeroSquareSumsEndTheCorrectionQuietly) {
     }
 }
 
-TEST(HoltWinters, ManyAbsorbedFaultsInALongSeries) {
+TEST(holt_winters, ManyAbsorbedFaultsInALongSeries) {
     // Failing corrections far apart and in every step, across many checkpoints.
     std::vector<double> t;
     for (int i = -700; i <= 900; ++i) t.push_back(i);
@@ -338,7 +339,7 @@ TEST(HoltWinters, ManyAbsorbedFaultsInALongSeries) {
     expectStatesMatch(s, holtWintersReference(s, true, false), 1e-12);
 }
 
-TEST(HoltWinters, ZeroForecastEndsTheMultiplicativeCorrection) {
+TEST(holt_winters, ZeroForecastEndsTheMultiplicativeCorrection) {
     // A level far below 0 makes level plus trend negative: the forecast is 0
     // and the correction of that step fails without stopping the run.
     const auto t = test::unitTimes(30);
@@ -355,7 +356,7 @@ TEST(HoltWinters, ZeroForecastEndsTheMultiplicativeCorrection) {
     }
 }
 
-TEST(HoltWinters, VarianceIsTheUndampedHoltOne) {
+TEST(holt_winters, VarianceIsTheUndampedHoltOne) {
     const auto t = test::irregularTimes(20);
     ComputationState s = seasonalState(t, seasonalValues(t, 12), 13, false, 12);
     s.delta = 0.7;   // plays no part in the variance
@@ -370,7 +371,7 @@ TEST(HoltWinters, VarianceIsTheUndampedHoltOne) {
     }
 }
 
-TEST(HoltWinters, SeasonalityChangedAfterTheRunNeverReadsOutside) {
+TEST(holt_winters, SeasonalityChangedAfterTheRunNeverReadsOutside) {
     const auto t = test::unitTimes(20);
     ComputationState s = seasonalState(t, seasonalValues(t, 12), 13, false, 12);
     run(s, seasonality(false, false));

@@ -16,7 +16,7 @@
 namespace karvo {
 namespace {
 
-TEST(Divisor, GivesTheQuotientForEveryStepLength) {
+TEST(divisor, GivesTheQuotientForEveryStepLength) {
     const double lengths[] = {1, 2, 0.5, 0.25, 1024, 3, 0.1, 1.5, 7, std::ldexp(1.0, -1030),
                               std::ldexp(1.0, 1010), std::ldexp(1.0, -1000), -4, 1e-300};
     const double values[] = {1, -2.5, 1e-308, 4.9e-324, 1.7e308, 0.3, 1e300, -7e-310};
@@ -34,7 +34,7 @@ TEST(Divisor, GivesTheQuotientForEveryStepLength) {
     }
 }
 
-TEST(PhaseWalk, GivesThePhaseOfEveryTimeAsThePeriodPositionsDo) {
+TEST(phase_walk, GivesThePhaseOfEveryTimeAsThePeriodPositionsDo) {
     const double big = 4503599627370496.0;   // 2^52
     const std::vector<std::vector<double>> walks = {
         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
@@ -86,7 +86,7 @@ void expectTheLongWay(ComputationState s, bool multiplicative) {
     }
 }
 
-TEST(HoltWintersSteps, AreTheLongWayBitForBit) {
+TEST(holt_winters_steps, AreTheLongWayBitForBit) {
     // Whole times long enough for the square sums to repeat, broken by a
     // gap, a fractional stretch and a step back in phase; and delta near 0
     // (slow to repeat) and 1 (square sums forgotten).

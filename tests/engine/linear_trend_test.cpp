@@ -35,8 +35,9 @@ void PrintTo(const LineCase& c, std::ostream* os) {
 }
 
 class StraightLine : public ::testing::TestWithParam<LineCase> {};
+using linear_trend_states = StraightLine;
 
-TEST_P(StraightLine, IsReproducedInEveryState) {
+TEST_P(linear_trend_states, IsReproducedInEveryState) {
     const LineCase c = GetParam();
     const auto t = c.irregular ? test::irregularTimes(30) : test::unitTimes(30);
     std::vector<double> y;
@@ -51,7 +52,7 @@ TEST_P(StraightLine, IsReproducedInEveryState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BothStarts, StraightLine,
+    BothStarts, linear_trend_states,
     ::testing::Values(LineCase{5, false, 2, 0.3}, LineCase{5, true, 2, 0.3}, LineCase{5, false, 10, 0.3},
                       LineCase{5, true, 10, 0.2}, LineCase{5, true, 10, 1.0}, LineCase{7, false, 2, 0.3},
                       LineCase{7, true, 2, 0.3}, LineCase{7, false, 10, 0.3}, LineCase{7, true, 10, 0.2},
@@ -74,7 +75,7 @@ void leastSquaresStart(const ComputationState& s, long double& L0, long double& 
     T0 = (Say * Sw - Sy * Sa) / (Sw * Saa - Sa * Sa);
 }
 
-TEST(DoubleSmoothing, FollowsTheCascadedSmoothings) {
+TEST(double_smoothing, FollowsTheCascadedSmoothings) {
     const auto t = test::irregularTimes(30);
     ComputationState s = lineState(5, t, test::wavyValues(t), 8, 0.25);
     run(s, controls);
@@ -99,7 +100,7 @@ TEST(DoubleSmoothing, FollowsTheCascadedSmoothings) {
     EXPECT_TRUE(near(s.stepWeight, static_cast<double>(w), 1e-12));
 }
 
-TEST(DlsLinearTrend, FollowsTheDiscountedSums) {
+TEST(dls_linear_trend, FollowsTheDiscountedSums) {
     const auto t = test::irregularTimes(30);
     ComputationState s = lineState(7, t, test::wavyValues(t), 8, 0.25);
     run(s, controls);
@@ -125,7 +126,7 @@ TEST(DlsLinearTrend, FollowsTheDiscountedSums) {
     EXPECT_TRUE(near(s.dlsValueSum1, static_cast<double>(U1), 1e-11));
 }
 
-TEST(LinearTrend, AlphaOneTakesTwoPointDifferences) {
+TEST(linear_trend, AlphaOneTakesTwoPointDifferences) {
     for (int code : {5, 7}) {
         const auto t = test::irregularTimes(12);
         ComputationState s = lineState(code, t, test::wavyValues(t), 6, 1.0);
@@ -142,7 +143,7 @@ TEST(LinearTrend, AlphaOneTakesTwoPointDifferences) {
     }
 }
 
-TEST(LinearTrend, TwoInitialObservationsStartOnTheirLine) {
+TEST(linear_trend, TwoInitialObservationsStartOnTheirLine) {
     const auto t = test::irregularTimes(12);
     ComputationState s = lineState(7, t, test::wavyValues(t), 2, 0.4);
     run(s, controls);
@@ -151,7 +152,7 @@ TEST(LinearTrend, TwoInitialObservationsStartOnTheirLine) {
     EXPECT_EQ(s.transValues[0], s.levels[0]);
 }
 
-TEST(LinearTrend, VarianceDependsOnAlphaAndDistanceOnly) {
+TEST(linear_trend, VarianceDependsOnAlphaAndDistanceOnly) {
     for (int code : {5, 7}) {
         const auto t = test::irregularTimes(12);
         ComputationState s = lineState(code, t, test::wavyValues(t), 4, 0.3);

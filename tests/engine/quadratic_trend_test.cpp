@@ -30,8 +30,9 @@ void PrintTo(const ParabolaCase& c, std::ostream* os) {
 }
 
 class Parabola : public ::testing::TestWithParam<ParabolaCase> {};
+using quadratic_trend_states = Parabola;
 
-TEST_P(Parabola, IsReproducedInEveryState) {
+TEST_P(quadratic_trend_states, IsReproducedInEveryState) {
     const ParabolaCase c = GetParam();
     const auto t = c.irregular ? test::irregularTimes(30) : test::unitTimes(30);
     std::vector<double> y;
@@ -50,13 +51,13 @@ TEST_P(Parabola, IsReproducedInEveryState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Parabola,
+    Cases, quadratic_trend_states,
     ::testing::Values(ParabolaCase{6, false, 3, 0.3}, ParabolaCase{6, true, 3, 0.3},
                       ParabolaCase{6, true, 12, 0.2}, ParabolaCase{6, true, 12, 0.6},
                       ParabolaCase{8, false, 3, 0.3}, ParabolaCase{8, true, 3, 0.3},
                       ParabolaCase{8, true, 12, 0.2}, ParabolaCase{8, true, 12, 0.6}));
 
-TEST(QuadraticTrend, ThreeInitialObservationsFixTheStartingParabola) {
+TEST(quadratic_trend, ThreeInitialObservationsFixTheStartingParabola) {
     const auto t = test::irregularTimes(10);
     for (int code : {6, 8}) {
         ComputationState s = makeState(code, t, test::wavyValues(t), 3);
@@ -70,7 +71,7 @@ TEST(QuadraticTrend, ThreeInitialObservationsFixTheStartingParabola) {
 }
 
 /// Code 6 written out plainly.
-TEST(TripleSmoothing, FollowsTheCascadedSmoothings) {
+TEST(triple_smoothing, FollowsTheCascadedSmoothings) {
     const auto t = test::irregularTimes(30);
     ComputationState s = makeState(6, t, test::wavyValues(t), 10);
     s.alpha = 0.3;
@@ -104,7 +105,7 @@ TEST(TripleSmoothing, FollowsTheCascadedSmoothings) {
     EXPECT_TRUE(near(s.smooth3, static_cast<double>(m[2]), 1e-12));
 }
 
-TEST(QuadraticTrend, Variance) {
+TEST(quadratic_trend, Variance) {
     const auto t = test::irregularTimes(10);
     for (int code : {6, 8}) {
         ComputationState s = makeState(code, t, test::wavyValues(t), 4);

@@ -79,8 +79,9 @@ void PrintTo(const SimpleCase& c, std::ostream* os) {
 }
 
 class SimpleSmoothingStates : public ::testing::TestWithParam<SimpleCase> {};
+using simple_smoothing_states = SimpleSmoothingStates;
 
-TEST_P(SimpleSmoothingStates, FollowTheRecursions) {
+TEST_P(simple_smoothing_states, FollowTheRecursions) {
     const SimpleCase c = GetParam();
     const auto t = c.irregular ? test::irregularTimes(40) : test::unitTimes(40);
     ComputationState s = simpleState(t, c.m, c.alpha, c.gamma, c.phi);
@@ -95,20 +96,20 @@ TEST_P(SimpleSmoothingStates, FollowTheRecursions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SimpleSmoothingStates,
+    Cases, simple_smoothing_states,
     ::testing::Values(SimpleCase{false, 10, 0.3, 0.2, 1.0}, SimpleCase{true, 10, 0.3, 0.2, 1.0},
                       SimpleCase{true, 10, 0.3, 0.2, 0.8}, SimpleCase{true, 1, 0.5, 0.1, 0.9},
                       SimpleCase{true, 40, 0.05, 0.6, 0.95}, SimpleCase{false, 5, 0.7, 0.0, 0.6},
                       SimpleCase{true, 8, 0.2, 1.0, 0.9}, SimpleCase{true, 8, 1.0, 0.3, 0.9}));
 
-TEST(SimpleSmoothing, OneInitialObservationStartsAtTheFirstValue) {
+TEST(simple_smoothing, OneInitialObservationStartsAtTheFirstValue) {
     ComputationState s = simpleState(test::irregularTimes(12), 1, 0.4, 0.3, 0.9);
     run(s, controls);
     EXPECT_EQ(s.levels[0], s.transValues[1]);
     EXPECT_EQ(s.trends[0], 0.0);
 }
 
-TEST(SimpleSmoothing, AlphaOneReproducesTheData) {
+TEST(simple_smoothing, AlphaOneReproducesTheData) {
     ComputationState s = simpleState(test::irregularTimes(15), 6, 1.0, 0.4, 0.8);
     run(s, controls);
     EXPECT_EQ(s.levels[0], s.transValues[1]);
@@ -121,7 +122,7 @@ TEST(SimpleSmoothing, AlphaOneReproducesTheData) {
     }
 }
 
-TEST(SimpleSmoothing, GammaZeroWithoutDampingKeepsTheStartingCorrection) {
+TEST(simple_smoothing, GammaZeroWithoutDampingKeepsTheStartingCorrection) {
     ComputationState s = simpleState(test::irregularTimes(15), 6, 0.3, 0.0, 1.0);
     run(s, controls);
     ASSERT_NE(s.trends[0], 0.0);
@@ -133,7 +134,7 @@ TEST(SimpleSmoothing, GammaZeroWithoutDampingKeepsTheStartingCorrection) {
     }
 }
 
-TEST(SimpleSmoothing, GammaZeroLetsTheCorrectionDecay) {
+TEST(simple_smoothing, GammaZeroLetsTheCorrectionDecay) {
     ComputationState s = simpleState(test::irregularTimes(15), 6, 0.3, 0.0, 0.7);
     run(s, controls);
     for (int i = 1; i <= s.obsCount; ++i) {
@@ -142,7 +143,7 @@ TEST(SimpleSmoothing, GammaZeroLetsTheCorrectionDecay) {
     }
 }
 
-TEST(SimpleSmoothing, ForecastDampsTheCorrection) {
+TEST(simple_smoothing, ForecastDampsTheCorrection) {
     ComputationState s = simpleState(test::irregularTimes(15), 6, 0.3, 0.2, 0.7);
     run(s, controls);
     for (int i : {0, 4, 15}) {
@@ -155,7 +156,7 @@ TEST(SimpleSmoothing, ForecastDampsTheCorrection) {
     }
 }
 
-TEST(SimpleSmoothing, VarianceWithoutGammaUsesTheLevelWeightOnly) {
+TEST(simple_smoothing, VarianceWithoutGammaUsesTheLevelWeightOnly) {
     for (double phi : {1.0, 0.6}) {
         ComputationState s = simpleState(test::irregularTimes(20), 5, 0.3, 0.0, phi);
         run(s, controls);
@@ -191,7 +192,7 @@ double simpleVariance(double alpha, double gamma, double phi, double A, double B
     return static_cast<double>(std::max(v, 0.0L));
 }
 
-TEST(SimpleSmoothing, VarianceWithGammaFollowsTheFormulas) {
+TEST(simple_smoothing, VarianceWithGammaFollowsTheFormulas) {
     for (double phi : {1.0, 0.99999999, 0.9, 0.5}) {
         ComputationState s = simpleState(test::irregularTimes(20), 5, 0.3, 0.25, phi);
         run(s, controls);
@@ -207,7 +208,7 @@ TEST(SimpleSmoothing, VarianceWithGammaFollowsTheFormulas) {
     }
 }
 
-TEST(EngineFrame, Geomsum) {
+TEST(engine_frame, Geomsum) {
     ComputationState s;
     s.delta = 1;
     for (double x : {0.0, 0.3, 1.0, 17.5}) EXPECT_EQ(geomsum(s, x), x);
@@ -218,7 +219,7 @@ TEST(EngineFrame, Geomsum) {
     EXPECT_DOUBLE_EQ(geomsum(s, 0.5), 0.8 * (std::sqrt(0.8) - 1) / (0.8 - 1));
 }
 
-TEST(EngineFrame, EveryRunCountsOnce) {
+TEST(engine_frame, EveryRunCountsOnce) {
     ComputationState s = simpleState(test::unitTimes(10), 3, 0.3, 0.2, 1);
     s.runCount = 5;
     run(s, controls);
@@ -227,7 +228,7 @@ TEST(EngineFrame, EveryRunCountsOnce) {
     EXPECT_EQ(s.runCount, 7);
 }
 
-TEST(EngineFrame, ArraysOfAnotherMethodStopTheRun) {
+TEST(engine_frame, ArraysOfAnotherMethodStopTheRun) {
     // Read for code 1 (no trends, no weights), then switched to code 0.
     ComputationState s = makeState(1, test::unitTimes(10), test::wavyValues(test::unitTimes(10)), 3);
     s.methodCode = 0;
@@ -236,7 +237,7 @@ TEST(EngineFrame, ArraysOfAnotherMethodStopTheRun) {
     EXPECT_EQ(s.runCount, 1);
 }
 
-TEST(EngineFrame, QueriesNeverReadOutsideTheArrays) {
+TEST(engine_frame, QueriesNeverReadOutsideTheArrays) {
     ComputationState s = simpleState(test::unitTimes(10), 3, 0.3, 0.2, 0.9);
     run(s, controls);
     for (int i : {-1, 11}) {
@@ -253,7 +254,7 @@ TEST(EngineFrame, QueriesNeverReadOutsideTheArrays) {
     EXPECT_THROW(vare(s, controls, 2, 1), ComputationFault);
 }
 
-TEST(EngineFrame, FloatingPointFaultLeavesTheRun) {
+TEST(engine_frame, FloatingPointFaultLeavesTheRun) {
     // A constant above 1 gives a negative discount base, and a fractional
     // step makes its power an invalid operation.
     ComputationState s = simpleState(test::irregularTimes(10), 3, 1.5, 0.2, 1);

@@ -19,7 +19,7 @@ double ulps(double a, long double b) {
     return static_cast<double>(std::fabs(a - b) / unit);
 }
 
-TEST(TimePower, WithinTwoUnitsInTheLastPlace) {
+TEST(time_power, WithinTwoUnitsInTheLastPlace) {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> constant(1e-6, 1 - 1e-6), distance(0, 40);
     double worst = 0;
@@ -34,7 +34,7 @@ TEST(TimePower, WithinTwoUnitsInTheLastPlace) {
     EXPECT_LT(worst, 2.0);
 }
 
-TEST(TimePower, KeepsTheConventionsOfThePower) {
+TEST(time_power, KeepsTheConventionsOfThePower) {
     TimePower unit = TimePower::discount(0), zero = TimePower::discount(1);
     EXPECT_EQ(unit(3.7), 1.0);
     EXPECT_EQ(zero(0), 1.0);
@@ -63,7 +63,7 @@ TEST(TimePower, KeepsTheConventionsOfThePower) {
     clearFp();
 }
 
-TEST(TimePower, MinusOneKeepsItsDigitsNearOne) {
+TEST(time_power, MinusOneKeepsItsDigitsNearOne) {
     TimePower p = TimePower::ofBase(0.999999L);
     double value, minusOne;
     p.withMinusOne(0.001, value, minusOne);

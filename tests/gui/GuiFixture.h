@@ -97,5 +97,6 @@ protected:
         return window->findChild<Widget*>(name);
     }
 };
+using gui = GuiTest;
 
 }  // namespace karvo::testing

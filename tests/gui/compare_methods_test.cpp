@@ -43,7 +43,7 @@ int indexOf(QWidget* owner, const char* name) {
     return -1;
 }
 
-TEST_F(GuiTest, CompareMethodsSitsBesideRunComputation) {
+TEST_F(gui, CompareMethodsSitsBesideRunComputation) {
     Tmain& w = open();
     QAction* compare = action("ACompare");
     ASSERT_NE(compare, nullptr);
@@ -57,7 +57,7 @@ TEST_F(GuiTest, CompareMethodsSitsBesideRunComputation) {
     EXPECT_EQ(indexOf(actionMenu, "ACompare"), indexOf(actionMenu, "AExec") + 1);
 }
 
-TEST_F(GuiTest, CompareFillsTheTableAndUseThisMethodRunsTheBest) {
+TEST_F(gui, CompareFillsTheTableAndUseThisMethodRunsTheBest) {
     Tmain& w = open();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -86,7 +86,7 @@ TEST_F(GuiTest, CompareFillsTheTableAndUseThisMethodRunsTheBest) {
     EXPECT_TRUE(services.errors.isEmpty()) << qPrintable(services.errors.join('\n'));
 }
 
-TEST_F(GuiTest, CompareListsStoppedMethodsWithTheirMessage) {
+TEST_F(gui, CompareListsStoppedMethodsWithTheirMessage) {
     Tmain& w = open();
     w.datalist->setPlainText("1\t10\n2\t12\n3\t11\n4\t13\n");
     w.datapage->UseAll->setChecked(false);
@@ -101,7 +101,7 @@ TEST_F(GuiTest, CompareListsStoppedMethodsWithTheirMessage) {
     EXPECT_TRUE(services.errors.isEmpty());
 }
 
-TEST_F(GuiTest, EscCancelsARunningComparison) {
+TEST_F(gui, EscCancelsARunningComparison) {
     Tmain& w = open();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));

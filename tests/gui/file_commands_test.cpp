@@ -46,7 +46,7 @@ ReportDocument sampleReport() {
     return report;
 }
 
-TEST_F(GuiTest, LoadDataReplacesTheTextAndPutsTheCaretAtTheStart) {
+TEST_F(gui, LoadDataReplacesTheTextAndPutsTheCaretAtTheStart) {
     Tmain& w = open();
     QDir(programDir.path()).mkdir("data");
     QDir(programDir.path()).mkdir("series");
@@ -68,7 +68,7 @@ TEST_F(GuiTest, LoadDataReplacesTheTextAndPutsTheCaretAtTheStart) {
     EXPECT_EQ(w.datalist->toPlainText(), "1\t10\n2\t11\n3\t12.5\n");
 }
 
-TEST_F(GuiTest, ALargeFileLoadsWhileTheWindowKeepsHandlingEvents) {
+TEST_F(gui, ALargeFileLoadsWhileTheWindowKeepsHandlingEvents) {
     Tmain& w = open();
     w.show();
     QByteArray big;
@@ -110,7 +110,7 @@ TEST_F(GuiTest, ALargeFileLoadsWhileTheWindowKeepsHandlingEvents) {
     EXPECT_TRUE(services.errors.isEmpty());
 }
 
-TEST_F(GuiTest, LoadDataRefusesWhatIsNotARegularFileAtOnce) {
+TEST_F(gui, LoadDataRefusesWhatIsNotARegularFileAtOnce) {
     // A named pipe without a writer used to block the window for good.
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
     ASSERT_TRUE(QDir(programDir.path()).mkdir("folder.txt"));
@@ -133,7 +133,7 @@ TEST_F(GuiTest, LoadDataRefusesWhatIsNotARegularFileAtOnce) {
     }
 }
 
-TEST_F(GuiTest, TheLoadingNoteCancelsALoadThatDoesNotEnd) {
+TEST_F(gui, TheLoadingNoteCancelsALoadThatDoesNotEnd) {
     Tmain& w = open();
     w.show();
     // A reader that only ever ends by being cancelled.
@@ -166,7 +166,7 @@ TEST_F(GuiTest, TheLoadingNoteCancelsALoadThatDoesNotEnd) {
     EXPECT_EQ(w.findChild<QProgressDialog*>("loading"), nullptr);
 }
 
-TEST_F(GuiTest, AFileTooLargeForTheMemoryIsAFailureNotACrash) {
+TEST_F(gui, AFileTooLargeForTheMemoryIsAFailureNotACrash) {
     Tmain& w = open();
     const FileReader exhausted = [](const QString&, const std::atomic<bool>&, QByteArray&,
                                     QString&) -> bool { throw std::bad_alloc(); };
@@ -176,7 +176,7 @@ TEST_F(GuiTest, AFileTooLargeForTheMemoryIsAFailureNotACrash) {
     EXPECT_EQ(loaded.reason, "there is not enough memory for it");
 }
 
-TEST_F(GuiTest, LoadDataOfAMissingFileShowsTheErrorAndKeepsTheText) {
+TEST_F(gui, LoadDataOfAMissingFileShowsTheErrorAndKeepsTheText) {
     Tmain& w = open();
     w.datalist->setPlainText("kept");
     services.openAnswers.push_back(path("nothere.txt"));
@@ -185,7 +185,7 @@ TEST_F(GuiTest, LoadDataOfAMissingFileShowsTheErrorAndKeepsTheText) {
     EXPECT_EQ(w.datalist->toPlainText(), "kept");
 }
 
-TEST_F(GuiTest, LoadDataReadsWindowsLineEndsAndLatin1) {
+TEST_F(gui, LoadDataReadsWindowsLineEndsAndLatin1) {
     Tmain& w = open();
     writeFile("win.dat", "1\r\n2\r\n/ caf\xe9\r\n");
     services.openAnswers.push_back(path("win.dat"));
@@ -206,8 +206,9 @@ struct SaveCase {
 void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
 
 class SaveResultsTest : public GuiTest, public ::testing::WithParamInterface<SaveCase> {};
+using save_results = SaveResultsTest;
 
-TEST_P(SaveResultsTest, WritesRichTextOnlyForLowerCaseRtf) {
+TEST_P(save_results, WritesRichTextOnlyForLowerCaseRtf) {
     Tmain& w = open();
     QDir(programDir.path()).mkdir("results");
     const ReportDocument report = sampleReport();
@@ -224,7 +225,7 @@ TEST_P(SaveResultsTest, WritesRichTextOnlyForLowerCaseRtf) {
     EXPECT_EQ(services.saveRequests[0].defaultSuffix, "rtf");
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, SaveResultsTest,
+INSTANTIATE_TEST_SUITE_P(Names, save_results,
                          ::testing::Values(SaveCase{"report.rtf", true}, SaveCase{"report.RTF", false},
                                            SaveCase{"report.txt", false}, SaveCase{"report", false},
                                            SaveCase{"report.rtf.txt", false}),
@@ -235,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Names, SaveResultsTest,
                              return name;
                          });
 
-TEST_F(GuiTest, SaveResultsSavesTheEditedReport) {
+TEST_F(gui, SaveResultsSavesTheEditedReport) {
     Tmain& w = open();
     w.renderResults(sampleReport());
     w.results->moveCursor(QTextCursor::End);
@@ -245,7 +246,7 @@ TEST_F(GuiTest, SaveResultsSavesTheEditedReport) {
     EXPECT_TRUE(readFile("edited.txt").endsWith("11\t11\t4.5\nmy note"));
 }
 
-TEST_F(GuiTest, SaveResultsAsksBeforeReplacing) {
+TEST_F(gui, SaveResultsAsksBeforeReplacing) {
     Tmain& w = open();
     w.renderResults(sampleReport());
     QDir(programDir.path()).mkdir("out");
@@ -265,7 +266,7 @@ TEST_F(GuiTest, SaveResultsAsksBeforeReplacing) {
     EXPECT_TRUE(readFile("out/old.txt").startsWith("FORECASTING"));
 }
 
-TEST_F(GuiTest, AFailedSaveShowsTheReasonAndLeavesNoFile) {
+TEST_F(gui, AFailedSaveShowsTheReasonAndLeavesNoFile) {
     Tmain& w = open();
     w.renderResults(sampleReport());
     services.saveAnswers.push_back(path("no/such/dir/report.rtf"));
@@ -281,7 +282,7 @@ QString documentsFolder() {
     return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
-TEST_F(GuiTest, TheSaveDialogsMakeTheirDefaultFoldersBesideAWritableProgram) {
+TEST_F(gui, TheSaveDialogsMakeTheirDefaultFoldersBesideAWritableProgram) {
     open();
     action("ASaveresults")->trigger();
     action("ASaveplot")->trigger();
@@ -296,7 +297,7 @@ TEST_F(GuiTest, TheSaveDialogsMakeTheirDefaultFoldersBesideAWritableProgram) {
     EXPECT_FALSE(QFileInfo::exists(path("data")));
 }
 
-TEST_F(GuiTest, AStoredFolderThatIsGoneStartsInTheDocumentsFolder) {
+TEST_F(gui, AStoredFolderThatIsGoneStartsInTheDocumentsFolder) {
     writeFile("settings.ini", "[directories]\nresults_directory=" + path("gone/results").toUtf8() + "\n");
     open();
     action("ASaveresults")->trigger();
@@ -304,18 +305,18 @@ TEST_F(GuiTest, AStoredFolderThatIsGoneStartsInTheDocumentsFolder) {
     EXPECT_FALSE(QFileInfo::exists(path("gone")));
 }
 
-TEST(DialogFoldersTest, AProgramFolderThatCannotBeWrittenStartsInTheDocumentsFolder) {
+TEST(dialog_folders, AProgramFolderThatCannotBeWrittenStartsInTheDocumentsFolder) {
     // /proc takes no new folders, whoever runs the test.
     EXPECT_EQ(dialogStartFolder("/proc/results", "/proc/"), documentsFolder());
 }
 
-TEST_F(GuiTest, UserManualOpensTheManualBesideTheProgram) {
+TEST_F(gui, UserManualOpensTheManualBesideTheProgram) {
     open();
     action("AHelp")->trigger();
     EXPECT_EQ(services.opened, QList<QUrl>{QUrl::fromLocalFile(path("manual.pdf"))});
 }
 
-TEST_F(GuiTest, AboutLinksOpenTheirHints) {
+TEST_F(gui, AboutLinksOpenTheirHints) {
     Tmain& w = open();
     w.about->URL(*w.about->webLink());
     w.about->URL(*w.about->mailLink());

@@ -14,7 +14,7 @@
 namespace karvo::testing {
 namespace {
 
-TEST(FindInDocument, IgnoresCaseMatchesInsideWordsAndKeepsToTheRange) {
+TEST(find_in_document, IgnoresCaseMatchesInsideWordsAndKeepsToTheRange) {
     QTextDocument document("xx ABC concatenate\nsecond abc");
     struct Case {
         const char* text;
@@ -65,8 +65,9 @@ protected:
     }
     QString data() const { return w->datalist->toPlainText(); }
 };
+using find_replace = FindReplaceTest;
 
-TEST_F(FindReplaceTest, FindSelectsTheNextOccurrenceWithoutWrappingAround) {
+TEST_F(find_replace, FindSelectsTheNextOccurrenceWithoutWrappingAround) {
     setData("one Cat, a cat and a CAT", 0);
     type("cat");
     find->findbut->click();
@@ -81,7 +82,7 @@ TEST_F(FindReplaceTest, FindSelectsTheNextOccurrenceWithoutWrappingAround) {
     EXPECT_EQ(dataSelection(), std::make_pair(21, 3));
 }
 
-TEST_F(FindReplaceTest, ReplaceReplacesTheNextOccurrenceAndSelectsTheReplacement) {
+TEST_F(find_replace, ReplaceReplacesTheNextOccurrenceAndSelectsTheReplacement) {
     setData("cat cat cat", 0);
     selectData(0, 3);   // the selected one itself is not replaced
     type("CAT", "dogs");
@@ -96,7 +97,7 @@ TEST_F(FindReplaceTest, ReplaceReplacesTheNextOccurrenceAndSelectsTheReplacement
     EXPECT_EQ(data(), "cat dogs dogs");
 }
 
-TEST_F(FindReplaceTest, ReplaceAllDoesNotSearchItsOwnReplacements) {
+TEST_F(find_replace, ReplaceAllDoesNotSearchItsOwnReplacements) {
     setData("aaa", 1);
     type("a", "aa");
     find->repallbut->click();
@@ -114,7 +115,7 @@ TEST_F(FindReplaceTest, ReplaceAllDoesNotSearchItsOwnReplacements) {
     EXPECT_EQ(dataSelection(), std::make_pair(0, 2));
 }
 
-TEST_F(FindReplaceTest, ReplaceAllWithASelectionChangesOnlyInsideIt) {
+TEST_F(find_replace, ReplaceAllWithASelectionChangesOnlyInsideIt) {
     struct Case {
         const char* from;
         const char* to;
@@ -143,7 +144,7 @@ TEST_F(FindReplaceTest, ReplaceAllWithASelectionChangesOnlyInsideIt) {
     }
 }
 
-TEST_F(FindReplaceTest, AnEmptyFindTextIsNeverFoundAndReplaceAllEnds) {
+TEST_F(find_replace, AnEmptyFindTextIsNeverFoundAndReplaceAllEnds) {
     setData("some text", 0);
     type("", "x");
     find->findbut->click();
@@ -154,7 +155,7 @@ TEST_F(FindReplaceTest, AnEmptyFindTextIsNeverFoundAndReplaceAllEnds) {
     EXPECT_EQ(data(), "some text");
 }
 
-TEST_F(FindReplaceTest, TheActiveEditorIsLookedUpAtEveryPress) {
+TEST_F(find_replace, TheActiveEditorIsLookedUpAtEveryPress) {
     setData("data line", 0);
     w->results->setPlainText("report line");
     type("LINE", "row");
@@ -168,7 +169,7 @@ TEST_F(FindReplaceTest, TheActiveEditorIsLookedUpAtEveryPress) {
     EXPECT_EQ(w->results->toPlainText(), "report row");
 }
 
-TEST_F(FindReplaceTest, TheWindowKeepsItsTextsAndCloseHidesIt) {
+TEST_F(find_replace, TheWindowKeepsItsTextsAndCloseHidesIt) {
     action("AFind")->trigger();
     EXPECT_TRUE(find->isVisible());
     EXPECT_EQ(find->windowTitle(), "Find, Replace");

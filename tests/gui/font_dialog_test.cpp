@@ -24,7 +24,7 @@ QStringList items(const QComboBox* box) {
     return texts;
 }
 
-TEST(FontDialogTest, TheRealDialogOffersOnlyTheAllowedSizesAndReturnsThePick) {
+TEST(font_dialog, TheRealDialogOffersOnlyTheAllowedSizesAndReturnsThePick) {
     QtServices services;
     QStringList offered;
     QString shownAtStart;
@@ -50,7 +50,7 @@ TEST(FontDialogTest, TheRealDialogOffersOnlyTheAllowedSizesAndReturnsThePick) {
     EXPECT_EQ(choice->color, QColor(Qt::red));
 }
 
-TEST(FontDialogTest, WithoutAFaceNoneIsSelectedOrReturned) {
+TEST(font_dialog, WithoutAFaceNoneIsSelectedOrReturned) {
     QFont initial;
     initial.setFamily(QString());
     initial.setPointSize(10);
@@ -60,7 +60,7 @@ TEST(FontDialogTest, WithoutAFaceNoneIsSelectedOrReturned) {
     EXPECT_EQ(dialog.choice().font.pointSize(), 10);
 }
 
-TEST_F(GuiTest, ADataFontWithoutAFaceKeepsTheEditorsFace) {
+TEST_F(gui, ADataFontWithoutAFaceKeepsTheEditorsFace) {
     Tmain& w = open();
     const QString face = w.datalist->font().family();
     QFont noFace;

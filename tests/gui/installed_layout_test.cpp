@@ -30,8 +30,9 @@ protected:
         return *window;
     }
 };
+using installed = InstalledTest;
 
-TEST_F(InstalledTest, TheManualBesideTheProgramComesFirstThenTheInstalledOne) {
+TEST_F(installed, TheManualBesideTheProgramComesFirstThenTheInstalledOne) {
     struct Case {
         bool beside, shared;
         QString expected;
@@ -50,7 +51,7 @@ TEST_F(InstalledTest, TheManualBesideTheProgramComesFirstThenTheInstalledOne) {
     }
 }
 
-TEST_F(InstalledTest, UserManualOpensTheInstalledManual) {
+TEST_F(installed, UserManualOpensTheInstalledManual) {
     writeFile("share/karvo/manual.pdf", "%PDF");
     openInstalled();
     action("AHelp")->trigger();
@@ -58,7 +59,7 @@ TEST_F(InstalledTest, UserManualOpensTheInstalledManual) {
     EXPECT_EQ(QDir::cleanPath(services.opened[0].toLocalFile()), path("share/karvo/manual.pdf"));
 }
 
-TEST_F(InstalledTest, LoadDataStartsInTheInstalledExampleData) {
+TEST_F(installed, LoadDataStartsInTheInstalledExampleData) {
     const OwnConfigDir config;
     openInstalled();
     action("ALoaddata")->trigger();
@@ -67,7 +68,7 @@ TEST_F(InstalledTest, LoadDataStartsInTheInstalledExampleData) {
     EXPECT_FALSE(QFileInfo::exists(path("bin/data")));
 }
 
-TEST_F(InstalledTest, TheSaveDialogsMakeNoFoldersBesideAnInstalledProgram) {
+TEST_F(installed, TheSaveDialogsMakeNoFoldersBesideAnInstalledProgram) {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString expected = QFileInfo(documents).isDir() ? documents : QDir::homePath();
     EXPECT_EQ(dialogStartFolder(binDir() + "results", binDir()), expected);
@@ -76,7 +77,7 @@ TEST_F(InstalledTest, TheSaveDialogsMakeNoFoldersBesideAnInstalledProgram) {
     EXPECT_FALSE(QFileInfo::exists(path("bin/plots")));
 }
 
-TEST_F(InstalledTest, SettingsGoToTheUserFileEvenWhenTheProgramFolderIsWritable) {
+TEST_F(installed, SettingsGoToTheUserFileEvenWhenTheProgramFolderIsWritable) {
     const OwnConfigDir config;
     const QString& userDir = config.path();
     Tmain& w = openInstalled();
@@ -90,7 +91,7 @@ TEST_F(InstalledTest, SettingsGoToTheUserFileEvenWhenTheProgramFolderIsWritable)
     EXPECT_TRUE(written.readAll().contains("method=3\n"));
 }
 
-TEST_F(GuiTest, TheAboutBoxShowsTheProgramVersion) {
+TEST_F(gui, TheAboutBoxShowsTheProgramVersion) {
     Tmain& w = open();
     const auto* version = w.about->findChild<QLabel*>("VersionLabel");
     ASSERT_NE(version, nullptr);

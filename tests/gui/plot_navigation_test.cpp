@@ -65,6 +65,7 @@ protected:
     }
     QRgb corner() const { return w->plotpage->grafikus->image().pixel(0, 0); }
 };
+using window_plot_navigation = PlotNavigationTest;
 
 struct ButtonCase {
     const char* button;
@@ -72,7 +73,7 @@ struct ButtonCase {
     Margins after;   // from left 0, right 60, top 30, bottom 0
 };
 
-TEST_F(PlotNavigationTest, EachButtonChangesTheMarginsByItsShare) {
+TEST_F(window_plot_navigation, EachButtonChangesTheMarginsByItsShare) {
     const ButtonCase cases[] = {
         {"MoveLeft", true, true, {12, 72, 30, 0}},
         {"MoveRight", true, true, {-12, 48, 30, 0}},
@@ -95,7 +96,7 @@ TEST_F(PlotNavigationTest, EachButtonChangesTheMarginsByItsShare) {
     EXPECT_TRUE(services.errors.isEmpty());
 }
 
-TEST_F(PlotNavigationTest, ZoomOutUndoesZoomInAndBothTogglesUpDrawNothing) {
+TEST_F(window_plot_navigation, ZoomOutUndoesZoomInAndBothTogglesUpDrawNothing) {
     const Margins fitted = margins();
     action("ZoomIn")->trigger();
     action("ZoomOut")->trigger();
@@ -119,14 +120,14 @@ TEST_F(PlotNavigationTest, ZoomOutUndoesZoomInAndBothTogglesUpDrawNothing) {
     EXPECT_EQ(QColor(corner()), QColor(Qt::yellow));
 }
 
-TEST_F(PlotNavigationTest, AdjustFitsTheMarginsToTheDataAgain) {
+TEST_F(window_plot_navigation, AdjustFitsTheMarginsToTheDataAgain) {
     const Margins fitted = margins();
     setMargins({-100, 100, 50, -50});
     action("MoveAdjust")->trigger();
     expectMargins(fitted);
 }
 
-TEST_F(GuiTest, PlotButtonsDoNothingWithoutARun) {
+TEST_F(gui, PlotButtonsDoNothingWithoutARun) {
     Tmain& w = open();
     services.colorAnswers.push_back(QColor(Qt::yellow));
     w.settings->BackColButClick();
@@ -144,7 +145,7 @@ TEST_F(GuiTest, PlotButtonsDoNothingWithoutARun) {
     EXPECT_TRUE(services.errors.isEmpty());
 }
 
-TEST_F(PlotNavigationTest, DraggingSelectsARectangleAndZoomToSelectionUsesIt) {
+TEST_F(window_plot_navigation, DraggingSelectsARectangleAndZoomToSelectionUsesIt) {
     QWidget* image = w->plotpage->grafikus;
     QAction* zoom = action("MoveSel");
     EXPECT_FALSE(zoom->isEnabled());
@@ -175,7 +176,7 @@ TEST_F(PlotNavigationTest, DraggingSelectsARectangleAndZoomToSelectionUsesIt) {
     EXPECT_TRUE(services.errors.isEmpty());
 }
 
-TEST_F(PlotNavigationTest, TheSelectionIsClampedToTheImageAndAClickDismissesIt) {
+TEST_F(window_plot_navigation, TheSelectionIsClampedToTheImageAndAClickDismissesIt) {
     QWidget* image = w->plotpage->grafikus;
     press(image, {50, 40});
     drag(image, {-30, 900});
@@ -194,7 +195,7 @@ TEST_F(PlotNavigationTest, TheSelectionIsClampedToTheImageAndAClickDismissesIt) 
     EXPECT_FALSE(action("MoveSel")->isEnabled());
 }
 
-TEST_F(PlotNavigationTest, ASelectionWithoutWidthOrHeightIsNone) {
+TEST_F(window_plot_navigation, ASelectionWithoutWidthOrHeightIsNone) {
     QWidget* image = w->plotpage->grafikus;
     press(image, {50, 40});
     drag(image, {90, 90});
@@ -209,7 +210,7 @@ TEST_F(PlotNavigationTest, ASelectionWithoutWidthOrHeightIsNone) {
     expectMargins(before);
 }
 
-TEST_F(PlotNavigationTest, TheStatusBarShowsTheDataCoordinatesUnderTheMouse) {
+TEST_F(window_plot_navigation, TheStatusBarShowsTheDataCoordinatesUnderTheMouse) {
     const ComputationState& s = state();
     EXPECT_EQ(w->infoPanels[2]->width(), 170);
     hover(w->plotpage->grafikus, {10, 20});
@@ -234,7 +235,7 @@ TEST_F(PlotNavigationTest, TheStatusBarShowsTheDataCoordinatesUnderTheMouse) {
                   QString::fromStdString(formatGeneral(plotValue(s, 20), 3, ',')));
 }
 
-TEST_F(PlotNavigationTest, HandlesResizeTheFrameWithinItsLimits) {
+TEST_F(window_plot_navigation, HandlesResizeTheFrameWithinItsLimits) {
     const int pageWidth = w->plotpage->width(), pageHeight = w->plotpage->height();
     ASSERT_GT(pageWidth, 300);
     ASSERT_GT(pageHeight, 250);
@@ -275,7 +276,7 @@ TEST_F(PlotNavigationTest, HandlesResizeTheFrameWithinItsLimits) {
     EXPECT_TRUE(services.errors.isEmpty());
 }
 
-TEST_F(PlotNavigationTest, AResizeKeepsTheMarginsAndRedraws) {
+TEST_F(window_plot_navigation, AResizeKeepsTheMarginsAndRedraws) {
     const Margins fitted = margins();
     chooseYellowBackground();
     press(w->plotpage->dir3, {1, 1});
@@ -285,7 +286,7 @@ TEST_F(PlotNavigationTest, AResizeKeepsTheMarginsAndRedraws) {
     EXPECT_EQ(QColor(corner()), QColor(Qt::yellow));
 }
 
-TEST_F(PlotNavigationTest, ARightPressOrAStrayReleaseOnAHandleResizesNothing) {
+TEST_F(window_plot_navigation, ARightPressOrAStrayReleaseOnAHandleResizesNothing) {
     const QSize before = w->plotpage->grafikus->image().size();
     press(w->plotpage->dir3, {1, 1}, Qt::RightButton);
     EXPECT_EQ(state().resizeMode, 0);
@@ -301,7 +302,7 @@ TEST_F(PlotNavigationTest, ARightPressOrAStrayReleaseOnAHandleResizesNothing) {
     EXPECT_EQ(w->infoPanels[2]->text(), QString(" %1, %2").arg(onPage.x()).arg(onPage.y()));
 }
 
-TEST_F(PlotNavigationTest, CopyPlotCopiesTheSelectedPixelsOrTheWholeImage) {
+TEST_F(window_plot_navigation, CopyPlotCopiesTheSelectedPixelsOrTheWholeImage) {
     QWidget* image = w->plotpage->grafikus;
     press(image, {20, 30});
     drag(image, {120, 100});
@@ -316,7 +317,7 @@ TEST_F(PlotNavigationTest, CopyPlotCopiesTheSelectedPixelsOrTheWholeImage) {
     EXPECT_EQ(services.clipboard, w->plotpage->grafikus->image());
 }
 
-TEST_F(PlotNavigationTest, TheOutlinesLeaveTheImagePixelsAlone) {
+TEST_F(window_plot_navigation, TheOutlinesLeaveTheImagePixelsAlone) {
     w->show();
     const QImage before = w->plotpage->grafikus->image();
     press(w->plotpage->grafikus, {20, 30});
@@ -340,7 +341,7 @@ TEST_F(PlotNavigationTest, TheOutlinesLeaveTheImagePixelsAlone) {
     release(w->plotpage->dir3, {31, 21});
 }
 
-TEST_F(PlotNavigationTest, LoadDataOnThePlotPageEndsTheSelecting) {
+TEST_F(window_plot_navigation, LoadDataOnThePlotPageEndsTheSelecting) {
     press(w->plotpage->grafikus, {20, 30});
     EXPECT_TRUE(state().selecting);
     action("ALoaddata")->trigger();   // cancelled

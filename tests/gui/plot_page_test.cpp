@@ -24,7 +24,7 @@ int count(const QImage& image, QColor colour) {
     return n;
 }
 
-TEST_F(GuiTest, ARunDrawsThePlotOnThePlotImage) {
+TEST_F(gui, ARunDrawsThePlotOnThePlotImage) {
     writeFile("settings.ini", "[settings]\nfit_plot_size=0\n");
     Tmain& w = open();
     EXPECT_EQ(w.plotpage->grafikus->image().size(), QSize(250, 200));
@@ -42,7 +42,7 @@ TEST_F(GuiTest, ARunDrawsThePlotOnThePlotImage) {
     EXPECT_EQ(w.infoPanels[1]->text(), " height 200");
 }
 
-TEST_F(GuiTest, ThePlotSizeIsKeptAndFitsThePageWhenAsked) {
+TEST_F(gui, ThePlotSizeIsKeptAndFitsThePageWhenAsked) {
     writeFile("settings.ini", "[plot]\nwidth=300\nheight=180\n[settings]\nfit_plot_size=0\n");
     Tmain& w = open();
     w.show();
@@ -61,7 +61,7 @@ TEST_F(GuiTest, ThePlotSizeIsKeptAndFitsThePageWhenAsked) {
     QTRY_COMPARE(fitted.plotpage->grafikus->image().size(), fitted.plotpage->size() - QSize(12, 12));
 }
 
-TEST_F(GuiTest, SavePlotWritesJpegAndPngOnlyForTheirLowerCaseNames) {
+TEST_F(gui, SavePlotWritesJpegAndPngOnlyForTheirLowerCaseNames) {
     Tmain& w = open();
     QDir(programDir.path()).mkdir("plots");
     w.datalist->setPlainText(series);
@@ -106,7 +106,7 @@ TEST_F(GuiTest, SavePlotWritesJpegAndPngOnlyForTheirLowerCaseNames) {
     EXPECT_EQ(services.prompts.size(), prompts);   // no quality asked for PNG
 }
 
-TEST_F(GuiTest, SavePlotAsksBeforeReplacingAndWritesABitmapForOtherNames) {
+TEST_F(gui, SavePlotAsksBeforeReplacingAndWritesABitmapForOtherNames) {
     Tmain& w = open();
     w.datalist->setPlainText(series);
     action("AExec")->trigger();
@@ -142,7 +142,7 @@ TEST_F(GuiTest, SavePlotAsksBeforeReplacingAndWritesABitmapForOtherNames) {
     EXPECT_TRUE(services.errors.isEmpty()) << qPrintable(services.errors.join('\n'));
 }
 
-TEST_F(GuiTest, CopyPlotPutsTheImageOnTheClipboard) {
+TEST_F(gui, CopyPlotPutsTheImageOnTheClipboard) {
     Tmain& w = open();
     w.datalist->setPlainText(series);
     action("AExec")->trigger();

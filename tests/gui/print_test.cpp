@@ -15,7 +15,7 @@ QByteArray printed(const QString& file) {
     return pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
 }
 
-TEST_F(GuiTest, PrintResultsPrintsTheActiveEditor) {
+TEST_F(gui, PrintResultsPrintsTheActiveEditor) {
     Tmain& w = open();
     w.datalist->setPlainText("1\n2\n3");
     w.results->setPlainText(QString("report line\n").repeated(200));

@@ -21,8 +21,9 @@ protected:
         action("ALoaddata")->trigger();
     }
 };
+using recent_files = RecentFilesTest;
 
-TEST_F(RecentFilesTest, TheLastEightLoadedFilesNewestFirstSurviveARestart) {
+TEST_F(recent_files, TheLastEightLoadedFilesNewestFirstSurviveARestart) {
     Tmain& w = open();
     EXPECT_FALSE(w.recentMenu->menuAction()->isEnabled());   // nothing loaded yet
     for (int i = 1; i <= 9; ++i) writeFile(QString("s%1.txt").arg(i), QByteArray::number(i) + "\n");
@@ -53,7 +54,7 @@ TEST_F(RecentFilesTest, TheLastEightLoadedFilesNewestFirstSurviveARestart) {
     EXPECT_TRUE(services.errors.isEmpty()) << qPrintable(services.errors.join('\n'));
 }
 
-TEST_F(RecentFilesTest, AnEntryWhoseFileIsGoneIsRemovedWithAMessage) {
+TEST_F(recent_files, AnEntryWhoseFileIsGoneIsRemovedWithAMessage) {
     writeFile("kept.txt", "1\n");
     writeFile("settings.ini", "[recent_files]\nfile1=" + path("gone.txt").toUtf8() + "\nfile2=" +
                                   path("kept.txt").toUtf8() + "\n");

@@ -33,7 +33,7 @@ ReportDocument formattedReport() {
     return report;
 }
 
-TEST_F(GuiTest, TheReportIsRenderedWithItsFormatting) {
+TEST_F(gui, TheReportIsRenderedWithItsFormatting) {
     Tmain& w = open();
     w.renderResults(formattedReport());
     EXPECT_EQ(w.results->toPlainText(),
@@ -54,7 +54,7 @@ TEST_F(GuiTest, TheReportIsRenderedWithItsFormatting) {
     EXPECT_EQ(heading.next().next().blockFormat().tabPositions().size(), 3);
 }
 
-TEST_F(GuiTest, TheEditorReadsBackAsTheSameReport) {
+TEST_F(gui, TheEditorReadsBackAsTheSameReport) {
     Tmain& w = open();
     const ReportDocument report = formattedReport();
     w.renderResults(report);
@@ -80,7 +80,7 @@ TEST_F(GuiTest, TheEditorReadsBackAsTheSameReport) {
     EXPECT_EQ(toPlainText(back), toPlainText(report));
 }
 
-TEST_F(GuiTest, RenderingAgainReplacesTheWholeReport) {
+TEST_F(gui, RenderingAgainReplacesTheWholeReport) {
     Tmain& w = open();
     w.renderResults(formattedReport());
     ReportDocument second;

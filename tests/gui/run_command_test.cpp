@@ -17,7 +17,7 @@ namespace {
 
 const char* const series = "1\t10\n2\t12\n3\t11\n4\t13\n5\t12.5\n6\t14\n7\t13.5\n8\t15\n9\t14\n10\t16\n";
 
-TEST_F(GuiTest, F9OnTypedDataWritesTheReport) {
+TEST_F(gui, F9OnTypedDataWritesTheReport) {
     Tmain& w = open();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -37,7 +37,7 @@ TEST_F(GuiTest, F9OnTypedDataWritesTheReport) {
     EXPECT_EQ(services.beeps, 0);
 }
 
-TEST_F(GuiTest, AStopShowsItsMessageAndKeepsTheLastReport) {
+TEST_F(gui, AStopShowsItsMessageAndKeepsTheLastReport) {
     Tmain& w = open();
     w.datalist->setPlainText(series);
     action("AExec")->trigger();
@@ -57,7 +57,7 @@ TEST_F(GuiTest, AStopShowsItsMessageAndKeepsTheLastReport) {
     EXPECT_EQ(services.errors.last(), "Invalid value of forecasting horizon. Process stopped.");
 }
 
-TEST_F(GuiTest, CommandsGivenWhileAComputationRunsAreDroppedNotQueued) {
+TEST_F(gui, CommandsGivenWhileAComputationRunsAreDroppedNotQueued) {
     Tmain& w = open();
     w.datalist->setPlainText("");   // every run stops with one message: runs are counted
     // Twenty presses each of three computing commands, waiting in the event
@@ -74,7 +74,7 @@ TEST_F(GuiTest, CommandsGivenWhileAComputationRunsAreDroppedNotQueued) {
     EXPECT_EQ(services.errors.size(), 2);
 }
 
-TEST_F(GuiTest, TimesOutOfOrderShowTheTwoTimesBeforeTheStop) {
+TEST_F(gui, TimesOutOfOrderShowTheTwoTimesBeforeTheStop) {
     Tmain& w = open();
     w.datalist->setPlainText("1\t5\n4\t6\n4\t7\n");
     action("AExec")->trigger();
@@ -82,7 +82,7 @@ TEST_F(GuiTest, TimesOutOfOrderShowTheTwoTimesBeforeTheStop) {
     EXPECT_EQ(services.errors, QStringList{"Times must form an increasing sequence. Process stopped."});
 }
 
-TEST_F(GuiTest, WriteOutResultsDoesNothingBeforeARun) {
+TEST_F(gui, WriteOutResultsDoesNothingBeforeARun) {
     Tmain& w = open();
     action("AResults")->trigger();
     action("APlot")->trigger();
@@ -91,7 +91,7 @@ TEST_F(GuiTest, WriteOutResultsDoesNothingBeforeARun) {
     EXPECT_EQ(w.infoPanels[3]->text(), " 0 s");
 }
 
-TEST_F(GuiTest, WriteOutResultsUsesTheControlsAsTheyAreNow) {
+TEST_F(gui, WriteOutResultsUsesTheControlsAsTheyAreNow) {
     Tmain& w = open();
     w.datalist->setPlainText(series);
     action("AExec")->trigger();

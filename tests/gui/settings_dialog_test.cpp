@@ -34,7 +34,7 @@ void setMarginTexts(Tsettings& dialog, const char* left, const char* right, cons
     dialog.setMarginTexts(left, right, top, bottom);
 }
 
-TEST_F(GuiTest, ApplyRefusesMarginsThatAreNoWindow) {
+TEST_F(gui, ApplyRefusesMarginsThatAreNoWindow) {
     Tmain& w = open();
     Tsettings& dialog = *w.settings;
     decimalSeparator = '.';   // as the Settings command sets it for a point
@@ -66,7 +66,7 @@ TEST_F(GuiTest, ApplyRefusesMarginsThatAreNoWindow) {
     }
 }
 
-TEST_F(GuiTest, ApplyDrawsInTheNewMarginsWithTheColoursChosen) {
+TEST_F(gui, ApplyDrawsInTheNewMarginsWithTheColoursChosen) {
     writeFile("settings.ini", "[settings]\nfit_plot_size=0\n");
     Tmain& w = open();
     Tsettings& dialog = *w.settings;
@@ -109,7 +109,7 @@ TEST_F(GuiTest, ApplyDrawsInTheNewMarginsWithTheColoursChosen) {
     EXPECT_EQ(dialog.IntervalLine->brushColor(), QColor(0, 128, 0));
 }
 
-TEST_F(GuiTest, APlotThatCannotBeDrawnInTheAppliedMarginsIsReported) {
+TEST_F(gui, APlotThatCannotBeDrawnInTheAppliedMarginsIsReported) {
     Tmain& w = open();
     w.datalist->setPlainText(series);
     action("AExec")->trigger();
@@ -126,7 +126,7 @@ TEST_F(GuiTest, APlotThatCannotBeDrawnInTheAppliedMarginsIsReported) {
     EXPECT_GT(count(w.plotpage->grafikus->image(), Qt::red), 50);
 }
 
-TEST_F(GuiTest, ThePreviewFollowsTheSizes) {
+TEST_F(gui, ThePreviewFollowsTheSizes) {
     Tmain& w = open();
     Tsettings& dialog = *w.settings;
     const int outline[][2] = {{3, 1}, {6, 1}, {7, 2}, {13, 2}, {14, 3}, {15, 3}};
@@ -144,7 +144,7 @@ TEST_F(GuiTest, ThePreviewFollowsTheSizes) {
     EXPECT_EQ(dialog.background->size(), QSize(32, 72));
 }
 
-TEST_F(GuiTest, TheDialogsControlsAreWhatCommandsRead) {
+TEST_F(gui, TheDialogsControlsAreWhatCommandsRead) {
     writeFile("settings.ini",
               "[settings]\nresults_decimal_separator=1\nactual_size=9\ninterval_width=4\n"
               "background_color=255\nplot_intervals=0\nwrite_history=1\n");
@@ -179,7 +179,7 @@ TEST_F(GuiTest, TheDialogsControlsAreWhatCommandsRead) {
     EXPECT_TRUE(ini.contains("plot_intervals=1"));
 }
 
-TEST_F(GuiTest, CloseAndEscCopyTheDigitsTheCloseBoxDoesNot) {
+TEST_F(gui, CloseAndEscCopyTheDigitsTheCloseBoxDoesNot) {
     Tmain& w = open();
     Tsettings& dialog = *w.settings;
     ASSERT_EQ(w.computation().state.resultDigits, 6);
@@ -202,7 +202,7 @@ TEST_F(GuiTest, CloseAndEscCopyTheDigitsTheCloseBoxDoesNot) {
     EXPECT_TRUE(dialog.CloseBut->isDefault());
 }
 
-TEST_F(GuiTest, TheSettingsCommandFillsTheMarginsWithTheResultsSeparator) {
+TEST_F(gui, TheSettingsCommandFillsTheMarginsWithTheResultsSeparator) {
     writeFile("settings.ini", "[settings]\nresults_decimal_separator=1\ndigits=4\n");
     Tmain& w = open();
     ComputationState& s = w.computation().state;
@@ -222,7 +222,7 @@ TEST_F(GuiTest, TheSettingsCommandFillsTheMarginsWithTheResultsSeparator) {
     EXPECT_EQ(decimalSeparator, ',');   // and it stays after closing
 }
 
-TEST_F(GuiTest, FontDialogsSetTheDataEditorAndTheNextReport) {
+TEST_F(gui, FontDialogsSetTheDataEditorAndTheNextReport) {
     Tmain& w = open();
     Tsettings& dialog = *w.settings;
     w.datalist->setPlainText(series);

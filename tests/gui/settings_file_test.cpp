@@ -25,7 +25,7 @@ QString systemNumber(const char* withComma) {
     return text.replace(',', QChar(systemDecimalSeparator()));
 }
 
-TEST_F(GuiTest, FirstStartShowsTheDefaults) {
+TEST_F(gui, FirstStartShowsTheDefaults) {
     Tmain& w = open();
     EXPECT_EQ(w.datapage->method->currentText(), "Simple exponential smoothing");
     EXPECT_EQ(w.datapage->criterion->currentText(), "Minimal MSE");
@@ -54,7 +54,7 @@ TEST_F(GuiTest, FirstStartShowsTheDefaults) {
     EXPECT_EQ(w.settingsPath(), path("settings.ini"));
 }
 
-TEST_F(GuiTest, EveryChoiceSurvivesCloseAndStart) {
+TEST_F(gui, EveryChoiceSurvivesCloseAndStart) {
     Tmain& w = open();
     w.datapage->method->setCurrentIndex(6);
     w.datapage->criterion->setCurrentIndex(2);
@@ -113,7 +113,7 @@ TEST_F(GuiTest, EveryChoiceSurvivesCloseAndStart) {
     EXPECT_EQ(again.computation().state.methodCode, 4);
 }
 
-TEST_F(GuiTest, ReadsAFileWrittenByHand) {
+TEST_F(gui, ReadsAFileWrittenByHand) {
     writeFile("settings.ini",
               "[method_specification]\n"
               "method=4\n"
@@ -148,14 +148,14 @@ TEST_F(GuiTest, ReadsAFileWrittenByHand) {
     EXPECT_FALSE(font.italic());
 }
 
-TEST_F(GuiTest, KeysOfOtherProgramsStayInTheFile) {
+TEST_F(gui, KeysOfOtherProgramsStayInTheFile) {
     writeFile("settings.ini", "[elsewhere]\nkeep=this text\n");
     open();
     closeWindow();
     EXPECT_TRUE(readFile("settings.ini").contains("[elsewhere]\nkeep=this text\n"));
 }
 
-TEST_F(GuiTest, ClosingMaximizedStoresTheRestoredSize) {
+TEST_F(gui, ClosingMaximizedStoresTheRestoredSize) {
     Tmain& w = open();
     w.setGeometry(150, 100, 600, 480);
     w.show();
@@ -173,7 +173,7 @@ TEST_F(GuiTest, ClosingMaximizedStoresTheRestoredSize) {
     EXPECT_EQ(again.normalGeometry().size(), QSize(600, 480));
 }
 
-TEST_F(GuiTest, ASettingsFileThatCannotBeWrittenIsReported) {
+TEST_F(gui, ASettingsFileThatCannotBeWrittenIsReported) {
     open();
     // A directory where the file should be: no rename can replace it.
     ASSERT_TRUE(QDir(programDir.path()).mkdir("settings.ini"));
@@ -182,7 +182,7 @@ TEST_F(GuiTest, ASettingsFileThatCannotBeWrittenIsReported) {
     EXPECT_TRUE(services.errors[0].startsWith("The settings could not be saved in \"" + path("settings.ini")));
 }
 
-TEST_F(GuiTest, AnExistingUserFileIsReadAndWrittenRatherThanTheOneBesideTheProgram) {
+TEST_F(gui, AnExistingUserFileIsReadAndWrittenRatherThanTheOneBesideTheProgram) {
     const OwnConfigDir config;
     const QString& userDir = config.path();
     ASSERT_TRUE(QDir().mkpath(userDir));

@@ -46,14 +46,14 @@ QStringList fileMenu(Tmain& w) {
 
 }  // namespace
 
-TEST_F(GuiTest, TableCommandsStandInTheFileMenu) {
+TEST_F(gui, TableCommandsStandInTheFileMenu) {
     Tmain& w = open();
     const QStringList items = fileMenu(w);
     EXPECT_EQ(items.indexOf("Import Table..."), items.indexOf("Load Data...") + 1);
     EXPECT_EQ(items.indexOf("Export Results Table..."), items.indexOf("Save Results...") + 1);
 }
 
-TEST_F(GuiTest, ImportTableFillsTheDataEditorInItsOwnFormat) {
+TEST_F(gui, ImportTableFillsTheDataEditorInItsOwnFormat) {
     Tmain& w = open();
     writeFile("readings.csv", table);
     services.openAnswers.push_back(path("readings.csv"));
@@ -80,7 +80,7 @@ TEST_F(GuiTest, ImportTableFillsTheDataEditorInItsOwnFormat) {
     EXPECT_EQ(w.computation().state.obsCount, 3);
 }
 
-TEST_F(GuiTest, ImportTableWithoutAnIdColumnTakesTheWholeTable) {
+TEST_F(gui, ImportTableWithoutAnIdColumnTakesTheWholeTable) {
     Tmain& w = open();
     writeFile("plain.csv", "when;level\n3;1,5\n1;2\n");
     services.openAnswers.push_back(path("plain.csv"));
@@ -97,7 +97,7 @@ TEST_F(GuiTest, ImportTableWithoutAnIdColumnTakesTheWholeTable) {
     EXPECT_EQ(w.datalist->toPlainText(), "/ Imported from plain.csv\n1\t2\n3\t1.5\n");
 }
 
-TEST_F(GuiTest, ImportTableNamesWhatIsWrong) {
+TEST_F(gui, ImportTableNamesWhatIsWrong) {
     open();
     writeFile("bad.csv", "unique_id,ds,y\na,1,2\na,1,3\n");
     services.openAnswers.push_back(path("bad.csv"));
@@ -113,7 +113,7 @@ TEST_F(GuiTest, ImportTableNamesWhatIsWrong) {
     EXPECT_EQ(services.errors[1], "quote.csv: a quoted field beginning on line 2 is not closed");
 }
 
-TEST_F(GuiTest, ExportResultsTableWritesTheLastRun) {
+TEST_F(gui, ExportResultsTableWritesTheLastRun) {
     Tmain& w = open();
     services.saveAnswers.push_back(path("out.json"));
     action("AExportTable")->trigger();

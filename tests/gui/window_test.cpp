@@ -27,7 +27,7 @@
 namespace karvo::testing {
 namespace {
 
-TEST(ProgramIdentityTest, NoDisplayNameIsSetSoCaptionsStayTheProgramsOwn) {
+TEST(program_identity, NoDisplayNameIsSetSoCaptionsStayTheProgramsOwn) {
     // With a display name set, Qt appends " — KARVO" to every caption.
     identifyProgram();
     QCoreApplication::setApplicationName("probe");
@@ -37,7 +37,7 @@ TEST(ProgramIdentityTest, NoDisplayNameIsSetSoCaptionsStayTheProgramsOwn) {
     EXPECT_EQ(QGuiApplication::desktopFileName(), "karvo");
 }
 
-TEST_F(GuiTest, StatusBarFollowsTheCaretOfTheDataEditor) {
+TEST_F(gui, StatusBarFollowsTheCaretOfTheDataEditor) {
     Tmain& w = open();
     EXPECT_EQ(w.windowTitle(), " KARVO");
     EXPECT_EQ(w.infoPanels[3]->text(), " 0 s");
@@ -53,7 +53,7 @@ TEST_F(GuiTest, StatusBarFollowsTheCaretOfTheDataEditor) {
     EXPECT_EQ(w.infoPanels[2]->width(), 120);
 }
 
-TEST_F(GuiTest, StatusBarFollowsTheReportOnTheResultsPage) {
+TEST_F(gui, StatusBarFollowsTheReportOnTheResultsPage) {
     Tmain& w = open();
     w.datalist->setPlainText("1\n2");
     w.results->setPlainText(" first\n second line");
@@ -76,7 +76,7 @@ TEST_F(GuiTest, StatusBarFollowsTheReportOnTheResultsPage) {
     EXPECT_EQ(w.infoPanels[0]->text(), " row 1 / 2");
 }
 
-TEST_F(GuiTest, HidingBarsRelaysThePageControl) {
+TEST_F(gui, HidingBarsRelaysThePageControl) {
     Tmain& w = open();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -102,7 +102,7 @@ TEST_F(GuiTest, HidingBarsRelaysThePageControl) {
     EXPECT_EQ(w.pager->height(), height0);
 }
 
-TEST_F(GuiTest, EditCommandsActOnTheFocusedEditBox) {
+TEST_F(gui, EditCommandsActOnTheFocusedEditBox) {
     Tmain& w = open();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -130,7 +130,7 @@ TEST_F(GuiTest, EditCommandsActOnTheFocusedEditBox) {
     EXPECT_EQ(w.datalist->toPlainText(), "data text");
 }
 
-TEST_F(GuiTest, CtrlCInTheAlphaBoxCopiesFromTheBox) {
+TEST_F(gui, CtrlCInTheAlphaBoxCopiesFromTheBox) {
     Tmain& w = open();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -153,8 +153,9 @@ struct MethodRow {
 void PrintTo(const MethodRow& row, std::ostream* out) { *out << "list index " << row.index; }
 
 class MethodStatesTest : public GuiTest, public ::testing::WithParamInterface<MethodRow> {};
+using method_states = MethodStatesTest;
 
-TEST_P(MethodStatesTest, ChoosingTheMethodEnablesItsControls) {
+TEST_P(method_states, ChoosingTheMethodEnablesItsControls) {
     Tmain& w = open();
     const MethodRow row = GetParam();
     w.datapage->method->setCurrentIndex(row.index == 0 ? 1 : 0);
@@ -175,7 +176,7 @@ TEST_P(MethodStatesTest, ChoosingTheMethodEnablesItsControls) {
     EXPECT_EQ(w.datapage->criterion->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllMethods, MethodStatesTest,
+INSTANTIATE_TEST_SUITE_P(AllMethods, method_states,
                          ::testing::Values(MethodRow{0, 0, true, true, false, false},
                                            MethodRow{1, 1, false, false, false, false},
                                            MethodRow{2, 5, false, false, false, false},
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(AllMethods, MethodStatesTest,
                                            MethodRow{8, 8, false, false, false, false}),
                          [](const auto& info) { return "ListIndex" + std::to_string(info.param.index); });
 
-TEST_F(GuiTest, OptimizeBoxesDisableTheirValueAndEnableTheCriterion) {
+TEST_F(gui, OptimizeBoxesDisableTheirValueAndEnableTheCriterion) {
     Tmain& w = open();
     w.datapage->method->setCurrentIndex(4);   // Holt method
     w.datapage->optgama->click();
@@ -211,7 +212,7 @@ TEST_F(GuiTest, OptimizeBoxesDisableTheirValueAndEnableTheCriterion) {
     EXPECT_FALSE(w.datapage->dampt->isEnabled());
 }
 
-TEST_F(GuiTest, SeasonalityChoicesNarrowTheHarmonicsBox) {
+TEST_F(gui, SeasonalityChoicesNarrowTheHarmonicsBox) {
     Tmain& w = open();
     w.datapage->method->setCurrentIndex(6);
     w.datapage->UseHarm->click();
@@ -224,7 +225,7 @@ TEST_F(GuiTest, SeasonalityChoicesNarrowTheHarmonicsBox) {
     EXPECT_FALSE(w.datapage->initcount->isEnabled());
 }
 
-TEST_F(GuiTest, CommandsCarryTheirCaptionsShortcutsAndHints) {
+TEST_F(gui, CommandsCarryTheirCaptionsShortcutsAndHints) {
     open();
     struct Command {
         const char* name;

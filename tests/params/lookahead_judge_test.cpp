@@ -40,7 +40,7 @@ Judged startedAfterSoloEvaluationsOf(double seconds) {
 
 }  // namespace
 
-TEST(LookaheadJudge, StartsOnlyOnceTheSearchAloneIsTimed) {
+TEST(lookahead_judge, StartsOnlyOnceTheSearchAloneIsTimed) {
     Judged j;
     j.alone(LookaheadJudge::soloEvaluations - 1, 0.01);
     EXPECT_FALSE(j.judge.readyToStart());
@@ -49,13 +49,13 @@ TEST(LookaheadJudge, StartsOnlyOnceTheSearchAloneIsTimed) {
     EXPECT_TRUE(j.judge.paying());
 }
 
-TEST(LookaheadJudge, KeepsWorkersThatBringValuesFaster) {
+TEST(lookahead_judge, KeepsWorkersThatBringValuesFaster) {
     Judged j = startedAfterSoloEvaluationsOf(0.01);
     for (int windows = 0; windows < 10; ++windows) j.withWorkers(Judged::window + 1, 0.004);
     EXPECT_TRUE(j.judge.paying());
 }
 
-TEST(LookaheadJudge, SendsHomeAtOnceWorkersThatMakeValuesThreeTimesSlower) {
+TEST(lookahead_judge, SendsHomeAtOnceWorkersThatMakeValuesThreeTimesSlower) {
     Judged j = startedAfterSoloEvaluationsOf(0.01);
     j.withWorkers(Judged::window - 1, 0.04);
     EXPECT_TRUE(j.judge.paying());   // a window is judged only when it is full
@@ -63,7 +63,7 @@ TEST(LookaheadJudge, SendsHomeAtOnceWorkersThatMakeValuesThreeTimesSlower) {
     EXPECT_FALSE(j.judge.paying());
 }
 
-TEST(LookaheadJudge, SendsHomeWorkersThatCostMoreOverTwoWindows) {
+TEST(lookahead_judge, SendsHomeWorkersThatCostMoreOverTwoWindows) {
     Judged j = startedAfterSoloEvaluationsOf(0.01);
     j.withWorkers(Judged::window, 0.015);
     EXPECT_TRUE(j.judge.paying());   // one slow window may be a line search's end
@@ -71,7 +71,7 @@ TEST(LookaheadJudge, SendsHomeWorkersThatCostMoreOverTwoWindows) {
     EXPECT_FALSE(j.judge.paying());
 }
 
-TEST(LookaheadJudge, MeasuresAloneByTheMiddleOfTheFirstEvaluations) {
+TEST(lookahead_judge, MeasuresAloneByTheMiddleOfTheFirstEvaluations) {
     // A cold first run is left out: the middle one, 0.012 s, counts.
     Judged j;
     j.alone(1, 0.5);
@@ -83,7 +83,7 @@ TEST(LookaheadJudge, MeasuresAloneByTheMiddleOfTheFirstEvaluations) {
     EXPECT_FALSE(j.judge.paying());
 }
 
-TEST(LookaheadJudge, WeighsTheSearchsOwnQuickerEvaluationsBesideTheWorkers) {
+TEST(lookahead_judge, WeighsTheSearchsOwnQuickerEvaluationsBesideTheWorkers) {
     // Values at 0.008 s pay against 0.01 s alone, but not against the
     // 0.005 s the search's own evaluations took in the window.
     for (const bool ownQuicker : {false, true}) {

@@ -17,7 +17,7 @@ namespace karvo {
 namespace {
 
 // The command frame clears the floating-point flags before a command; so does each test.
-class plot_drawing_test : public ::testing::Test {
+class plot_drawing : public ::testing::Test {
 protected:
     void SetUp() override { clearFp(); }
 };
@@ -46,7 +46,7 @@ void window(ComputationState& state, double left, double right) {
     state.plotTop = 100;
 }
 
-TEST_F(plot_drawing_test, actuals_on_a_margin_are_drawn_and_just_outside_are_not) {
+TEST_F(plot_drawing, actuals_on_a_margin_are_drawn_and_just_outside_are_not) {
     // On the left and top margins, on the bottom, beyond the top, on the
     // right, just beyond the right.
     ComputationState state = seriesState({0, 10, 20, 40, 40.01}, {100, 0, 100.001, 50, 50});
@@ -57,7 +57,7 @@ TEST_F(plot_drawing_test, actuals_on_a_margin_are_drawn_and_just_outside_are_not
                                    "ellipse 38 48 43 53", "repaint"}));
 }
 
-TEST_F(plot_drawing_test, circle_box_and_outline_follow_the_diameter) {
+TEST_F(plot_drawing, circle_box_and_outline_follow_the_diameter) {
     struct Case {
         int diameter;
         const char* pen;
@@ -83,7 +83,7 @@ TEST_F(plot_drawing_test, circle_box_and_outline_follow_the_diameter) {
     }
 }
 
-TEST_F(plot_drawing_test, line_follows_each_forecast_and_steps_to_the_next_smoothed_value) {
+TEST_F(plot_drawing, line_follows_each_forecast_and_steps_to_the_next_smoothed_value) {
     ComputationState state = seriesState({4, 7}, {0, 0});
     state.horizon = 2;
     window(state, 0, 40);
@@ -97,7 +97,7 @@ TEST_F(plot_drawing_test, line_follows_each_forecast_and_steps_to_the_next_smoot
                                    "move 7 80", "line 7 80", "line 8 79", "line 9 78", "repaint"}));
 }
 
-TEST_F(plot_drawing_test, gaps_crossing_the_window_edges) {
+TEST_F(plot_drawing, gaps_crossing_the_window_edges) {
     // Window 10..16 on 6 columns: column c is time 10 + c.
     ComputationState state = seriesState({8, 10, 13, 16, 18}, {0, 0, 0, 0, 0});
     state.horizon = 5;
@@ -118,7 +118,7 @@ TEST_F(plot_drawing_test, gaps_crossing_the_window_edges) {
                      "move 8 50", "repaint"}));
 }
 
-TEST_F(plot_drawing_test, line_leaving_on_the_right_has_no_step) {
+TEST_F(plot_drawing, line_leaving_on_the_right_has_no_step) {
     ComputationState state = seriesState({2, 9}, {0, 0});
     window(state, 0, 6);
     RecordingCanvas canvas(6, 100);
@@ -127,7 +127,7 @@ TEST_F(plot_drawing_test, line_leaving_on_the_right_has_no_step) {
                                    "line 5 87", "line 6 86", "move 9 80", "repaint"}));
 }
 
-TEST_F(plot_drawing_test, one_observation_draws_its_circle_future_and_intervals_in_layer_order) {
+TEST_F(plot_drawing, one_observation_draws_its_circle_future_and_intervals_in_layer_order) {
     ComputationState state = seriesState({3}, {50});
     state.horizon = 2;
     state.intervalQuantile = 2;
@@ -143,7 +143,7 @@ TEST_F(plot_drawing_test, one_observation_draws_its_circle_future_and_intervals_
                                    "move 3 92", "line 3 92", "line 4 93", "line 5 94", "repaint"}));
 }
 
-TEST_F(plot_drawing_test, horizon_zero_shrinks_the_future_to_the_last_column) {
+TEST_F(plot_drawing, horizon_zero_shrinks_the_future_to_the_last_column) {
     ComputationState state = seriesState({1, 4}, {0, 0});
     state.horizon = 0;
     state.intervalQuantile = 2;
@@ -156,7 +156,7 @@ TEST_F(plot_drawing_test, horizon_zero_shrinks_the_future_to_the_last_column) {
                            "line 4 78", "move 4 82", "line 4 82", "repaint"}));
 }
 
-TEST_F(plot_drawing_test, intervals_need_the_layer_and_a_confidence_level) {
+TEST_F(plot_drawing, intervals_need_the_layer_and_a_confidence_level) {
     Controls controls;
     struct Case {
         bool layer;
@@ -171,7 +171,7 @@ TEST_F(plot_drawing_test, intervals_need_the_layer_and_a_confidence_level) {
     }
 }
 
-TEST_F(plot_drawing_test, with_every_layer_off_nothing_is_drawn_but_the_mapping_is_renewed) {
+TEST_F(plot_drawing, with_every_layer_off_nothing_is_drawn_but_the_mapping_is_renewed) {
     ComputationState state = seriesState({1, 4}, {0, 0});
     window(state, -4, 104);
     RecordingCanvas canvas(270, 100);
@@ -181,7 +181,7 @@ TEST_F(plot_drawing_test, with_every_layer_off_nothing_is_drawn_but_the_mapping_
     EXPECT_DOUBLE_EQ(state.plotOffsetX, 10);
 }
 
-TEST_F(plot_drawing_test, values_pass_through_the_inverse_transformation) {
+TEST_F(plot_drawing, values_pass_through_the_inverse_transformation) {
     ComputationState state = seriesState({2}, {0});
     window(state, 0, 6);
     FakeCurves curves;
@@ -192,7 +192,7 @@ TEST_F(plot_drawing_test, values_pass_through_the_inverse_transformation) {
     EXPECT_EQ(canvas.calls, (Calls{"pen 2 1", "move 2 70", "line 2 70", "repaint"}));
 }
 
-TEST_F(plot_drawing_test, a_coordinate_beyond_32_bits_ends_the_drawing_and_keeps_what_was_drawn) {
+TEST_F(plot_drawing, a_coordinate_beyond_32_bits_ends_the_drawing_and_keeps_what_was_drawn) {
     ComputationState state = seriesState({1, 4}, {50, 50});
     window(state, 0, 6);
     FakeCurves curves;
@@ -207,7 +207,7 @@ TEST_F(plot_drawing_test, a_coordinate_beyond_32_bits_ends_the_drawing_and_keeps
     EXPECT_THROW(drawPlot(state, onlyLayers(false, true), false, curves, canvas), ComputationFault);
 }
 
-TEST_F(plot_drawing_test, a_floating_point_fault_of_the_curves_ends_the_drawing) {
+TEST_F(plot_drawing, a_floating_point_fault_of_the_curves_ends_the_drawing) {
     ComputationState state = seriesState({1, 4}, {50, 50});
     window(state, 0, 6);
     FakeCurves curves;
@@ -230,7 +230,7 @@ TEST_F(plot_drawing_test, a_floating_point_fault_of_the_curves_ends_the_drawing)
     EXPECT_TRUE(canvas.calls.empty());
 }
 
-TEST_F(plot_drawing_test, faults_raised_before_the_drawing_are_not_its_own_and_stay_raised) {
+TEST_F(plot_drawing, faults_raised_before_the_drawing_are_not_its_own_and_stay_raised) {
     // A redraw after a resize runs outside any command.
     ComputationState state = seriesState({1, 4}, {50, 50});
     window(state, 0, 6);
@@ -241,7 +241,7 @@ TEST_F(plot_drawing_test, faults_raised_before_the_drawing_are_not_its_own_and_s
     clearFp();
 }
 
-TEST_F(plot_drawing_test, clearing_fills_with_the_background) {
+TEST_F(plot_drawing, clearing_fills_with_the_background) {
     ComputationState state;
     Controls controls;
     controls.plot.backgroundColor = 0x123456;

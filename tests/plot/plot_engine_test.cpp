@@ -9,7 +9,7 @@
 namespace karvo {
 namespace {
 
-TEST(plot_engine_test, plot_draws_the_forecast_functions_of_the_states) {
+TEST(plot_engine, plot_draws_the_forecast_functions_of_the_states) {
     ComputationState state = plottest::seriesState({1, 4}, {50, 50});
     state.methodCode = 0;
     state.alpha = 0.5;

@@ -14,7 +14,7 @@ namespace karvo {
 namespace {
 
 // The command frame clears the floating-point flags before a command; so does each test.
-class plot_margins_test : public ::testing::Test {
+class plot_margins : public ::testing::Test {
 protected:
     void SetUp() override { clearFp(); }
 };
@@ -22,7 +22,7 @@ protected:
 using plottest::FakeCurves;
 using plottest::seriesState;
 
-TEST_F(plot_margins_test, ten_pixels_are_left_free_on_every_side) {
+TEST_F(plot_margins, ten_pixels_are_left_free_on_every_side) {
     // 270 x 220 pixels, times 0 .. 100, horizon 0: 10 of 250 pixels are 4 time units.
     ComputationState state = seriesState({0, 50, 100}, {5, 7, 6});
     fitPlotMargins(state, false, FakeCurves(), 270, 220);
@@ -34,7 +34,7 @@ TEST_F(plot_margins_test, ten_pixels_are_left_free_on_every_side) {
     EXPECT_DOUBLE_EQ(state.plotBottom, 1.75);
 }
 
-TEST_F(plot_margins_test, first_value_fills_slot_zero_and_the_range_holds_every_value) {
+TEST_F(plot_margins, first_value_fills_slot_zero_and_the_range_holds_every_value) {
     ComputationState state = seriesState({0, 1, 2}, {5, -7, 60});
     state.transValues[0] = -1000;
     fitPlotMargins(state, false, FakeCurves(), 220, 220);
@@ -44,7 +44,7 @@ TEST_F(plot_margins_test, first_value_fills_slot_zero_and_the_range_holds_every_
     EXPECT_DOUBLE_EQ(state.plotTop, 60 + 67.0 / 20);
 }
 
-TEST_F(plot_margins_test, future_intervals_widen_the_range_only_when_shown) {
+TEST_F(plot_margins, future_intervals_widen_the_range_only_when_shown) {
     // Horizon 10 after t[2] = 10; forecast(2, h) = 20 + h, half-width 2 (1 + h):
     // upper bounds reach 52, lower ones 8. Without them: 10 .. 30.
     ComputationState state = seriesState({0, 10}, {15, 25});
@@ -62,7 +62,7 @@ TEST_F(plot_margins_test, future_intervals_widen_the_range_only_when_shown) {
     EXPECT_DOUBLE_EQ(state.plotBottom, 10 - 1);
 }
 
-TEST_F(plot_margins_test, interval_around_the_last_smoothed_value_counts) {
+TEST_F(plot_margins, interval_around_the_last_smoothed_value_counts) {
     // The future forecasts stay at 20 while the last smoothed value is 40.
     ComputationState state = seriesState({0, 10}, {15, 25});
     state.horizon = 5;
@@ -78,7 +78,7 @@ TEST_F(plot_margins_test, interval_around_the_last_smoothed_value_counts) {
     EXPECT_DOUBLE_EQ(state.plotBottom, 10 - 32.0 / 20);
 }
 
-TEST_F(plot_margins_test, equal_extremes_or_a_constant_series_widen_by_a_half) {
+TEST_F(plot_margins, equal_extremes_or_a_constant_series_widen_by_a_half) {
     FakeCurves flat;
     flat.forecastOf = [](int, double) { return 3.0; };
     flat.smoothOf = [](int) { return 3.0; };
@@ -98,7 +98,7 @@ TEST_F(plot_margins_test, equal_extremes_or_a_constant_series_widen_by_a_half) {
     EXPECT_DOUBLE_EQ(constant.plotBottom, 2.5 - 0.1);
 }
 
-TEST_F(plot_margins_test, value_range_is_back_transformed) {
+TEST_F(plot_margins, value_range_is_back_transformed) {
     ComputationState state = seriesState({0, 1}, {0, 1});
     FakeCurves curves;
     curves.forecastOf = [](int, double) { return 0.5; };
@@ -110,7 +110,7 @@ TEST_F(plot_margins_test, value_range_is_back_transformed) {
     EXPECT_DOUBLE_EQ(state.plotBottom, 1 - range / 20);
 }
 
-TEST_F(plot_margins_test, a_fault_in_the_back_transformation_keeps_the_old_value_range) {
+TEST_F(plot_margins, a_fault_in_the_back_transformation_keeps_the_old_value_range) {
     ComputationState state = seriesState({0, 10}, {1, 2});
     FakeCurves curves;
     curves.inverse = [](double z) {
@@ -124,7 +124,7 @@ TEST_F(plot_margins_test, a_fault_in_the_back_transformation_keeps_the_old_value
     EXPECT_EQ(state.plotBottom, 0);
 }
 
-TEST_F(plot_margins_test, an_image_of_20_pixels_or_less_stops_and_keeps_the_margins) {
+TEST_F(plot_margins, an_image_of_20_pixels_or_less_stops_and_keeps_the_margins) {
     for (auto [width, height] : {std::pair{20, 100}, std::pair{100, 20}, std::pair{5, 5}}) {
         ComputationState state = seriesState({0, 10}, {1, 2});
         EXPECT_THROW(fitPlotMargins(state, false, FakeCurves(), width, height), ComputationFault);

@@ -30,7 +30,7 @@ ComputationState withMargins(Margins m) {
 
 Margins marginsOf(const ComputationState& s) { return {s.plotLeft, s.plotRight, s.plotTop, s.plotBottom}; }
 
-TEST(plot_navigation_test, each_move_changes_the_margins_as_its_button_says) {
+TEST(plot_navigation, each_move_changes_the_margins_as_its_button_says) {
     // Spans 30 in time, 60 in value: every expected value is exact.
     const Margins start{0, 30, 70, 10};
     const struct {
@@ -56,7 +56,7 @@ TEST(plot_navigation_test, each_move_changes_the_margins_as_its_button_says) {
     }
 }
 
-TEST(plot_navigation_test, a_zoom_with_both_toggles_up_changes_nothing) {
+TEST(plot_navigation, a_zoom_with_both_toggles_up_changes_nothing) {
     for (PlotMove zoom : {PlotMove::zoomIn, PlotMove::zoomOut}) {
         ComputationState state = withMargins({0, 30, 70, 10});
         EXPECT_FALSE(movePlotMargins(state, zoom, false, false));
@@ -64,14 +64,14 @@ TEST(plot_navigation_test, a_zoom_with_both_toggles_up_changes_nothing) {
     }
 }
 
-TEST(plot_navigation_test, one_zoom_out_undoes_one_zoom_in) {
+TEST(plot_navigation, one_zoom_out_undoes_one_zoom_in) {
     ComputationState state = withMargins({-3, 9, 4, 1});
     movePlotMargins(state, PlotMove::zoomIn, true, true);
     movePlotMargins(state, PlotMove::zoomOut, true, true);
     EXPECT_EQ(marginsOf(state), (Margins{-3, 9, 4, 1}));
 }
 
-TEST(plot_navigation_test, zoom_to_selection_takes_the_rectangles_data_coordinates) {
+TEST(plot_navigation, zoom_to_selection_takes_the_rectangles_data_coordinates) {
     // Half a time unit and half a value unit per pixel.
     ComputationState state = withMargins({0, 100, 50, 0});
     setViewMapping(state, 200, 100);

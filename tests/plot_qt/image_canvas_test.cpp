@@ -21,12 +21,12 @@ constexpr std::uint32_t green = 0x00C100;
 
 QRgb rgbOf(std::uint32_t setting) { return colorFromSetting(setting).rgb(); }
 
-TEST(image_canvas_test, colours_of_the_settings_are_blue_green_red_from_the_top) {
+TEST(image_canvas, colours_of_the_settings_are_blue_green_red_from_the_top) {
     EXPECT_EQ(colorFromSetting(0x00FF8040), QColor(0x40, 0x80, 0xFF));
     EXPECT_EQ(colorFromSetting(0xFF0000FF), QColor(0xFF, 0, 0));   // top byte ignored
 }
 
-TEST(image_canvas_test, fill_covers_every_pixel) {
+TEST(image_canvas, fill_covers_every_pixel) {
     ImageCanvas canvas(30, 20);
     EXPECT_EQ(canvas.width(), 30);
     EXPECT_EQ(canvas.height(), 20);
@@ -37,7 +37,7 @@ TEST(image_canvas_test, fill_covers_every_pixel) {
         for (int x = 0; x < 30; ++x) ASSERT_EQ(image.pixel(x, y), rgbOf(orange)) << x << "," << y;
 }
 
-TEST(image_canvas_test, circle_outline_in_the_pen_filled_with_the_fill_colour) {
+TEST(image_canvas, circle_outline_in_the_pen_filled_with_the_fill_colour) {
     ImageCanvas canvas(20, 20);
     canvas.fill(white);
     canvas.setPen(navy, 1);
@@ -53,7 +53,7 @@ TEST(image_canvas_test, circle_outline_in_the_pen_filled_with_the_fill_colour) {
     EXPECT_EQ(image.pixel(5, 5), rgbOf(white));   // corner of the box stays clear
 }
 
-TEST(image_canvas_test, lines_cover_their_pixels_and_far_ends_are_clipped) {
+TEST(image_canvas, lines_cover_their_pixels_and_far_ends_are_clipped) {
     ImageCanvas canvas(50, 20);
     canvas.fill(white);
     canvas.setPen(green, 1);
@@ -74,7 +74,7 @@ TEST(image_canvas_test, lines_cover_their_pixels_and_far_ends_are_clipped) {
     EXPECT_EQ(image.pixel(25, 17), rgbOf(white));
 }
 
-TEST(image_canvas_test, painting_leaves_the_floating_point_flags_of_the_command_alone) {
+TEST(image_canvas, painting_leaves_the_floating_point_flags_of_the_command_alone) {
     clearFp();
     ImageCanvas canvas(40, 40);
     canvas.fill(white);
@@ -111,7 +111,7 @@ ComputationState onePointRun() {
     return state;
 }
 
-TEST(image_canvas_test, plot_layers_land_on_their_pixels) {
+TEST(image_canvas, plot_layers_land_on_their_pixels) {
     ComputationState state = onePointRun();
     Controls controls;
     controls.plot.ActualSize = 7;
@@ -131,7 +131,7 @@ TEST(image_canvas_test, plot_layers_land_on_their_pixels) {
     EXPECT_EQ(image.pixel(2, 40), rgbOf(white));     // nothing of the past intervals
 }
 
-TEST(image_canvas_test, combined_drawing_keeps_the_first_and_fills_circles_with_the_last_clearing) {
+TEST(image_canvas, combined_drawing_keeps_the_first_and_fills_circles_with_the_last_clearing) {
     ComputationState state = onePointRun();
     Controls controls;
     controls.plot.ActualSize = 9;

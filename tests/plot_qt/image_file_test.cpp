@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class image_file_test : public ::testing::Test {
+class image_file : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -75,7 +75,7 @@ Decoded decodeJpeg(const std::vector<unsigned char>& bytes) {
     return decoded;
 }
 
-TEST_F(image_file_test, jpeg_decodes_back_to_the_image) {
+TEST_F(image_file, jpeg_decodes_back_to_the_image) {
     std::string reason;
     for (int quality : {1, 75, 100}) {
         SCOPED_TRACE(quality);
@@ -95,7 +95,7 @@ TEST_F(image_file_test, jpeg_decodes_back_to_the_image) {
     }
 }
 
-TEST_F(image_file_test, quality_outside_1_to_100_writes_nothing) {
+TEST_F(image_file, quality_outside_1_to_100_writes_nothing) {
     std::string reason;
     EXPECT_FALSE(saveJpeg(image, path("new.jpg"), 0, reason));
     EXPECT_FALSE(reason.empty());
@@ -109,7 +109,7 @@ TEST_F(image_file_test, quality_outside_1_to_100_writes_nothing) {
     EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 1);
 }
 
-TEST_F(image_file_test, format_follows_the_exact_lower_case_name) {
+TEST_F(image_file, format_follows_the_exact_lower_case_name) {
     struct Case {
         const char* name;
         std::vector<unsigned char> magic;
@@ -132,7 +132,7 @@ TEST_F(image_file_test, format_follows_the_exact_lower_case_name) {
     }
 }
 
-TEST_F(image_file_test, bitmap_and_png_read_back_pixel_for_pixel) {
+TEST_F(image_file, bitmap_and_png_read_back_pixel_for_pixel) {
     std::string reason;
     ASSERT_TRUE(saveBitmap(image, path("plot.bmp"), reason)) << reason;
     ASSERT_TRUE(savePng(image, path("plot.png"), reason)) << reason;
@@ -143,7 +143,7 @@ TEST_F(image_file_test, bitmap_and_png_read_back_pixel_for_pixel) {
     }
 }
 
-TEST_F(image_file_test, a_failed_write_gives_the_system_reason_and_leaves_no_file) {
+TEST_F(image_file, a_failed_write_gives_the_system_reason_and_leaves_no_file) {
     for (const char* name : {"missing/plot.bmp", "missing/plot.jpg", "missing/plot.png"}) {
         std::string reason;
         EXPECT_FALSE(savePlotImage(image, path(name), 80, reason)) << name;
@@ -154,7 +154,7 @@ TEST_F(image_file_test, a_failed_write_gives_the_system_reason_and_leaves_no_fil
     EXPECT_FALSE(fs::exists(path("empty.bmp")));
 }
 
-TEST_F(image_file_test, replacing_an_existing_file_goes_through_a_temporary) {
+TEST_F(image_file, replacing_an_existing_file_goes_through_a_temporary) {
     { std::ofstream(path("plot.bmp")) << "old"; }
     std::string reason;
     ASSERT_TRUE(saveBitmap(image, path("plot.bmp"), reason)) << reason;
