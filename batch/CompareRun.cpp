@@ -37,7 +37,8 @@ void addCompareOptions(CLI::App& parser, const std::string& title, BatchOptions&
               "criterion of the settings) and print a table of them instead of\n"
               "the report: constants, runs, MSE, MAE, MAPE, AICc, BIC and, with\n"
               "--backtest, the backtest RMSE; the best (by --select, default\n"
-              "AICc) marked *; with --output-format csv|json as data")
+              "AICc) marked *; with --output-format csv|json as data on\n"
+              "standard output")
         ->group(title);
     parser.add_option_function<std::string>(
               "--select",
