@@ -7,7 +7,7 @@ import numpy as np
 
 from . import _karvo
 from ._errors import StopError
-from ._series import series_arrays, times_as_numbers, times_from_numbers
+from ._series import microseconds, numeric_times, series_arrays, utc_datetimes
 from ._settings import controls
 
 DEFAULT_LEVELS = (80, 95)
@@ -40,10 +40,21 @@ class Fit:
     attributes and as the dict `statistics`), the in-sample arrays, forecasts
     and the report itself."""
 
-    def __init__(self, native, datetimes=False, time_unit="D"):
+    def __init__(self, native, clock=None, origin=None, time_unit="D"):
         self._native = native
-        self._datetimes = datetimes
-        self.time_unit = time_unit
+        self._clock, self._origin = clock, origin   # how datetimes became numbers
+        self.time_unit = clock.unit if clock else time_unit
+
+    def _times(self, numbers):
+        return self._clock.datetimes(numbers, self._origin) if self._clock else numbers
+
+    def _numbers(self, times):
+        if not self._clock:
+            return numeric_times(np.atleast_1d(times))
+        utc, _ = utc_datetimes(times)
+        if utc is None:
+            raise TypeError("the series has datetimes: the times asked for must be datetimes too")
+        return self._clock.numbers(microseconds(np.atleast_1d(utc)), self._origin)
 
     # Built on first use: a fit that is only asked for its forecasts or
     # constants costs no more than the computation.
@@ -86,7 +97,7 @@ class Fit:
     # --- In-sample arrays -------------------------------------------------------
     @property
     def times(self):
-        return times_from_numbers(self._fitted["time"], self._datetimes, self.time_unit)
+        return self._times(self._fitted["time"])
 
     values = property(lambda self: self._fitted["observed"].copy())
     fitted = property(lambda self: self._fitted["forecast"].copy(),
@@ -105,13 +116,13 @@ class Fit:
         A dict of arrays {"time", "forecast", "lo-80", "hi-80", ...}, or a
         DataFrame with frame=True."""
         levels = levels_of(level)
-        at_numbers = None if at is None else times_as_numbers(np.atleast_1d(at), self.time_unit)
+        at_numbers = None if at is None else self._numbers(at)
         ok, message, columns = self._native.forecast(
             None if horizon is None else float(horizon), None if step is None else float(step),
             at_numbers, levels)
         if not ok:
             raise StopError(message)
-        out = {"time": times_from_numbers(columns["time"], self._datetimes, self.time_unit),
+        out = {"time": self._times(columns["time"]),
                "forecast": columns["yhat"]}
         lo_names, hi_names = band_names("", levels)
         for name, lo, hi_name, hi in zip(lo_names, columns["lo"], hi_names, columns["hi"]):
@@ -137,9 +148,11 @@ def fit(times, values=None, *, time_unit="D", **settings):
     """Fits one series as "Run Computation" does.
 
     times, values: numpy arrays or sequences; times are numbers, or
-    datetime64 counted in `time_unit` ("D", "h", "m", "s", ...) since
-    1970-01-01; with `values` left out the one array given is the values at
-    times 1, 2, 3, ...
+    datetimes (datetime64, or zoned pandas ones) counted in `time_unit`
+    ("D", "h", "m", "s", ..., or "auto": the unit closest to the median
+    spacing) from the first time; with `values` left out the one array
+    given is the values at times 1, 2, 3, ... Values must be finite: leave
+    missing observations out (karvo.forecast does so on a frame).
 
     Settings: method ("ses", "arima", "double", "dls-linear", "holt",
     "modified-holt", "holt-winters", "triple", "dls-quadratic"), criterion
@@ -156,10 +169,10 @@ def fit(times, values=None, *, time_unit="D", **settings):
     The interpreter's lock is released while the computation runs."""
     if values is None:
         times, values = None, times
-    t, v, datetimes = series_arrays(times, values, time_unit)
+    t, v, clock, origin = series_arrays(times, values, time_unit)
     native = _karvo.fit(t, v, controls(**settings))
     raise_if_stopped(native)
-    return Fit(native, datetimes, time_unit)
+    return Fit(native, clock, origin, time_unit)
 
 
 def read_series(source, decimal_separator="."):

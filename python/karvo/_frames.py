@@ -1,7 +1,9 @@
 """Many series in one long DataFrame (id, time, value rows), fitted on
 threads inside the module: forecasts, fitted values and parameters as
 DataFrames in the forecasting ecosystem's layout. A series that stops does
-not raise: its rows say why in the column `status`."""
+not raise: its rows say why in the column `status`. Rows whose value is
+missing (NaN) are left out; params counts them in `missing`. Datetimes
+count in `time_unit` (or "auto") from each series' first time."""
 
 import os
 
@@ -10,7 +12,7 @@ import pandas as pd
 
 from . import _karvo
 from ._fit import DEFAULT_LEVELS, band_names, levels_of
-from ._series import is_datetime, times_as_numbers, times_from_numbers
+from ._series import AUTO, Clock, auto_unit, microseconds, numeric_times, utc_datetimes
 from ._settings import METHODS, controls
 
 OK = "ok"
@@ -52,15 +54,30 @@ class _Series:
         values = df[target_col].to_numpy()
         if values.dtype.kind not in "biuf":
             raise TypeError(f"column {target_col!r} must hold numbers, not {values.dtype}")
-        self.datetimes = is_datetime(df[time_col].to_numpy())
-        self.time_unit = time_unit
         codes, self.ids = pd.factorize(df[id_col], sort=False)
-        times = times_as_numbers(df[time_col].to_numpy(), time_unit)
+        # Missing values are left out and counted, as a table run does.
+        kept = ~np.isnan(values) if values.dtype.kind == "f" else np.ones(len(values), dtype=bool)
+        self.missing = np.bincount(codes[~kept], minlength=len(self.ids))
+        codes, values = codes[kept], values[kept]
+        utc, zone = utc_datetimes(df[time_col])
+        self.datetimes = utc is not None
+        times = microseconds(utc[kept]) if self.datetimes else numeric_times(df[time_col].to_numpy()[kept])
         order = _series_order(codes, times)
-        self.times = np.ascontiguousarray(times[order], dtype=np.float64)
-        self.values = np.ascontiguousarray(values[order], dtype=np.float64)
+        times, codes = times[order], codes[order]
         counts = np.bincount(codes, minlength=len(self.ids))
         self.offsets = np.concatenate(([0], np.cumsum(counts))).astype(np.int64)
+        if self.datetimes:
+            # Each series counts from its own first time.
+            self.origins = np.zeros(len(self.ids), dtype=np.int64)
+            present = counts > 0
+            self.origins[present] = times[self.offsets[:-1][present]]
+            row_origins = np.repeat(self.origins, counts)
+            if time_unit == AUTO:
+                time_unit = auto_unit(times, codes, row_origins)
+            self.clock = Clock(time_unit, zone)
+            times = self.clock.numbers(times, row_origins)
+        self.times = np.ascontiguousarray(times, dtype=np.float64)
+        self.values = np.ascontiguousarray(values[order], dtype=np.float64)
         self.id_dtype = df[id_col].dtype
 
     def ids_of(self, series):
@@ -68,10 +85,14 @@ class _Series:
             return pd.Series([], dtype=self.id_dtype)
         return np.asarray(self.ids)[series] if len(series) else np.asarray(self.ids)[:0]
 
-    def times_of(self, numbers):
+    def times_of(self, numbers, series):
+        """Naive UTC datetime64 of the rows' numbers when the times were datetimes."""
         if self.datetimes:
-            return times_from_numbers(numbers, True, self.time_unit)
+            return Clock(self.clock.unit).datetimes(numbers, self.origins[series])
         return numbers
+
+    def zoned(self, name, values):
+        return self.clock.zoned(values) if name == "ds" and self.datetimes else values
 
 
 def _fit_all(df, id_col, time_col, target_col, time_unit, n_jobs, levels, fitted, params, settings):
@@ -101,7 +122,7 @@ def _with_failures(series, status, rows, columns):
 def _frame(series, at, columns, id_col):
     frame = pd.DataFrame({id_col: series.ids_of(at)})
     for name, values in columns.items():
-        frame[name] = values
+        frame[name] = series.zoned(name, values)
     return frame
 
 
@@ -118,7 +139,7 @@ def forecast(df, h=None, level=DEFAULT_LEVELS, *, id_col="unique_id", time_col="
     series, out = _fit_all(df, id_col, time_col, target_col, time_unit, n_jobs, levels, False, False, settings)
     rows = out["forecasts"]
     name = method_key(settings)
-    columns = {"ds": series.times_of(rows["time"]), name: rows["yhat"]}
+    columns = {"ds": series.times_of(rows["time"], rows["series"]), name: rows["yhat"]}
     lo_names, hi_names = band_names(name, levels)
     for lo_name, lo, hi_name, hi in zip(lo_names, rows["lo"], hi_names, rows["hi"]):
         columns[lo_name], columns[hi_name] = lo, hi
@@ -131,7 +152,7 @@ def fitted(df, *, id_col="unique_id", time_col="ds", target_col="y", time_unit="
     (the one-step-ahead forecast), "smoothed", "error", "norm_error", "status"."""
     series, out = _fit_all(df, id_col, time_col, target_col, time_unit, n_jobs, [], True, False, settings)
     rows = out["fitted"]
-    columns = {"ds": series.times_of(rows["time"]), target_col: rows["observed"],
+    columns = {"ds": series.times_of(rows["time"], rows["series"]), target_col: rows["observed"],
                method_key(settings): rows["forecast"], "smoothed": rows["smoothed"],
                "error": rows["error"], "norm_error": rows["norm_error"]}
     at, columns = _with_failures(series, out["status"], rows["series"], columns)
@@ -141,19 +162,20 @@ def fitted(df, *, id_col="unique_id", time_col="ds", target_col="y", time_unit="
 # Every constant has its columns, whichever the method uses: the frames of
 # all partitions and all methods share one layout.
 _CONSTANT_NAMES = ("alpha", "gamma", "damping", "delta")
-PARAMS_COLUMNS = ("method", "transformation",
+PARAMS_COLUMNS = ("method", "transformation", "missing",
                   *[c for name in _CONSTANT_NAMES for c in (name, f"{name}_optimised")],
                   "criterion", "criterion_value", "runs", *_karvo.STATISTICS, "status")
 
 
 def params(df, *, id_col="unique_id", time_col="ds", target_col="y", time_unit="D", n_jobs=-1, **settings):
-    """One row per series: the method, each constant and whether it was
+    """One row per series: the method, the missing values left out, each constant and whether it was
     optimised (missing where the method has no such constant), the criterion
     and its value, the runs, the report's statistics, and "status"."""
     series, out = _fit_all(df, id_col, time_col, target_col, time_unit, n_jobs, [], False, True, settings)
     records = []
-    for row, message in zip(out["params"], out["status"]):
+    for row, message, missing in zip(out["params"], out["status"], series.missing):
         record = {f"{name}_optimised": False for name in _CONSTANT_NAMES}
+        record["missing"] = int(missing)
         if row is not None:
             record.update(method=row["method"], transformation=row["transformation"])
             for name, value in row["constants"].items():

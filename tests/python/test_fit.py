@@ -39,7 +39,7 @@ def test_datetimes_are_counted_in_the_time_unit():
     by_hour = karvo.fit(days, values, optimise="alpha", time_unit="h")
     np.testing.assert_array_equal(by_day.times, days.astype("datetime64[ns]"))
     np.testing.assert_array_equal(by_hour.times, by_day.times)
-    numbers = (days - np.datetime64("1970-01-01")).astype(float)
+    numbers = (days - days[0]).astype(float)   # counted from the first time
     assert by_day.report().split("\n", 2)[2] == karvo.fit(numbers, values, optimise="alpha").report().split("\n", 2)[2]
 
 
@@ -72,6 +72,8 @@ def test_a_floating_point_fault_gives_the_default_message():
     ([1, 2, 3], ["a", "b", "c"], TypeError, "values must hold numbers"),
     ([1, 2, 3], [[1, 2, 3]], ValueError, "one-dimensional"),
     (np.array(["2024-01-01", "NaT"], dtype="datetime64[D]"), [1, 2], ValueError, "NaT"),
+    (np.array(["2024-01-01T00:00:00.000000001", "2024-01-02"], dtype="datetime64[ns]"), [1, 2], ValueError,
+     "finer than a microsecond"),
 ])
 def test_bad_arrays_are_named(times, values, error, words):
     with pytest.raises(error, match=words.replace("(", r"\(")):
