@@ -31,6 +31,13 @@ struct Canvas {
     /// One line of small text in the pen's colour, its vertical middle at y,
     /// its left end, middle or right end at x. Canvases without text skip it.
     virtual void text(int /*x*/, int /*y*/, std::string_view /*line*/, Align /*align*/) {}
+    /// The width `text` would draw the line in, in pixels; without fonts, about
+    /// 6 pixels a character, the width of the small text.
+    virtual int textWidth(std::string_view line) {
+        int characters = 0;
+        for (char c : line) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        return 6 * characters;
+    }
 };
 
 }  // namespace karvo

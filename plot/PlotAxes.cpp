@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/NumberText.h"
 #include "plot/PlotView.h"
@@ -18,6 +19,60 @@ std::string numberLabel(double x, double step) {
     const double magnitude = std::max(std::fabs(x), std::fabs(step));
     const int digits = std::clamp(static_cast<int>(std::ceil(std::log10(magnitude / std::fabs(step)))) + 2, 2, 10);
     return formatGeneral(std::fabs(x) < std::fabs(step) * 1e-9 ? 0.0 : x, digits, '.');
+}
+
+/// A label centred under its tick, moved in where it would stand past an edge
+/// of the image (the last date of a series is often at the right edge).
+void timeTickLabel(Canvas& canvas, int x, int y, const std::string& label) {
+    constexpr int edge = 2;
+    const int half = canvas.textWidth(label) / 2;
+    if (x + half > canvas.width() - edge) canvas.text(canvas.width() - edge, y, label, Canvas::Align::right);
+    else if (x - half < edge) canvas.text(edge, y, label, Canvas::Align::left);
+    else canvas.text(x, y, label, Canvas::Align::center);
+}
+
+struct LegendEntry {
+    std::uint32_t color;
+    bool circle;
+    const char* word;
+    const char* shortWord;   // for an image too narrow for the words
+};
+
+/// The legend: a mark and a word for each layer drawn, in one line under the
+/// time labels, from the plot's left edge; on a narrow image from the image's
+/// left edge, then with short words, so that it fits where it can.
+void drawLegend(const PlotStyle& style, Canvas& canvas, int plotLeft) {
+    constexpr int markWidth = 18, gap = 10, edge = 4;
+    std::vector<LegendEntry> entries;
+    if (style.PlotActual) entries.push_back({style.actualColor, true, "actual", "actual"});
+    if (style.PlotForecast) entries.push_back({style.forecastColor, false, "smoothed and forecast", "smoothed"});
+    if (style.PlotInterval) entries.push_back({style.intervalColor, false, "prediction interval", "interval"});
+    auto widthOf = [&](bool shortWords) {
+        int width = 0;
+        for (const LegendEntry& e : entries)
+            width += markWidth + canvas.textWidth(shortWords ? e.shortWord : e.word) + gap;
+        return width - gap;
+    };
+    bool shortWords = false;
+    int x = plotLeft;
+    if (x + widthOf(false) > canvas.width() - edge) {
+        x = edge;
+        shortWords = x + widthOf(false) > canvas.width() - edge;
+    }
+    const int y = canvas.height() - 8;
+    for (const LegendEntry& e : entries) {
+        canvas.setPen(e.color, 1);
+        if (e.circle) {
+            canvas.ellipse(x, y - 3, x + 7, y + 4);
+        } else {
+            canvas.moveTo(x, y);
+            canvas.lineTo(x + 14, y);
+        }
+        const char* word = shortWords ? e.shortWord : e.word;
+        canvas.setPen(axisColor, 1);
+        canvas.text(x + markWidth, y, word, Canvas::Align::left);
+        x += markWidth + canvas.textWidth(word) + gap;
+    }
 }
 
 }  // namespace
@@ -67,8 +122,7 @@ void drawPlotAxes(const ComputationState& state, const Controls& controls, Canva
         const int x = left + pixelColumn(state, t);
         canvas.moveTo(x, bottom);
         canvas.lineTo(x, bottom + tickLength);
-        canvas.text(x, bottom + tickLength + 7, text.timeLabel ? text.timeLabel(t) : numberLabel(t, xStep),
-                    Canvas::Align::center);
+        timeTickLabel(canvas, x, bottom + tickLength + 7, text.timeLabel ? text.timeLabel(t) : numberLabel(t, xStep));
     }
     const auto ys = tickValues(state.plotBottom, state.plotTop, std::max(2, (bottom - top) / 50));
     const double yStep = ys.size() > 1 ? ys[1] - ys[0] : 1;
@@ -81,25 +135,7 @@ void drawPlotAxes(const ComputationState& state, const Controls& controls, Canva
 
     if (!text.title.empty()) canvas.text((left + right) / 2, top / 2, text.title, Canvas::Align::center);
 
-    // The legend: a mark and a word for each layer drawn.
-    const PlotStyle& style = controls.plot;
-    int x = left;
-    const int y = canvas.height() - 8;
-    auto entry = [&](std::uint32_t color, bool circle, const char* word) {
-        canvas.setPen(color, 1);
-        if (circle) {
-            canvas.ellipse(x, y - 3, x + 7, y + 4);
-        } else {
-            canvas.moveTo(x, y);
-            canvas.lineTo(x + 14, y);
-        }
-        canvas.setPen(axisColor, 1);
-        canvas.text(x + 18, y, word, Canvas::Align::left);
-        x += 18 + 8 * static_cast<int>(std::string_view(word).size());
-    };
-    if (style.PlotActual) entry(style.actualColor, true, "actual");
-    if (style.PlotForecast) entry(style.forecastColor, false, "smoothed and forecast");
-    if (style.PlotInterval) entry(style.intervalColor, false, "prediction interval");
+    drawLegend(controls.plot, canvas, left);
 }
 
 }  // namespace karvo

@@ -133,6 +133,12 @@ void ImageCanvas::lineTo(int x, int y) {
     if (clipSegment(a, b, QRectF(inner))) painter().drawLine(QLineF(a, b));
 }
 
+int ImageCanvas::textWidth(std::string_view line) {
+    FpScope keep;
+    const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    return QFontMetrics(painter().font()).horizontalAdvance(text);
+}
+
 void ImageCanvas::text(int x, int y, std::string_view line, Align align) {
     FpScope keep;
     QPainter& p = painter();

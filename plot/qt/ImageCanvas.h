@@ -36,6 +36,7 @@ public:
     void ellipse(int left, int top, int right, int bottom) override;
     /// Small text; needs a QGuiApplication (the fonts).
     void text(int x, int y, std::string_view line, Align align) override;
+    int textWidth(std::string_view line) override;
     /// Another image at (x, y), as it is.
     void drawImage(const QImage& image, int x, int y);
     /// Finishes the painting so far and calls the repaint handler.

@@ -87,3 +87,30 @@ TEST(plot_axes, a_small_image_keeps_room_for_the_plot) {
     EXPECT_GE(60 - small.left - small.right, minPlotSize);
     EXPECT_GE(40 - small.top - small.bottom, minPlotSize);
 }
+
+// The legend and the last time label stay inside the image, at the batch tool's
+// default plot size as at a wider one.
+TEST(plot_axes, the_legend_and_the_labels_fit_inside_the_image) {
+    struct Case {
+        int width, height;
+        const char* forecastWord;
+    };
+    for (const Case c : {Case{250, 200, "smoothed"}, Case{500, 300, "smoothed and forecast"}}) {
+        ComputationState state;
+        state.plotLeft = 0, state.plotRight = 100, state.plotBottom = 10, state.plotTop = 20;
+        const AxesInsets insets = axesInsets(c.width, c.height);
+        TextCanvas canvas(c.width, c.height);
+        setViewMapping(state, c.width - insets.left - insets.right, c.height - insets.top - insets.bottom);
+        drawPlotAxes(state, Controls{}, canvas, insets, {"s", [](double t) { return "2026-02-" + std::to_string(int(t)); }});
+        bool forecastWord = false;
+        for (const auto& t : canvas.texts) {
+            const int width = canvas.textWidth(t.line);
+            const int left = t.align == Canvas::Align::left ? t.x : t.align == Canvas::Align::center ? t.x - width / 2
+                                                                                                    : t.x - width;
+            EXPECT_GE(left, 0) << c.width << " " << t.line;
+            EXPECT_LE(left + width, c.width) << c.width << " " << t.line;
+            forecastWord |= t.line == c.forecastWord;
+        }
+        EXPECT_TRUE(forecastWord) << c.width;
+    }
+}
