@@ -94,11 +94,13 @@ TEST(batch_files, the_file_of_forecast_times_is_an_input_no_output_replaces) {
         std::vector<std::string> arguments;
         int status;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"at.txt", {"--report-dir", dir.string()}, 1},
-        {"at.png", {"--plot-dir", dir.string()}, 1},
         {"times.json", {"--output", (dir / "times.json").string()}, 2},
     };
+#if KARVO_WITH_IMAGES
+    cases.push_back({"at.png", {"--plot-dir", dir.string()}, 1});
+#endif
     for (const Case& c : cases) {
         const fs::path at = dir / c.atFile;
         writeText(at, "5\n6\n");
