@@ -51,8 +51,6 @@ void Tmain::APlotExecute() {
     });
 }
 
-void Tmain::renderResults(const ReportDocument& report) { renderReport(*results, report); }
-
 void Tmain::showEditors() {
     datalist->show();
     results->show();
