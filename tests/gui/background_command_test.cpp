@@ -13,8 +13,6 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
-#include <cmath>
-#include <random>
 
 #include "app/PlotImage.h"
 #include "app/QtText.h"
@@ -23,20 +21,12 @@
 #include "core/NumberText.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/gui/PaintGapRecorder.h"
+#include "tests/gui/SeasonalSeries.h"
 
 namespace karvo::testing {
 namespace {
 
-QString seasonalSeries(int n) {
-    std::mt19937 random(12345);
-    std::normal_distribution<double> noise(0, 2);
-    std::string text;
-    for (int i = 1; i <= n; ++i)
-        text +=
-            formatGeneral(100 + 0.05 * i + 10 * std::sin(2 * M_PI * i / 12) + noise(random), 10, '.') +
-            '\n';
-    return QString::fromStdString(text);
-}
+QString seasonalSeries(int n) { return QString::fromStdString(seasonalSeriesText(n)); }
 
 /// Holt-Winters with alpha, gamma and delta optimised on `data`.
 void holtWinters(Tmain& w, const QString& data) {
