@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 
 #include "plot/Canvas.h"
 
@@ -62,6 +63,7 @@ private:
     // refilled or resized.
     QPainter& painter();
     void endPainting() const;
+    void forgetSegments();
 
     QImage image_;
     mutable std::unique_ptr<QPainter> painter_;
@@ -69,6 +71,9 @@ private:
     QPen pen_;
     QColor fillColor_;
     QPoint position_;
+    /// The segments drawn inside the image since the pen or the pixels last
+    /// changed otherwise, as packed end points.
+    std::unordered_set<std::uint64_t> segmentsDrawn_;
 };
 
 }  // namespace karvo
