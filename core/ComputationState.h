@@ -11,6 +11,8 @@
 
 namespace karvo {
 
+struct CommandWatch;
+
 enum class Editor { data, results };
 
 /// The engine's states (EngineStates) come first; run writes only them.
@@ -23,6 +25,9 @@ struct ComputationState : EngineStates {
     Editor activeEditor = Editor::data;
     std::uint8_t resultDigits = 6;
     std::string programDir;
+    /// Set while a front end runs the command on another thread: progress
+    /// goes there and a stop asked for there ends the command.
+    CommandWatch* watch = nullptr;
 
     // Series (readdata).
     std::int32_t obsCount = 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 
 #include "plot/Canvas.h"
 
@@ -46,6 +47,10 @@ public:
     /// fill colour and the current position stay.
     void resize(int width, int height);
 
+    /// The pixels, pen, fill colour and position of `other` (the repaint
+    /// handler stays): a drawing on a copy can be dropped or taken over.
+    void copyFrom(const ImageCanvas& other);
+
     /// What repaint() calls, e.g. to show the image on the plot page at once.
     void setRepaintHandler(std::function<void()> handler) { repaintHandler_ = std::move(handler); }
 
@@ -58,6 +63,7 @@ private:
     // refilled or resized.
     QPainter& painter();
     void endPainting() const;
+    void forgetSegments();
 
     QImage image_;
     mutable std::unique_ptr<QPainter> painter_;
@@ -65,6 +71,9 @@ private:
     QPen pen_;
     QColor fillColor_;
     QPoint position_;
+    /// The segments drawn inside the image since the pen or the pixels last
+    /// changed otherwise, as packed end points.
+    std::unordered_set<std::uint64_t> segmentsDrawn_;
 };
 
 }  // namespace karvo
