@@ -20,16 +20,16 @@ constexpr double nearlyOne = 0.999999;
 /// weighs most, and with its weight as unit. Far-apart observations make the
 /// weights tiny and lopsided; the plain sums then cancel to nothing or
 /// underflow, while these keep the fit's digits.
-void fitAboutFirst(const SeriesView& series, ComputationState& state, Damping& damping) {
+void fitAboutFirst(const SeriesView& series, const FitParameters& params, EngineStates& state, Damping& damping) {
     const double* t = series.times.data();
     const double* y = series.transValues.data();
     // Extended range: the weights of later observations fall below the doubles.
-    const long double base = 1 - std::sqrt(static_cast<long double>(state.alpha) * state.gamma);
+    const long double base = 1 - std::sqrt(static_cast<long double>(params.alpha) * params.gamma);
     double power, firstSum;
     damping.at(t[1] - t[0], power, firstSum);
     const long double G1 = firstSum, y1 = y[1];
     long double Sw = 0, Sg = 0, Sgg = 0, Sy = 0, Sgy = 0;
-    for (int j = 1; j <= state.initCount; ++j) {
+    for (int j = 1; j <= params.initCount; ++j) {
         const long double w = std::pow(base, static_cast<long double>(t[j] - t[1]));
         double sum;
         damping.at(t[j] - t[0], power, sum);
@@ -76,7 +76,7 @@ void holtStart(const SeriesView& series, const FitParameters& params, EngineStat
     const long double D = Sw * Sgg - Sg * Sg;
     // A determinant that is not positive is what is left after cancellation
     // (or underflow of every weight): the fit itself is still there.
-    if (D <= 0) return fitAboutFirst(series, state, damping);
+    if (D <= 0) return fitAboutFirst(series, params, state, damping);
     state.levels[0] = static_cast<double>((Sy * Sgg - Sgy * Sg) / D);
     state.trends[0] = static_cast<double>((Sgy * Sw - Sy * Sg) / D);
 }
