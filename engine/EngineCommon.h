@@ -192,6 +192,27 @@ inline double distanceOf(double x) { return x > 0 ? x : 0; }
 /// The inputs every branch reads: n >= 2, times and values for 0..n, 1 <= m <= n.
 void requireRunInputs(const SeriesView& series, const FitParameters& params);
 
+/// The series and the four state arrays of the methods with a level, a
+/// trend and their weights (codes 0, 2, 3 and 4) as their step loops index
+/// them; a loop takes them apart into locals (auto [t, y, L, T, A, B]).
+struct LevelTrendArrays {
+    const double* t;        // times
+    const double* y;        // transformed values
+    double *L, *T, *A, *B;  // levels, trends, level and trend weights
+
+    [[gnu::always_inline]] void store(int i, double a, double b, double level, double trend) const {
+        A[i] = a;
+        B[i] = b;
+        L[i] = level;
+        T[i] = trend;
+    }
+};
+
+/// The arrays of a run of codes 0, 2, 3 or 4, its inputs and the four
+/// arrays checked.
+LevelTrendArrays levelTrendArrays(const SeriesView& series, const FitParameters& params,
+                                  EngineStates& state);
+
 /// An engine array the branch writes for states 0..n.
 inline void requireStates(const SeriesView& series, const std::vector<double>& array) {
     require(array.size() > static_cast<std::size_t>(series.obsCount));
