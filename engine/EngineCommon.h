@@ -186,6 +186,23 @@ private:
 long double weightedInitialMean(const SeriesView& series, const FitParameters& params,
                                 TimePower& weight);
 
+/// The weighted least-squares line y = intercept + slope x through the
+/// points added, in extended precision.
+struct WeightedLine {
+    long double Sw = 0, Sx = 0, Sxx = 0, Sy = 0, Sxy = 0;
+
+    void add(long double w, long double x, long double y) {
+        Sw += w;
+        Sx += w * x;
+        Sxx += w * x * x;
+        Sy += w * y;
+        Sxy += w * x * y;
+    }
+    long double determinant() const { return Sw * Sxx - Sx * Sx; }
+    long double intercept(long double D) const { return (Sy * Sxx - Sxy * Sx) / D; }
+    long double slope(long double D) const { return (Sxy * Sw - Sy * Sx) / D; }
+};
+
 /// h = max(x, 0): a negative distance counts as 0.
 inline double distanceOf(double x) { return x > 0 ? x : 0; }
 

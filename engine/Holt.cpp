@@ -29,21 +29,16 @@ void fitAboutFirst(const SeriesView& series, const FitParameters& params, Engine
     double power, firstSum;
     damping.at(t[1] - t[0], power, firstSum);
     const long double G1 = firstSum, y1 = y[1];
-    long double Sw = 0, Sg = 0, Sgg = 0, Sy = 0, Sgy = 0;
+    WeightedLine line;
     for (int j = 1; j <= params.initCount; ++j) {
         const long double w = std::pow(base, static_cast<long double>(t[j] - t[1]));
         double sum;
         damping.at(t[j] - t[0], power, sum);
-        const long double G = sum - G1, dy = y[j] - y1;
-        Sw += w;
-        Sg += w * G;
-        Sgg += w * G * G;
-        Sy += w * dy;
-        Sgy += w * G * dy;
+        line.add(w, sum - G1, y[j] - y1);
     }
-    const long double D = Sw * Sgg - Sg * Sg;
-    const long double slope = (Sgy * Sw - Sy * Sg) / D;
-    state.levels[0] = static_cast<double>(y1 + (Sy * Sgg - Sgy * Sg) / D - slope * G1);
+    const long double D = line.determinant();
+    const long double slope = line.slope(D);
+    state.levels[0] = static_cast<double>(y1 + line.intercept(D) - slope * G1);
     state.trends[0] = static_cast<double>(slope);
 }
 
@@ -61,25 +56,20 @@ void holtStart(const SeriesView& series, const FitParameters& params, EngineStat
         return;
     }
     TimePower weight = TimePower::ofBase(1 - std::sqrt(static_cast<long double>(alpha) * gamma));
-    long double Sw = 0, Sg = 0, Sgg = 0, Sy = 0, Sgy = 0;
+    WeightedLine line;
     for (int j = 1; j <= params.initCount; ++j) {
         const double tau = t[j] - t[0];
         const long double w = weight.evaluate(tau);
         double power, sum;
         damping.at(tau, power, sum);
-        const long double G = sum;
-        Sw += w;
-        Sg += w * G;
-        Sgg += w * G * G;
-        Sy += w * y[j];
-        Sgy += w * G * y[j];
+        line.add(w, sum, y[j]);
     }
-    const long double D = Sw * Sgg - Sg * Sg;
+    const long double D = line.determinant();
     // A determinant that is not positive is what is left after cancellation
     // (or underflow of every weight): the fit itself is still there.
     if (D <= 0) return fitAboutFirst(series, params, state, damping);
-    state.levels[0] = static_cast<double>((Sy * Sgg - Sgy * Sg) / D);
-    state.trends[0] = static_cast<double>((Sgy * Sw - Sy * Sg) / D);
+    state.levels[0] = static_cast<double>(line.intercept(D));
+    state.trends[0] = static_cast<double>(line.slope(D));
 }
 
 }  // namespace
