@@ -55,8 +55,10 @@ ReportLines::ReportLines(const ReportDocument& report) : font_(reportFont(report
             text_ += qtText(run.text);
             const std::uint16_t look = lookOf(run);
             const bool joined = runs_.size() > firstRun_.back() && runs_.back().look == look;
-            if (joined) runs_.back().length += text_.size() - start;
-            else runs_.push_back(Run{start, text_.size() - start, look});
+            if (joined)
+                runs_.back().length += text_.size() - start;
+            else
+                runs_.push_back(Run{start, text_.size() - start, look});
         }
     }
     firstRun_.push_back(std::uint32_t(runs_.size()));

@@ -48,7 +48,7 @@ public:
 
 private:
     struct Run {
-        qsizetype start;     // in text_
+        qsizetype start;  // in text_
         qsizetype length;
         std::uint16_t look;  // in looks_
     };
@@ -58,11 +58,11 @@ private:
     QFont font_;
     QString text_;
     std::vector<Run> runs_;
-    std::vector<std::uint32_t> firstRun_;     // per paragraph, and one past the last
-    std::vector<qsizetype> starts_;           // per paragraph
-    std::vector<std::uint16_t> lineLook_;     // per paragraph
-    std::vector<std::uint16_t> tabSet_;       // per paragraph
-    std::vector<TextRun> looks_;              // text empty
+    std::vector<std::uint32_t> firstRun_;  // per paragraph, and one past the last
+    std::vector<qsizetype> starts_;        // per paragraph
+    std::vector<std::uint16_t> lineLook_;  // per paragraph
+    std::vector<std::uint16_t> tabSet_;    // per paragraph
+    std::vector<TextRun> looks_;           // text empty
     std::vector<QTextCharFormat> lookFormats_;
     std::vector<std::vector<double>> tabSets_;
 };

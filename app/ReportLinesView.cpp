@@ -14,7 +14,7 @@ namespace karvo {
 
 namespace {
 
-constexpr int margin = 4;   // the report editor's document margin
+constexpr int margin = 4;  // the report editor's document margin
 
 }  // namespace
 
@@ -23,8 +23,10 @@ ReportLinesView::ReportLinesView(QWidget* parent) : QAbstractScrollArea(parent) 
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     verticalScrollBar()->setSingleStep(1);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(),
+            [this] { viewport()->update(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(),
+            [this] { viewport()->update(); });
 }
 
 ReportLinesView::~ReportLinesView() = default;
@@ -69,8 +71,8 @@ void ReportLinesView::select(qsizetype start, qsizetype length) {
 
 std::unique_ptr<QTextLayout> ReportLinesView::layoutOf(std::size_t paragraph) const {
     const QString text = lines_->paragraphText(paragraph);
-    auto layout = std::make_unique<QTextLayout>(text, text.isEmpty() ? lines_->lineFormat(paragraph).font()
-                                                                     : lines_->font());
+    auto layout = std::make_unique<QTextLayout>(
+        text, text.isEmpty() ? lines_->lineFormat(paragraph).font() : lines_->font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabs(reportTabs(lines_->tabStops(paragraph), unitsPerPoint_));
@@ -91,7 +93,8 @@ void ReportLinesView::layOutShown() {
     for (std::size_t p = firstShown(); p < lines_->paragraphCount() && top < bottom; ++p) {
         std::unique_ptr<QTextLayout> layout = layoutOf(p);
         const QRectF box = layout->boundingRect();
-        widest_ = std::max(widest_, int(std::ceil(layout->lineAt(0).naturalTextWidth())) + 2 * margin + 1);
+        widest_ =
+            std::max(widest_, int(std::ceil(layout->lineAt(0).naturalTextWidth())) + 2 * margin + 1);
         const int height = std::max(1, int(std::ceil(box.height())));
         shown_.push_back(Shown{p, top, std::move(layout)});
         top += height;
@@ -172,8 +175,10 @@ void ReportLinesView::ensureCaretShown() {
     const std::size_t paragraph = lines_->paragraphAt(caret_);
     const std::size_t page = std::size_t(linesPerPage());
     QScrollBar* vertical = verticalScrollBar();
-    if (paragraph < firstShown()) vertical->setValue(int(paragraph));
-    else if (paragraph >= firstShown() + page) vertical->setValue(int(paragraph + 1 - page));
+    if (paragraph < firstShown())
+        vertical->setValue(int(paragraph));
+    else if (paragraph >= firstShown() + page)
+        vertical->setValue(int(paragraph + 1 - page));
     // Across: the caret's x in its line, kept inside the view.
     const std::unique_ptr<QTextLayout> layout = layoutOf(paragraph);
     const QTextLine line = layout->lineAt(0);
@@ -183,8 +188,10 @@ void ReportLinesView::ensureCaretShown() {
     updateScrollBars();
     QScrollBar* horizontal = horizontalScrollBar();
     const int width = viewport()->width();
-    if (x < horizontal->value()) horizontal->setValue(std::max(0, x - width / 4));
-    else if (x > horizontal->value() + width - margin) horizontal->setValue(x - width + width / 4);
+    if (x < horizontal->value())
+        horizontal->setValue(std::max(0, x - width / 4));
+    else if (x > horizontal->value() + width - margin)
+        horizontal->setValue(x - width + width / 4);
 }
 
 void ReportLinesView::mousePressEvent(QMouseEvent* event) {
@@ -199,8 +206,10 @@ void ReportLinesView::mouseMoveEvent(QMouseEvent* event) {
     QPoint at = event->position().toPoint();
     // Dragging past the top or the bottom scrolls by a line.
     QScrollBar* vertical = verticalScrollBar();
-    if (at.y() < 0) vertical->setValue(vertical->value() - 1);
-    else if (at.y() > viewport()->height()) vertical->setValue(vertical->value() + 1);
+    if (at.y() < 0)
+        vertical->setValue(vertical->value() - 1);
+    else if (at.y() > viewport()->height())
+        vertical->setValue(vertical->value() + 1);
     layOutShown();
     moveCaret(positionAt(at), true);
 }
@@ -215,9 +224,10 @@ void ReportLinesView::keyPressEvent(QKeyEvent* event) {
     const qsizetype column = caret_ - lines_->paragraphStart(paragraph);
     const std::size_t last = lines_->paragraphCount() - 1;
     auto toParagraph = [&](std::ptrdiff_t by) {
-        const auto target = std::size_t(std::clamp<std::ptrdiff_t>(std::ptrdiff_t(paragraph) + by, 0,
-                                                                   std::ptrdiff_t(last)));
-        moveCaret(lines_->paragraphStart(target) + std::min(column, lines_->paragraphLength(target)), keep);
+        const auto target = std::size_t(
+            std::clamp<std::ptrdiff_t>(std::ptrdiff_t(paragraph) + by, 0, std::ptrdiff_t(last)));
+        moveCaret(lines_->paragraphStart(target) + std::min(column, lines_->paragraphLength(target)),
+                  keep);
     };
     switch (event->key()) {
     case Qt::Key_Left: return moveCaret(caret_ - 1, keep);
@@ -226,11 +236,11 @@ void ReportLinesView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down: return toParagraph(1);
     case Qt::Key_PageUp: return toParagraph(-linesPerPage());
     case Qt::Key_PageDown: return toParagraph(linesPerPage());
-    case Qt::Key_Home:
-        return moveCaret(control ? 0 : lines_->paragraphStart(paragraph), keep);
+    case Qt::Key_Home: return moveCaret(control ? 0 : lines_->paragraphStart(paragraph), keep);
     case Qt::Key_End:
-        return moveCaret(control ? lines_->length()
-                                 : lines_->paragraphStart(paragraph) + lines_->paragraphLength(paragraph),
+        return moveCaret(control
+                             ? lines_->length()
+                             : lines_->paragraphStart(paragraph) + lines_->paragraphLength(paragraph),
                          keep);
     default: QAbstractScrollArea::keyPressEvent(event);
     }

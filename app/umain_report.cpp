@@ -83,7 +83,8 @@ void Tmain::showPositionOf(const ReportLinesView& view) {
     auto number = [](long long value) { return qtText(formatInteger(value)); };
     const std::size_t paragraph = lines.paragraphAt(view.caret());
     const qsizetype column = view.caret() - lines.paragraphStart(paragraph);
-    showInPanel(0, " row " + number((long long)paragraph + 1) + " / " + number((long long)lines.paragraphCount()));
+    showInPanel(0, " row " + number((long long)paragraph + 1) + " / " +
+                       number((long long)lines.paragraphCount()));
     showInPanel(1, " col " + number(column + 1) + " / " + number(lines.paragraphLength(paragraph) + 1));
     showInPanel(2, " char " + number(view.selectionStart()) + " / " + number(lines.length()));
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/CommandFrame.h"
+#include "core/CommandWatch.h"
 #include "core/FpGuard.h"
 #include "core/NumberText.h"
 #include "params/ParallelCriterion.h"
@@ -99,7 +100,35 @@ bool setFlagsAndStartValues(ComputationState& state, const Controls& controls) {
     return state.optimizeAlpha || state.optimizeGamma || state.optimizeDelta;
 }
 
+/// A search's points as a front end watches them: the runs so far go to it
+/// after each run, and a stop it asked for ends the search before the next.
+class WatchedPoints final : public PointSource {
+public:
+    WatchedPoints(PointSource& points, ComputationState& state) : points_(points), state_(state) {}
+    void beginSearch(const ComputationState& s) override { points_.beginSearch(s); }
+    double value(double x) override {
+        state_.watch->checkStop();
+        const double f = points_.value(x);
+        state_.watch->runs.store(state_.runCount, std::memory_order_relaxed);
+        return f;
+    }
+    int spareEvaluations() const override { return points_.spareEvaluations(); }
+    void expect(const std::vector<double>& xs) override { points_.expect(xs); }
+
+private:
+    PointSource& points_;
+    ComputationState& state_;
+};
+
+void search(ComputationState& state, PointSource& points);
+
 void optimise(ComputationState& state, PointSource& points) {
+    if (!state.watch) return search(state, points);
+    WatchedPoints watched(points, state);
+    search(state, watched);
+}
+
+void search(ComputationState& state, PointSource& points) {
     const int flags = state.optimizeAlpha + state.optimizeGamma + state.optimizeDelta;
     state.searchTolerance = 1e-07;
     if (flags > 1) {

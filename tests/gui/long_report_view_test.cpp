@@ -40,8 +40,10 @@ protected:
         ReportDocument made = w->computation().results;
         ReportParagraph odd;
         odd.tabStops = {33.3333, 71};
-        odd.runs = {{"same\t", false, false, 10, 0x112233}, {"", true, false, 12, 0},
-                    {"look", false, false, 0, 0x112233}, {" then", false, true, 10, 0xFF112233}};
+        odd.runs = {{"same\t", false, false, 10, 0x112233},
+                    {"", true, false, 12, 0},
+                    {"look", false, false, 0, 0x112233},
+                    {" then", false, true, 10, 0xFF112233}};
         made.paragraphs.push_back(odd);
         made.paragraphs.push_back(ReportParagraph{});
         made.paragraphs.push_back(ReportParagraph{{{"", false, false, 16, 0}}, {}});
@@ -62,8 +64,8 @@ protected:
     }
 
     /// Each selection Find makes from the start, up to "String not found.".
-    std::vector<std::pair<qsizetype, qsizetype>> finds(const QString& text,
-                                                       const std::function<std::pair<qsizetype, qsizetype>()>& selection) {
+    std::vector<std::pair<qsizetype, qsizetype>> finds(
+        const QString& text, const std::function<std::pair<qsizetype, qsizetype>()>& selection) {
         w->find->findt->setText(text);
         std::vector<std::pair<qsizetype, qsizetype>> found;
         services.messages.clear();
@@ -101,7 +103,8 @@ TEST_F(long_report, ShowsFindsAndCopiesWhatTheEditorDoes) {
     };
     const auto editorFinds = finds("Forecast", editorSelection);
     ASSERT_GE(editorFinds.size(), 3u);
-    const QString editorPanels = w->infoPanels[0]->text() + w->infoPanels[1]->text() + w->infoPanels[2]->text();
+    const QString editorPanels =
+        w->infoPanels[0]->text() + w->infoPanels[1]->text() + w->infoPanels[2]->text();
 
     showLong(shown);
     ReportLinesView& view = *w->shownReportView();
@@ -109,7 +112,8 @@ TEST_F(long_report, ShowsFindsAndCopiesWhatTheEditorDoes) {
     EXPECT_EQ(w->activeEditorWidget(), &view);
     auto viewSelection = [&] { return std::make_pair(view.selectionStart(), view.selectionEnd()); };
     EXPECT_EQ(finds("Forecast", viewSelection), editorFinds);
-    EXPECT_EQ(w->infoPanels[0]->text() + w->infoPanels[1]->text() + w->infoPanels[2]->text(), editorPanels);
+    EXPECT_EQ(w->infoPanels[0]->text() + w->infoPanels[1]->text() + w->infoPanels[2]->text(),
+              editorPanels);
 
     // The view scrolled to the last one found shows its paragraph.
     const std::size_t last = view.lines()->paragraphAt(editorFinds.back().first);
@@ -139,7 +143,8 @@ TEST_F(long_report, KeysAndTheMouseMoveTheCaretAndTheSelection) {
     EXPECT_EQ(view.selectedText(), lines.paragraphText(1));
     QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(view.caret(), lines.length());
-    EXPECT_GE(view.firstShown() + std::size_t(view.verticalScrollBar()->pageStep()), lines.paragraphCount());
+    EXPECT_GE(view.firstShown() + std::size_t(view.verticalScrollBar()->pageStep()),
+              lines.paragraphCount());
     QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(view.caret(), 0);
     EXPECT_EQ(view.firstShown(), 0u);
