@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "core/CommandFrame.h"
-#include "core/ComputationState.h"
+#include "core/EngineStates.h"
+#include "engine/FitParameters.h"
 #include "engine/SeriesView.h"
 
 namespace karvo::engine {
@@ -182,17 +183,18 @@ private:
 
 /// (sum of w_j y_j) / (sum of w_j) over j = 1..m with w_j = weight(t[j] - t[1]),
 /// accumulated in extended precision.
-long double weightedInitialMean(const SeriesView& series, const ComputationState& state, TimePower& weight);
+long double weightedInitialMean(const SeriesView& series, const FitParameters& params,
+                                TimePower& weight);
 
 /// h = max(x, 0): a negative distance counts as 0.
 inline double distanceOf(double x) { return x > 0 ? x : 0; }
 
 /// The inputs every branch reads: n >= 2, times and values for 0..n, 1 <= m <= n.
-void requireRunInputs(const SeriesView& series, const ComputationState& state);
+void requireRunInputs(const SeriesView& series, const FitParameters& params);
 
 /// An engine array the branch writes for states 0..n.
-inline void requireStates(const ComputationState& state, const std::vector<double>& array) {
-    require(array.size() > static_cast<std::size_t>(state.obsCount));
+inline void requireStates(const SeriesView& series, const std::vector<double>& array) {
+    require(array.size() > static_cast<std::size_t>(series.obsCount));
 }
 
 /// Element i of an array a query reads; a missing element stops the command.

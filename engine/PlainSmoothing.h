@@ -7,8 +7,9 @@
 #include <cfloat>
 #include <cmath>
 
-#include "core/ComputationState.h"
+#include "core/EngineStates.h"
 #include "engine/EngineCommon.h"
+#include "engine/FitParameters.h"
 #include "engine/Forecasts.h"
 
 namespace karvo::engine {
@@ -20,11 +21,14 @@ struct SimpleStart {
 };
 
 /// Checks the run's inputs and arrays and writes state 0.
-SimpleStart startSimpleSmoothing(const SeriesView& series, ComputationState& state);
+SimpleStart startSimpleSmoothing(const SeriesView& series, const FitParameters& params,
+                                 EngineStates& state);
 
 /// Gamma 0 and damping 1: the trend weight is 0 at every step and the
 /// correction term keeps its start.
-inline bool isPlainSmoothing(const ComputationState& state) { return state.gamma == 0 && state.delta == 1; }
+inline bool isPlainSmoothing(const FitParameters& params) {
+    return params.gamma == 0 && params.delta == 1;
+}
 
 /// States 1..n of plain smoothing. With forecasts, visit(i, F) gets
 /// forecast(i - 1, t[i] - t[i - 1]) before state i is written: the same
@@ -33,8 +37,9 @@ inline bool isPlainSmoothing(const ComputationState& state) { return state.gamma
 /// raise a fault that belongs to the criterion, not to the run). Without
 /// StoreStates the pass only visits (for a caller that reads no state).
 template <bool WithForecasts, bool StoreStates = true, class Visit>
-bool plainSmoothingSteps(const SeriesView& series, ComputationState& state, SimpleStart& start, Visit&& visit) {
-    const int n = state.obsCount;
+bool plainSmoothingSteps(const SeriesView& series, EngineStates& state, SimpleStart& start,
+                         Visit&& visit) {
+    const int n = series.obsCount;
     const double* t = series.times.data();
     const double* y = series.transValues.data();
     double* L = state.levels.data();

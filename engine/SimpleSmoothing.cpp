@@ -19,16 +19,17 @@ constexpr double gammaNegligible = 1e-07;
 
 }  // namespace
 
-SimpleStart startSimpleSmoothing(const SeriesView& series, ComputationState& state) {
-    requireRunInputs(series, state);
-    requireStates(state, state.levels);
-    requireStates(state, state.trends);
-    requireStates(state, state.levelWeights);
-    requireStates(state, state.trendWeights);
+SimpleStart startSimpleSmoothing(const SeriesView& series, const FitParameters& params,
+                                 EngineStates& state) {
+    requireRunInputs(series, params);
+    requireStates(series, state.levels);
+    requireStates(series, state.trends);
+    requireStates(series, state.levelWeights);
+    requireStates(series, state.trendWeights);
 
-    const int m = state.initCount;
-    const double alpha = state.alpha, gamma = state.gamma;
-    const double q = state.meanSpacing;
+    const int m = params.initCount;
+    const double alpha = params.alpha, gamma = params.gamma;
+    const double q = series.meanSpacing;
     const double* y = series.transValues.data();
     double* L = state.levels.data();
     double* T = state.trends.data();
@@ -36,7 +37,7 @@ SimpleStart startSimpleSmoothing(const SeriesView& series, ComputationState& sta
     double* B = state.trendWeights.data();
 
     SimpleStart start{TimePower::discount(alpha), TimePower::discount(gamma), 0, 0, 0, 0};
-    L[0] = static_cast<double>(weightedInitialMean(series, state, start.levelDiscount));
+    L[0] = static_cast<double>(weightedInitialMean(series, params, start.levelDiscount));
     if (m == 1 || std::max(alpha, gamma) > nearlyOne) {
         T[0] = y[1] - L[0];
     } else {
@@ -44,7 +45,7 @@ SimpleStart startSimpleSmoothing(const SeriesView& series, ComputationState& sta
         // discount of both components.
         const long double a = alpha;
         TimePower combined = TimePower::ofBase(1 - a - (1 - a) * gamma);
-        T[0] = static_cast<double>(weightedInitialMean(series, state, combined) - L[0]);
+        T[0] = static_cast<double>(weightedInitialMean(series, params, combined) - L[0]);
     }
     A[0] = 1 - start.levelDiscount(q);
     B[0] = 1 - start.trendDiscount(q);
@@ -55,14 +56,14 @@ SimpleStart startSimpleSmoothing(const SeriesView& series, ComputationState& sta
     return start;
 }
 
-void runSimpleSmoothing(const SeriesView& series, ComputationState& state) {
-    SimpleStart start = startSimpleSmoothing(series, state);
-    if (isPlainSmoothing(state)) {
+void runSimpleSmoothing(const SeriesView& series, const FitParameters& params, EngineStates& state) {
+    SimpleStart start = startSimpleSmoothing(series, params, state);
+    if (isPlainSmoothing(params)) {
         plainSmoothingSteps<false>(series, state, start, [](int, double) {});
         return;
     }
-    const int n = state.obsCount;
-    const double phi = state.delta;
+    const int n = series.obsCount;
+    const double phi = params.delta;
     const double* t = series.times.data();
     const double* y = series.transValues.data();
     double* L = state.levels.data();
@@ -104,17 +105,17 @@ void runSimpleSmoothing(const SeriesView& series, ComputationState& state) {
     }
 }
 
-double forecastSimpleSmoothing(const ComputationState& state, int i, double h) {
-    return simpleForecast(stateAt(state.levels, i), stateAt(state.trends, i), std::pow(state.delta, h));
+double forecastSimpleSmoothing(const FitParameters& params, const EngineStates& state, int i, double h) {
+    return simpleForecast(stateAt(state.levels, i), stateAt(state.trends, i), std::pow(params.delta, h));
 }
 
-double smoothedSimpleSmoothing(const ComputationState& state, int i) {
+double smoothedSimpleSmoothing(const EngineStates& state, int i) {
     const long double L = stateAt(state.levels, i);
     return static_cast<double>(L + stateAt(state.trends, i));
 }
 
-double vareSimpleSmoothing(const ComputationState& state, int i, double x) {
-    const long double alpha = state.alpha, gamma = state.gamma, phi = state.delta;
+double vareSimpleSmoothing(const FitParameters& params, const EngineStates& state, int i, double x) {
+    const long double alpha = params.alpha, gamma = params.gamma, phi = params.delta;
     const long double h = x;
     const long double A = stateAt(state.levelWeights, i);
     long double v;

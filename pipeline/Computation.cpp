@@ -6,8 +6,8 @@
 #include "input/MethodSettings.h"
 #include "input/SeriesReader.h"
 #include "output/ResultsData.h"
-#include "engine/Engine.h"
 #include "params/ParamSelect.h"
+#include "params/RecordFit.h"
 #include "plot/Plot.h"
 #include "report/Results.h"
 

@@ -12,9 +12,9 @@
 #include "core/Lists.h"
 #include "core/MethodList.h"
 #include "core/NumberText.h"
-#include "engine/Engine.h"
 #include "input/Transform.h"
 #include "params/Likelihood.h"
+#include "params/RecordFit.h"
 
 namespace karvo {
 
