@@ -130,6 +130,17 @@ long double undampedHoltVariance(long double alpha, long double gamma, long doub
            (1 + alpha) * std::max(A - alpha, 0.0L) + ah * ah * (1 + gamma) * std::max(B - gamma, 0.0L);
 }
 
+LevelTrendArrays levelTrendArrays(const SeriesView& series, const FitParameters& params,
+                                  EngineStates& state) {
+    requireRunInputs(series, params);
+    requireStates(series, state.levels);
+    requireStates(series, state.trends);
+    requireStates(series, state.levelWeights);
+    requireStates(series, state.trendWeights);
+    return {series.times.data(), series.transValues.data(), state.levels.data(),
+            state.trends.data(), state.levelWeights.data(), state.trendWeights.data()};
+}
+
 void requireRunInputs(const SeriesView& series, const FitParameters& params) {
     const int n = series.obsCount;
     require(n >= 2);

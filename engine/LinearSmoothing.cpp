@@ -2,6 +2,8 @@
 // cascaded smoothings (5) or from discounted least squares (7). They share
 // the start, the two-point differences for alpha near 1 and the queries.
 
+#include <optional>
+
 #include "engine/EngineCommon.h"
 #include "engine/Forecasts.h"
 #include "engine/Methods.h"
@@ -34,19 +36,12 @@ void linearTrendStart(const SeriesView& series, const FitParameters& params, Eng
         state.startIsObservationZero = true;
         return;
     }
-    long double Sw = 0, Sa = 0, Saa = 0, Sy = 0, Say = 0;
-    for (int j = 1; j <= params.initCount; ++j) {
-        const long double a = static_cast<long double>(t[0]) - t[j];
-        const long double w = discount.evaluate(t[j] - t[0]);
-        Sw += w;
-        Sa += w * a;
-        Saa += w * a * a;
-        Sy += w * y[j];
-        Say += w * a * y[j];
-    }
-    const long double D = Sw * Saa - Sa * Sa;
-    state.levels[0] = static_cast<double>((Sy * Saa - Say * Sa) / D);
-    state.trends[0] = static_cast<double>((Say * Sw - Sy * Sa) / D);
+    WeightedLine line;
+    for (int j = 1; j <= params.initCount; ++j)
+        line.add(discount.evaluate(t[j] - t[0]), static_cast<long double>(t[0]) - t[j], y[j]);
+    const long double D = line.determinant();
+    state.levels[0] = static_cast<double>(line.intercept(D));
+    state.trends[0] = static_cast<double>(line.slope(D));
 }
 
 /// alpha near 1: every state is its observation with minus the slope from the previous one.
@@ -61,23 +56,35 @@ void twoPointDifferences(const SeriesView& series, EngineStates& state) {
     }
 }
 
+/// The arrays a linear run steps through.
+struct LinearArrays {
+    const double *t, *y;  // times, transformed values
+    double *L, *T;        // levels, trends
+};
+
+/// Checks the inputs and writes state 0, and for alpha near 1 every state:
+/// the arrays when the smoothing itself is still to run.
+std::optional<LinearArrays> startLinearRun(const SeriesView& series, const FitParameters& params,
+                                           EngineStates& state, TimePower& discount) {
+    requireLinearArrays(series, params, state);
+    linearTrendStart(series, params, state, discount);
+    if (params.alpha > nearlyOne) {
+        twoPointDifferences(series, state);
+        return std::nullopt;
+    }
+    return LinearArrays{series.times.data(), series.transValues.data(), state.levels.data(),
+                        state.trends.data()};
+}
+
 }  // namespace
 
 void runDoubleSmoothing(const SeriesView& series, const FitParameters& params, EngineStates& state) {
-    requireLinearArrays(series, params, state);
-    const double alpha = params.alpha;
-    TimePower discount = TimePower::discount(alpha);
-    linearTrendStart(series, params, state, discount);
-    if (alpha > nearlyOne) {
-        twoPointDifferences(series, state);
-        return;
-    }
+    TimePower discount = TimePower::discount(params.alpha);
+    const std::optional<LinearArrays> arrays = startLinearRun(series, params, state, discount);
+    if (!arrays) return;
+    const auto [t, y, L, T] = *arrays;
     const int n = series.obsCount;
     const double q = series.meanSpacing;
-    const double* t = series.times.data();
-    const double* y = series.transValues.data();
-    double* L = state.levels.data();
-    double* T = state.trends.data();
 
     const double beta = discount(q);
     double age1 = q * beta / (1 - beta);
@@ -106,20 +113,12 @@ void runDoubleSmoothing(const SeriesView& series, const FitParameters& params, E
 }
 
 void runDlsLinear(const SeriesView& series, const FitParameters& params, EngineStates& state) {
-    requireLinearArrays(series, params, state);
-    const double alpha = params.alpha;
-    TimePower discount = TimePower::discount(alpha);
-    linearTrendStart(series, params, state, discount);
-    if (alpha > nearlyOne) {
-        twoPointDifferences(series, state);
-        return;
-    }
+    TimePower discount = TimePower::discount(params.alpha);
+    const std::optional<LinearArrays> arrays = startLinearRun(series, params, state, discount);
+    if (!arrays) return;
+    const auto [t, y, L, T] = *arrays;
     const int n = series.obsCount;
     const long double q = series.meanSpacing;
-    const double* t = series.times.data();
-    const double* y = series.transValues.data();
-    double* L = state.levels.data();
-    double* T = state.trends.data();
 
     // As if the starting line had been observed at every multiple of q into the past.
     const long double beta = discount(series.meanSpacing);

@@ -16,6 +16,7 @@ namespace karvo::engine {
 
 /// State 0 of code 0, and what its pass carries on with.
 struct SimpleStart {
+    LevelTrendArrays arrays;
     TimePower levelDiscount, trendDiscount;
     double level, correction, levelWeight, trendWeight;
 };
@@ -37,15 +38,9 @@ inline bool isPlainSmoothing(const FitParameters& params) {
 /// raise a fault that belongs to the criterion, not to the run). Without
 /// StoreStates the pass only visits (for a caller that reads no state).
 template <bool WithForecasts, bool StoreStates = true, class Visit>
-bool plainSmoothingSteps(const SeriesView& series, EngineStates& state, SimpleStart& start,
-                         Visit&& visit) {
+bool plainSmoothingSteps(const SeriesView& series, SimpleStart& start, Visit&& visit) {
     const int n = series.obsCount;
-    const double* t = series.times.data();
-    const double* y = series.transValues.data();
-    double* L = state.levels.data();
-    double* T = state.trends.data();
-    double* A = state.levelWeights.data();
-    double* B = state.trendWeights.data();
+    const LevelTrendArrays s = start.arrays;
     // A local copy: the stores into the arrays could otherwise reach it.
     TimePower levelDiscount = start.levelDiscount;
     WeightRecursion levelWeight(start.levelWeight);
@@ -62,14 +57,9 @@ bool plainSmoothingSteps(const SeriesView& series, EngineStates& state, SimpleSt
             // The query's L + damping^h T with damping^h = 1.
             visit(i, simpleForecast(level, correction, 1.0));
         }
-        const double a = levelWeight.next(levelDiscount(t[i] - t[i - 1]));
-        level = a * (y[i] - correction) + (1 - a) * level;
-        if constexpr (StoreStates) {
-            A[i] = a;
-            B[i] = 0;
-            L[i] = level;
-            T[i] = correction;
-        }
+        const double a = levelWeight.next(levelDiscount(s.t[i] - s.t[i - 1]));
+        level = a * (s.y[i] - correction) + (1 - a) * level;
+        if constexpr (StoreStates) s.store(i, a, 0, level, correction);
     }
     return true;
 }

@@ -199,7 +199,7 @@ template <Criterion C, bool KeepStates>
     const double* y = series.values.data();
     long double S = 0;
     auto add = [&](int i, double F) { S += errorTerm<C>(y[i], static_cast<long double>(F)); };
-    if (!engine::plainSmoothingSteps<true, KeepStates>(series, state, start, add)) return std::nullopt;
+    if (!engine::plainSmoothingSteps<true, KeepStates>(series, start, add)) return std::nullopt;
     return S;
 }
 

@@ -276,12 +276,20 @@ private:
     }
 
     int indexSpan(PassState& pass, SquareSums& sums, int from, int to, int count, bool backward) {
-        IndexStepInputs in{series_.times.data(),  series_.transValues.data(),  s_.levels.data(),
-                           s_.trends.data(), s_.levelWeights.data(), s_.trendWeights.data(),
-                           &levelDiscount_,  &trendDiscount_,        &seasonDiscount_,
-                           positions_,       K_,                     count,
-                           N_,               &sums,                  rows_.rowData(),
-                           rows_.filledStates(), rows_.latestValues(),  rows_.kept(),
+        IndexStepInputs in{{series_.times.data(), series_.transValues.data(), s_.levels.data(),
+                            s_.trends.data(), s_.levelWeights.data(), s_.trendWeights.data()},
+                           &levelDiscount_,
+                           &trendDiscount_,
+                           &seasonDiscount_,
+                           positions_,
+                           K_,
+                           count,
+                           N_,
+                           &sums,
+                           rows_.rowData(),
+                           rows_.filledStates(),
+                           rows_.latestValues(),
+                           rows_.kept(),
                            nullptr};
         if (backward) return indexSteps<Multiplicative, true>(in, pass, from, to);
         in.forecasts = forecasts_;
