@@ -193,7 +193,7 @@ private:
 
     // Computing off the window's thread (umain_run.cpp).
     using BackgroundWork = std::function<void(Computation&, PipelineHost&, Canvas*)>;
-    /// The status bar's progress text and "Stop" button, Esc and the runner.
+    /// The runner, the status bar's progress and "Stop" button, and Esc.
     void createCommandStatus();
     /// Runs `work` on a copy of the computation (and, when `draws`, of the
     /// plot image) on the worker thread while the window goes on; the copy
@@ -269,7 +269,6 @@ public:
     QToolBar* tulbar1 = nullptr;
     QToolBar* tulbar3 = nullptr;
     QLabel* infoPanels[4] = {};
-    QLabel* commandStatus = nullptr;       // progress of a computing command, or that it was stopped
     QPushButton* commandStop = nullptr;    // shown while a computing command runs
 
 

@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,8 +26,10 @@ namespace karvo {
 
 namespace {
 
-/// Ten a second at most: the label costs the worker nothing.
+/// Ten a second at most: the text costs the worker nothing.
 constexpr int progressInterval = 100;  // ms
+/// How long the status bar says that a command was stopped.
+constexpr int stoppedShown = 10000;  // ms
 
 QString grouped(long long count) { return QLocale(QLocale::English).toString(count); }
 
@@ -117,16 +118,13 @@ void Tmain::APlotExecute() {
 void Tmain::stopComputing() {
     if (!runner_->running() || runner_->stopAsked()) return;
     runner_->stop();
-    commandStatus->setText("Stopping...");
+    statusBar()->showMessage("Stopping...");
 }
 
 // --- Off the window's thread ---------------------------------------------------------
 
 void Tmain::createCommandStatus() {
     runner_ = std::make_unique<BackgroundCommand>();
-    commandStatus = new QLabel(statusBar());
-    commandStatus->setObjectName("commandStatus");
-    statusBar()->addWidget(commandStatus, 1);
     commandStop = new QPushButton("Stop", statusBar());
     commandStop->setObjectName("commandStop");
     commandStop->setToolTip("Stop the computation (Esc)");
@@ -145,7 +143,7 @@ void Tmain::createCommandStatus() {
 
 void Tmain::showCommandProgress() {
     if (runner_->running() && !runner_->stopAsked())
-        commandStatus->setText(progressText(runner_->watch()));
+        statusBar()->showMessage(progressText(runner_->watch()));
 }
 
 bool Tmain::runInBackground(const QString& name, bool draws, const BackgroundWork& work) {
@@ -168,7 +166,8 @@ bool Tmain::runInBackground(const QString& name, bool draws, const BackgroundWor
     const char separator = decimalSeparator;
     char separatorAfter = separator;
 
-    commandStatus->setText("Computing...");
+    // The progress covers the panels while the command runs; they come back after it.
+    statusBar()->showMessage("Computing...");
     commandStop->show();
     stopShortcut_->setEnabled(true);
     progressTimer_->start();
@@ -181,7 +180,10 @@ bool Tmain::runInBackground(const QString& name, bool draws, const BackgroundWor
     progressTimer_->stop();
     stopShortcut_->setEnabled(false);
     commandStop->hide();
-    commandStatus->setText(completed ? QString() : name + " stopped");
+    if (completed)
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(name + " stopped", stoppedShown);
     if (!completed) {
         host_->setBusyCursor(false);
         return false;

@@ -46,7 +46,7 @@ QStringList whenShown(Tmain& w, QAction* command, const QString& prefix,
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        const QString text = w.commandStatus->text();
+        const QString text = w.statusBar()->currentMessage();
         if (!text.startsWith(prefix) || !seen.isEmpty()) return;
         seen << text << (w.commandStop->isVisible() ? "Stop shown" : "Stop hidden");
         act();
@@ -92,7 +92,7 @@ TEST_P(StopBy, ASearchStoppedLeavesTheResultsAsTheyWere) {
     EXPECT_TRUE(QRegularExpression("^Optimizing: \\d{1,3}(,\\d{3})* runs$").match(seen[0]).hasMatch())
         << qPrintable(seen[0]);
     EXPECT_EQ(seen[1], "Stop shown");
-    EXPECT_EQ(w.commandStatus->text(), "Run Computation stopped");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Run Computation stopped");
     EXPECT_FALSE(w.commandStop->isVisible());
     EXPECT_TRUE(services.errors.isEmpty()) << qPrintable(services.errors.join('\n'));
     EXPECT_EQ(services.beeps, 0);
@@ -108,7 +108,7 @@ TEST_P(StopBy, ASearchStoppedLeavesTheResultsAsTheyWere) {
     // The results commands go on from the results as they were.
     action("APlot")->trigger();
     EXPECT_EQ(w.plotpage->grafikus->image(), plot);
-    EXPECT_TRUE(w.commandStatus->text().isEmpty());
+    EXPECT_TRUE(w.statusBar()->currentMessage().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,7 +132,7 @@ TEST_F(gui, AReportStoppedWhileItsRowsAreWrittenLeavesTheOldOne) {
     EXPECT_TRUE(
         QRegularExpression("^Writing results: \\d{1,3}(,\\d{3})* rows$").match(seen[0]).hasMatch())
         << qPrintable(seen[0]);
-    EXPECT_EQ(w.commandStatus->text(), "Write out Results stopped");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Write out Results stopped");
     EXPECT_EQ(w.results->toPlainText(), report);
     EXPECT_EQ(undated(renderedText(w.computation().results)), undated(report));
     EXPECT_TRUE(services.errors.isEmpty());
@@ -153,7 +153,7 @@ TEST_F(gui, TheEventLoopTurnsWhileASearchRunsAndTheRunEndsAsTheCoreAlone) {
     ASSERT_TRUE(services.errors.isEmpty()) << qPrintable(services.errors.join('\n'));
     EXPECT_GT(ticks, 1);
     EXPECT_GT(paints, 1);
-    EXPECT_TRUE(w.commandStatus->text().isEmpty());
+    EXPECT_TRUE(w.statusBar()->currentMessage().isEmpty());
 
     Computation alone;
     prepareComputation(alone, controls);
