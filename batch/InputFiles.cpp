@@ -5,8 +5,11 @@
 #include <istream>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "input/EditorText.h"
 
 namespace karvo::batch {
 
@@ -62,6 +65,68 @@ bool readInputFile(const std::string& path, std::string& text, std::string& reas
     });
     ::close(fd);
     return read;
+}
+
+SeriesText::~SeriesText() { hold({}); }
+
+bool SeriesText::map(int fd, std::size_t size) {
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (at == MAP_FAILED) return false;
+    hold({});
+    mapped_ = static_cast<const char*>(at);
+    size_ = size;
+    return true;
+}
+
+void SeriesText::hold(std::string bytes) {
+    if (mapped_) ::munmap(const_cast<char*>(mapped_), size_);
+    mapped_ = nullptr;
+    size_ = 0;
+    text_ = std::move(bytes);
+}
+
+namespace {
+
+/// A byte-order mark or a CR: the editor's text differs from the file's bytes.
+bool needsRewriting(std::string_view bytes) {
+    return bytes.starts_with("\xEF\xBB\xBF") || bytes.find('\r') != std::string_view::npos;
+}
+
+}  // namespace
+
+bool readEditorFile(const std::string& path, SeriesText& text, std::string& reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    struct stat file {};
+    // A regular file states its size; pipes, devices, folders and files the
+    // system sizes as 0 (/proc) are read to their end as before.
+    if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && file.st_size > 0) {
+        const auto size = static_cast<std::size_t>(file.st_size);
+        if (size > inputLimit) {
+            ::close(fd);
+            reason = tooLarge();
+            return false;
+        }
+        const bool mapped = text.map(fd, size);
+        ::close(fd);
+        if (mapped) {
+            if (!needsRewriting(text.view())) return true;
+            std::string bytes(text.view());
+            toEditorText(bytes);
+            text.hold(std::move(bytes));
+            return true;
+        }
+    } else {
+        ::close(fd);
+    }
+    std::string bytes;
+    if (!readInputFile(path, bytes, reason)) return false;
+    toEditorText(bytes);
+    text.hold(std::move(bytes));
+    return true;
 }
 
 bool readInputStream(std::istream& in, std::string& text, std::string& reason) {
