@@ -65,6 +65,24 @@ std::size_t countNewlines(std::string_view text) {
     return count;
 }
 
+/// Two times out of order: both shown, then the stop.
+[[noreturn]] void stopUnordered(ComputationState& state, double time, double before, char separator,
+                                Notifier& notifier) {
+    notifier.showPlainMessage(formatShort(time, separator) + "  " + formatShort(before, separator));
+    error(state, "Times must form an increasing sequence");
+}
+
+/// The common observation line, TIME<tab>VALUE or VALUE with both numbers
+/// of the quick kind: such a line has nothing to trim or remove and reads as
+/// the general way reads it. False for every other line.
+bool readPlainLine(std::string_view line, char separator, double& time, double& value, bool& timed) {
+    const std::size_t tab = line.find('\t');
+    timed = tab != std::string_view::npos;
+    if (!timed) return parseRealQuickly(line, separator, value);
+    return parseRealQuickly(line.substr(tab + 1), separator, value) &&
+           parseRealQuickly(line.substr(0, tab), separator, time);
+}
+
 /// Reads the observation lines into times[1..n] and values[1..n] (both with
 /// room for every line of the text and holding the zero at 0) and returns n.
 std::int32_t readLines(ComputationState& state, std::string_view text, char separator,
@@ -72,6 +90,7 @@ std::int32_t readLines(ComputationState& state, std::string_view text, char sepa
     std::vector<double>& t = state.times;
     std::vector<double>& y = state.values;
     std::string buffer;
+    bool timed = false;
     std::int32_t n = 0;
     double runningTime = 0;
     std::size_t start = 0;
@@ -80,6 +99,15 @@ std::int32_t readLines(ComputationState& state, std::string_view text, char sepa
         more = end != std::string_view::npos;
         std::string_view line = text.substr(start, more ? end - start : std::string_view::npos);
         start = end + 1;
+
+        if (double time, value; readPlainLine(line, separator, time, value, timed)) {
+            ++n;
+            y.push_back(value);
+            t.push_back(timed ? time : runningTime + 1);
+            runningTime = t[n];
+            if (n >= 2 && !(t[n] > t[n - 1])) stopUnordered(state, t[n], t[n - 1], separator, notifier);
+            continue;
+        }
 
         line = removeBlanks(trimControls(line), buffer);
         if (line.empty() || line.front() == '/') continue;
@@ -109,11 +137,7 @@ std::int32_t readLines(ComputationState& state, std::string_view text, char sepa
         }
         runningTime = t[n];
 
-        if (n >= 2 && !(t[n] > t[n - 1])) {
-            notifier.showPlainMessage(formatShort(t[n], separator) + "  " +
-                                      formatShort(t[n - 1], separator));
-            error(state, "Times must form an increasing sequence");
-        }
+        if (n >= 2 && !(t[n] > t[n - 1])) stopUnordered(state, t[n], t[n - 1], separator, notifier);
     }
     return n;
 }
@@ -261,11 +285,7 @@ void readseries(ComputationState& state, const Controls& controls, std::span<con
         t[i] = times[i - 1];
         if (!std::isfinite(t[i]))
             error(state, quoted(numberText(t[i], separator), "\" is not a valid time value"));
-        if (i >= 2 && !(t[i] > t[i - 1])) {
-            notifier.showPlainMessage(formatShort(t[i], separator) + "  " +
-                                      formatShort(t[i - 1], separator));
-            error(state, "Times must form an increasing sequence");
-        }
+        if (i >= 2 && !(t[i] > t[i - 1])) stopUnordered(state, t[i], t[i - 1], separator, notifier);
     }
     acceptSeries(state, controls, n);
 }
