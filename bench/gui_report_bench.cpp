@@ -8,6 +8,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -15,9 +17,12 @@
 #include <memory>
 #include <string>
 
-#include "bench/GuiBenchWindow.h"
+#include "app/DataPage.h"
+#include "app/QtText.h"
 #include "app/ReportRender.h"
 #include "app/umain.h"
+#include "app/usettings.h"
+#include "bench/GuiBenchWindow.h"
 #include "core/NumberText.h"
 #include "pipeline/Computation.h"
 #include "plot/qt/ImageCanvas.h"
@@ -140,5 +145,69 @@ void BM_RunSesMillionLinesBare(benchmark::State& state) {
     if (!computation.state.resultsValid) state.SkipWithError("run stopped");
 }
 BENCHMARK(BM_RunSesMillionLinesBare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+namespace {
+
+/// What F9 reads of a million-line data editor before the computation: the
+/// editor's text as the core's UTF-8 text.
+void BM_DataTextOfMillionLines(benchmark::State& state) {
+    Window window;
+    window.main->datalist->setPlainText(QString::fromStdString(millionLines()));
+    for (auto _ : state) benchmark::DoNotOptimize(karvo::coreText(window.main->datalist->toPlainText()));
+}
+BENCHMARK(BM_DataTextOfMillionLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// F9 from the window on a loaded million-line file, Holt-Winters with its
+/// fixed default constants; Arg 1 writes the historical rows (a million-row
+/// report). Against the same computation without the window (Bare).
+void holtWinters(Window& window, bool history) {
+    window.main->datapage->method->setCurrentIndex(6);
+    window.main->settings->writes->setChecked(history);
+}
+
+void BM_RunHoltWintersMillionLinesFromWindow(benchmark::State& state) {
+    Window window;
+    const QString file = window.dir.filePath("million.txt");
+    {
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(QByteArray::fromStdString(millionLines()));
+    }
+    window.services.openAnswers.push_back(file);
+    window.main->findChild<QAction*>("ALoaddata")->trigger();
+    holtWinters(window, state.range(0) != 0);
+    QAction* run = window.main->findChild<QAction*>("AExec");
+    for (auto _ : state) {
+        run->trigger();
+        QApplication::processEvents();  // the report shown and painted
+    }
+    if (!window.services.errors.isEmpty())
+        state.SkipWithError(qPrintable(window.services.errors.first()));
+}
+BENCHMARK(BM_RunHoltWintersMillionLinesFromWindow)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+void BM_RunHoltWintersMillionLinesBare(benchmark::State& state) {
+    Window window;
+    holtWinters(window, state.range(0) != 0);
+    const karvo::Controls controls = window.main->currentControls();
+    karvo::ImageCanvas canvas(window.main->currentSettings().plotWidth,
+                              window.main->currentSettings().plotHeight);
+    const std::string text = millionLines();
+    karvo::Computation computation;
+    karvo::PipelineHost host;
+    for (auto _ : state) computation.Execute(controls, text, host, &canvas);
+    if (!computation.state.resultsValid) state.SkipWithError("run stopped");
+}
+BENCHMARK(BM_RunHoltWintersMillionLinesBare)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace

@@ -16,6 +16,36 @@ namespace {
 /// Above this alpha * gamma the least-squares weights vanish: two-point start.
 constexpr double nearlyOne = 0.999999;
 
+/// The weighted least-squares start taken about the first observation, which
+/// weighs most, and with its weight as unit. Far-apart observations make the
+/// weights tiny and lopsided; the plain sums then cancel to nothing or
+/// underflow, while these keep the fit's digits.
+void fitAboutFirst(const SeriesView& series, ComputationState& state, Damping& damping) {
+    const double* t = series.times.data();
+    const double* y = series.transValues.data();
+    // Extended range: the weights of later observations fall below the doubles.
+    const long double base = 1 - std::sqrt(static_cast<long double>(state.alpha) * state.gamma);
+    double power, firstSum;
+    damping.at(t[1] - t[0], power, firstSum);
+    const long double G1 = firstSum, y1 = y[1];
+    long double Sw = 0, Sg = 0, Sgg = 0, Sy = 0, Sgy = 0;
+    for (int j = 1; j <= state.initCount; ++j) {
+        const long double w = std::pow(base, static_cast<long double>(t[j] - t[1]));
+        double sum;
+        damping.at(t[j] - t[0], power, sum);
+        const long double G = sum - G1, dy = y[j] - y1;
+        Sw += w;
+        Sg += w * G;
+        Sgg += w * G * G;
+        Sy += w * dy;
+        Sgy += w * G * dy;
+    }
+    const long double D = Sw * Sgg - Sg * Sg;
+    const long double slope = (Sgy * Sw - Sy * Sg) / D;
+    state.levels[0] = static_cast<double>(y1 + (Sy * Sgg - Sgy * Sg) / D - slope * G1);
+    state.trends[0] = static_cast<double>(slope);
+}
+
 /// State 0 of both methods: the line through the first two observations, or
 /// the weighted least-squares fit y_j = L_0 + T_0 geomsum(t[j] - t[0]).
 void holtStart(const SeriesView& series, ComputationState& state, Damping& damping) {
@@ -43,6 +73,9 @@ void holtStart(const SeriesView& series, ComputationState& state, Damping& dampi
         Sgy += w * G * y[j];
     }
     const long double D = Sw * Sgg - Sg * Sg;
+    // A determinant that is not positive is what is left after cancellation
+    // (or underflow of every weight): the fit itself is still there.
+    if (D <= 0) return fitAboutFirst(series, state, damping);
     state.levels[0] = static_cast<double>((Sy * Sgg - Sgy * Sg) / D);
     state.trends[0] = static_cast<double>((Sgy * Sw - Sy * Sg) / D);
 }

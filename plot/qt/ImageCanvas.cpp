@@ -45,6 +45,9 @@ bool clipSegment(QPointF& a, QPointF& b, const QRectF& box) {
     return true;
 }
 
+/// Bounds the memory of the repeats skipped: a segment forgotten is drawn again.
+constexpr std::size_t maxSegmentsKept = std::size_t(1) << 18;
+
 }  // namespace
 
 QColor colorFromSetting(std::uint32_t color) {
@@ -93,12 +96,14 @@ void ImageCanvas::repaint() {
 }
 
 void ImageCanvas::resize(int width, int height) {
+    forgetSegments();
     endPainting();
     FpScope keep;
     image_ = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
 }
 
 void ImageCanvas::fill(std::uint32_t color) {
+    forgetSegments();
     endPainting();
     FpScope keep;
     fillColor_ = colorFromSetting(color);
@@ -106,6 +111,7 @@ void ImageCanvas::fill(std::uint32_t color) {
 }
 
 void ImageCanvas::setPen(std::uint32_t color, int width) {
+    forgetSegments();
     pen_.setColor(colorFromSetting(color));
     pen_.setWidth(std::max(width, 1));
     if (painter_) {
@@ -118,17 +124,32 @@ void ImageCanvas::moveTo(int x, int y) {
     position_ = QPoint(x, y);
 }
 
+void ImageCanvas::forgetSegments() {
+    if (!segmentsDrawn_.empty()) segmentsDrawn_ = {};
+}
+
 void ImageCanvas::lineTo(int x, int y) {
-    FpScope keep;
     const QPoint from = position_;
     const QPoint to(x, y);
     position_ = to;
     const int reach = pen_.width() + 2;
     const QRect inner = image_.rect().adjusted(-reach, -reach, reach, reach);
     if (inner.contains(from) && inner.contains(to)) {
+        // A curve of many observations per pixel column goes over the same
+        // segments again and again: an opaque pen without antialiasing sets
+        // the same pixels each time, so a repeat is not drawn.
+        if (inner.width() < 0x10000 && inner.height() < 0x10000) {
+            auto at = [&](const QPoint& p) {
+                return std::uint64_t(p.x() + reach) << 16 | std::uint64_t(p.y() + reach);
+            };
+            if (segmentsDrawn_.size() >= maxSegmentsKept) forgetSegments();
+            if (!segmentsDrawn_.insert(at(from) << 32 | at(to)).second) return;
+        }
+        FpScope keep;
         painter().drawLine(from, to);
         return;
     }
+    FpScope keep;
     QPointF a(from), b(to);
     if (clipSegment(a, b, QRectF(inner))) painter().drawLine(QLineF(a, b));
 }
@@ -140,6 +161,7 @@ int ImageCanvas::textWidth(std::string_view line) {
 }
 
 void ImageCanvas::text(int x, int y, std::string_view line, Align align) {
+    forgetSegments();
     FpScope keep;
     QPainter& p = painter();
     const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
@@ -150,11 +172,13 @@ void ImageCanvas::text(int x, int y, std::string_view line, Align align) {
 }
 
 void ImageCanvas::drawImage(const QImage& image, int x, int y) {
+    forgetSegments();
     FpScope keep;
     painter().drawImage(x, y, image);
 }
 
 void ImageCanvas::ellipse(int left, int top, int right, int bottom) {
+    forgetSegments();
     FpScope keep;
     // The outline straddles the box by half the pen; nothing of a box beyond
     // that can show.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 
 #include "plot/Canvas.h"
 
@@ -58,6 +59,7 @@ private:
     // refilled or resized.
     QPainter& painter();
     void endPainting() const;
+    void forgetSegments();
 
     QImage image_;
     mutable std::unique_ptr<QPainter> painter_;
@@ -65,6 +67,9 @@ private:
     QPen pen_;
     QColor fillColor_;
     QPoint position_;
+    /// The segments drawn inside the image since the pen or the pixels last
+    /// changed otherwise, as packed end points.
+    std::unordered_set<std::uint64_t> segmentsDrawn_;
 };
 
 }  // namespace karvo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "engine/Engine.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -148,6 +149,31 @@ TEST(holt, StraightLineStaysOnTheLine) {
             EXPECT_TRUE(near(s.trends[i], 1.25, 1e-12)) << i;
         }
     }
+}
+
+TEST(holt, FarApartObservationsStartOnTheFirstTwo) {
+    // Steps of 1000 time units: every later weight of the least-squares
+    // start is below 1e-60 of the one before, so the fit is the line through
+    // the first two observations. Its plain sums cancel to a determinant of
+    // 0 or below, and for large constants their weights leave the doubles.
+    std::vector<double> t;
+    for (int i = 1; i <= 20; ++i) t.push_back(1000.0 * i);
+    const auto y = test::wavyValues(t);
+    const double slope = (y[1] - y[0]) / (t[1] - t[0]);
+    for (const auto& [alpha, gamma] : {std::pair{0.2, 0.2}, {0.4, 0.05}, {0.9, 0.9}}) {
+        for (int code : {2, 3}) {
+            ComputationState s = holtState(code, t, y, 20, alpha, gamma, 1.0);
+            run(s, controls);
+            EXPECT_TRUE(near(s.trends[0], slope, 1e-12)) << alpha << " " << gamma << " " << code;
+            EXPECT_TRUE(near(s.levels[0], y[0] - 1000 * slope, 1e-12))
+                << alpha << " " << gamma << " " << code;
+        }
+    }
+    // Damped at 0.1, the damped lengths of the steps differ by 0.1^1000: the
+    // slope of that fit is beyond the doubles, and the run stops.
+    ComputationState damped = holtState(2, t, y, 20, 0.4, 0.05, 0.1);
+    EXPECT_THROW(run(damped, controls), FloatingPointFault);
+    clearFp();
 }
 
 TEST(holt, DampedForecastApproachesItsLimit) {

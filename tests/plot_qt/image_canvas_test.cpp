@@ -74,6 +74,41 @@ TEST(image_canvas, lines_cover_their_pixels_and_far_ends_are_clipped) {
     EXPECT_EQ(image.pixel(25, 17), rgbOf(white));
 }
 
+TEST(image_canvas, a_dense_curve_gives_the_pixels_of_every_segment_drawn) {
+    // Many observations per pixel column repeat segments, which are drawn
+    // once; the image must be that of drawing each one, colours crossing.
+    constexpr int width = 40, height = 30;
+    ImageCanvas canvas(width, height);
+    QImage reference(width, height, QImage::Format_RGB32);
+    reference.fill(colorFromSetting(white));
+    canvas.fill(white);
+    QPainter painter(&reference);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    unsigned seed = 7;
+    auto next = [&](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int(seed >> 16) % range;
+    };
+    // Passes over one patch of few points: each repeats its own segments and
+    // crosses those of the pass before, which the next pass draws again.
+    const QPoint corner(6, 5);
+    for (std::uint32_t colour : {navy, orange, navy, green}) {
+        canvas.setPen(colour, 1);
+        painter.setPen(QPen(colorFromSetting(colour), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        auto point = [&] { return corner + QPoint(4 * next(5), 3 * next(4)); };
+        QPoint at = point();
+        canvas.moveTo(at.x(), at.y());
+        for (int k = 0; k < 150; ++k) {
+            const QPoint to = point();
+            canvas.lineTo(to.x(), to.y());
+            painter.drawLine(at, to);
+            at = to;
+        }
+    }
+    painter.end();
+    EXPECT_EQ(canvas.image(), reference);
+}
+
 TEST(image_canvas, painting_leaves_the_floating_point_flags_of_the_command_alone) {
     clearFp();
     ImageCanvas canvas(40, 40);
