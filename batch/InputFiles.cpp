@@ -42,6 +42,19 @@ bool readBounded(std::string& text, std::string& reason, Read read) {
     }
 }
 
+/// The rest of the open file `fd`, at most `inputLimit` bytes.
+bool readOpenFile(int fd, std::string& text, std::string& reason) {
+    return readBounded(text, reason, [&](char* into, std::size_t size) -> long {
+        for (;;) {
+            const ssize_t got = ::read(fd, into, size);
+            if (got >= 0) return static_cast<long>(got);
+            if (errno == EINTR) continue;
+            reason = std::strerror(errno);   // a folder: "Is a directory"
+            return -1;
+        }
+    });
+}
+
 }  // namespace
 
 std::string inputLimitText() { return std::to_string(inputLimit >> 20) + " MiB"; }
@@ -54,15 +67,7 @@ bool readInputFile(const std::string& path, std::string& text, std::string& reas
         reason = std::strerror(errno);
         return false;
     }
-    const bool read = readBounded(text, reason, [&](char* into, std::size_t size) -> long {
-        for (;;) {
-            const ssize_t got = ::read(fd, into, size);
-            if (got >= 0) return static_cast<long>(got);
-            if (errno == EINTR) continue;
-            reason = std::strerror(errno);   // a folder: "Is a directory"
-            return -1;
-        }
-    });
+    const bool read = readOpenFile(fd, text, reason);
     ::close(fd);
     return read;
 }
@@ -103,27 +108,25 @@ bool readEditorFile(const std::string& path, SeriesText& text, std::string& reas
     struct stat file {};
     // A regular file states its size; pipes, devices, folders and files the
     // system sizes as 0 (/proc) are read to their end as before.
-    if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && file.st_size > 0) {
-        const auto size = static_cast<std::size_t>(file.st_size);
-        if (size > inputLimit) {
-            ::close(fd);
-            reason = tooLarge();
-            return false;
-        }
-        const bool mapped = text.map(fd, size);
+    const bool sized = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && file.st_size > 0;
+    if (sized && static_cast<std::size_t>(file.st_size) > inputLimit) {
         ::close(fd);
-        if (mapped) {
-            if (!needsRewriting(text.view())) return true;
-            std::string bytes(text.view());
-            toEditorText(bytes);
-            text.hold(std::move(bytes));
-            return true;
-        }
-    } else {
-        ::close(fd);
+        reason = tooLarge();
+        return false;
     }
     std::string bytes;
-    if (!readInputFile(path, bytes, reason)) return false;
+    bool read = true;
+    if (sized && text.map(fd, static_cast<std::size_t>(file.st_size))) {
+        if (!needsRewriting(text.view())) {
+            ::close(fd);
+            return true;
+        }
+        bytes = text.view();
+    } else {
+        read = readOpenFile(fd, bytes, reason);
+    }
+    ::close(fd);
+    if (!read) return false;
     toEditorText(bytes);
     text.hold(std::move(bytes));
     return true;

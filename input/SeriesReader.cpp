@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
+
+#include <sys/mman.h>
 
 #include "core/FpGuard.h"
 #include "core/Lists.h"
@@ -246,6 +250,50 @@ std::string numberText(double x, char separator) {
 
 }  // namespace
 
+namespace {
+
+/// Below this many lines the arrays are sized where they are used.
+constexpr std::size_t presizedLines = std::size_t{1} << 16;
+
+/// Asks the system for the pages of `bytes` at `at` now (a hint: nothing
+/// changes when it declines).
+void populate(const void* at, std::size_t bytes) {
+    constexpr std::uintptr_t page = 4096;
+    const auto first = (reinterpret_cast<std::uintptr_t>(at) + page - 1) & ~(page - 1);
+    const auto last = (reinterpret_cast<std::uintptr_t>(at) + bytes) & ~(page - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
+
+/// The first touch of a long series's arrays costs as much as reading its
+/// text. A helper thread takes it while the lines are read: the pages of
+/// times and values ahead of the reader, and the arrays acceptSeries sizes,
+/// at the length of every line. acceptSeries then only cuts them to n + 1.
+std::jthread presizeArrays(ComputationState& state, std::size_t length) {
+    if (length < presizedLines) return {};
+    const MethodTraits& method = traitsOfCode(state.methodCode);
+    // The reader appends to times and values meanwhile: only their room is named here.
+    const std::pair<const void*, std::size_t> room[] = {
+        {state.times.data(), state.times.capacity() * sizeof(double)},
+        {state.values.data(), state.values.capacity() * sizeof(double)}};
+    return std::jthread([&state, &method, room, length] {
+        try {
+            for (auto [at, bytes] : room) populate(at, bytes);
+            for (std::vector<double>* array : {&state.transValues, &state.normErrors, &state.levels})
+                array->resize(length);
+            for (auto [array, used] : {std::pair{&state.trends, method.trends},
+                                       std::pair{&state.levelWeights, method.weights},
+                                       std::pair{&state.trendWeights, method.weights},
+                                       std::pair{&state.arimaVariances, method.arimaVariances},
+                                       std::pair{&state.quadTerms, method.quadTerms}})
+                if (used) sizeTo(*array, true, length);
+        } catch (const std::bad_alloc&) {
+            // acceptSeries sizes them again and meets the shortage there.
+        }
+    });
+}
+
+}  // namespace
+
 void readdata(ComputationState& state, const Controls& controls, std::string_view text,
               Notifier& notifier) {
     const char separator = separatorOf(controls.DataDecSep);
@@ -262,7 +310,10 @@ void readdata(ComputationState& state, const Controls& controls, std::string_vie
         array->push_back(0.0);
     }
 
-    acceptSeries(state, controls, readLines(state, text, separator, notifier));
+    std::jthread presizing = presizeArrays(state, lineCount + 1);
+    const std::int32_t n = readLines(state, text, separator, notifier);
+    if (presizing.joinable()) presizing.join();
+    acceptSeries(state, controls, n);
 }
 
 void readseries(ComputationState& state, const Controls& controls, std::span<const double> times,
