@@ -281,10 +281,13 @@ TEST(series_reader, a_long_series_reads_alike_on_the_quick_and_the_general_way) 
         EXPECT_EQ(s.times, g.times);
         EXPECT_EQ(s.values, g.values);
         EXPECT_EQ(s.transValues, g.transValues);
-        for (auto array : {&ComputationState::normErrors, &ComputationState::levels, &ComputationState::trends,
-                           &ComputationState::levelWeights, &ComputationState::trendWeights,
-                           &ComputationState::arimaVariances, &ComputationState::quadTerms})
-            EXPECT_EQ(s.*array, g.*array);
+        EXPECT_EQ(s.normErrors, g.normErrors);
+        EXPECT_EQ(s.levels, g.levels);
+        EXPECT_EQ(s.trends, g.trends);
+        EXPECT_EQ(s.levelWeights, g.levelWeights);
+        EXPECT_EQ(s.trendWeights, g.trendWeights);
+        EXPECT_EQ(s.arimaVariances, g.arimaVariances);
+        EXPECT_EQ(s.quadTerms, g.quadTerms);
         EXPECT_EQ(s.valueMean, g.valueMean);
         EXPECT_EQ(s.valueVariance, g.valueVariance);
         EXPECT_EQ(s.incrementVariance, g.incrementVariance);
