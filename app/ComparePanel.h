@@ -17,6 +17,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QEvent;
 class QShortcut;
 class QTableWidget;
 
@@ -44,8 +45,12 @@ public:
 signals:
     void finished();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showComparison();
+    void fitColumns();
     void showProgress(int done, int total);
     int selectedRow() const;
 
@@ -53,6 +58,7 @@ private:
     QAction* command_ = nullptr;
     QShortcut* escape_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* warning_ = nullptr;
     QLineEdit* backtestText_ = nullptr;
     QCheckBox* refit_ = nullptr;
     QPushButton* use_ = nullptr;
@@ -61,6 +67,7 @@ private:
     LeadErrorPlot* plot_ = nullptr;
 
     Comparison comparison_;
+    std::optional<BacktestPlan> plan_;  // of the comparison shown
     std::atomic<bool> cancel_{false};
     std::unique_ptr<std::thread> worker_;
 };
