@@ -190,10 +190,7 @@ ComparePanel::ComparePanel(Tmain& window) : QWidget(window.resultspage), window_
     hide();
 }
 
-ComparePanel::~ComparePanel() {
-    cancel_ = true;
-    if (worker_ && worker_->joinable()) worker_->join();
-}
+ComparePanel::~ComparePanel() = default;
 
 void ComparePanel::compare() {
     if (running()) return;
@@ -214,10 +211,9 @@ void ComparePanel::compare() {
     const Controls controls = window_.currentControls();
     std::string text = coreText(window_.datalist->toPlainText());
 
-    cancel_ = false;
-    options.cancel = &cancel_;
+    options.cancel = &runner_.watch().stopAsked;
     options.progress = [this](int done, int total) {
-        QMetaObject::invokeMethod(this, [this, done, total] { showProgress(done, total); }, Qt::QueuedConnection);
+        runner_.post([this, done, total] { showProgress(done, total); });
     };
     show();
     window_.pager->setCurrentWidget(window_.resultspage);
@@ -229,30 +225,27 @@ void ComparePanel::compare() {
     showProgress(0, static_cast<int>(methodItems.size()));
     // The number format of the window's thread goes with the work.
     const char separator = decimalSeparator;
-    worker_ = std::make_unique<std::thread>([this, controls, text = std::move(text), options, separator] {
-        decimalSeparator = separator;
-        Comparison result = compareMethods(controls, std::string_view(text), options);
-        QMetaObject::invokeMethod(
-            this,
-            [this, result = std::move(result)]() mutable {
-                comparison_ = std::move(result);
-                if (worker_ && worker_->joinable()) worker_->join();
-                worker_.reset();
-                showComparison();
-                emit finished();
-            },
-            Qt::QueuedConnection);
-    });
+    auto result = std::make_shared<Comparison>();
+    runner_.start(
+        [controls, text = std::move(text), options, separator, result] {
+            decimalSeparator = separator;
+            *result = compareMethods(controls, std::string_view(text), options);
+        },
+        [this, result](bool) {   // a cancelled comparison shows the rows it has
+            comparison_ = std::move(*result);
+            showComparison();
+            emit finished();
+        });
 }
 
 void ComparePanel::cancel() {
     if (!running()) return;
-    cancel_ = true;
+    runner_.stop();
     status_->setText("Cancelling...");
 }
 
 void ComparePanel::showProgress(int done, int total) {
-    if (running() && !cancel_) status_->setText(QString("Comparing methods: %1 of %2 done (Esc cancels)").arg(done).arg(total));
+    if (running() && !runner_.stopAsked()) status_->setText(QString("Comparing methods: %1 of %2 done (Esc cancels)").arg(done).arg(total));
 }
 
 void ComparePanel::showComparison() {

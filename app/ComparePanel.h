@@ -6,10 +6,8 @@
 // sets the method controls and runs it.
 
 #include <QWidget>
-#include <atomic>
-#include <memory>
-#include <thread>
 
+#include "app/BackgroundCommand.h"
 #include "pipeline/CompareMethods.h"
 
 class QAction;
@@ -36,7 +34,7 @@ public:
     /// The command: compares on the data and method settings of the window.
     void compare();
     void cancel();
-    bool running() const { return worker_ != nullptr; }
+    bool running() const { return runner_.running(); }
     /// Sets the method controls to the row's method and runs it.
     void useRow(int row);
 
@@ -68,8 +66,7 @@ private:
 
     Comparison comparison_;
     std::optional<BacktestPlan> plan_;  // of the comparison shown
-    std::atomic<bool> cancel_{false};
-    std::unique_ptr<std::thread> worker_;
+    BackgroundCommand runner_;   // last: stopped and joined before the rest goes
 };
 
 }  // namespace karvo

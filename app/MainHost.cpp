@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 
+#include "app/BackgroundCommand.h"
 #include "app/QtText.h"
 #include "app/Services.h"
 #include "app/umain.h"
@@ -23,7 +24,7 @@ void TmainHost::showPlainMessage(const std::string& text) {
 void TmainHost::setBusyCursor(bool busy) {
     if (busy == busy_) return;
     busy_ = busy;
-    if (busy) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    if (busy) QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));   // the window still answers
     else QApplication::restoreOverrideCursor();
 }
 
@@ -40,5 +41,45 @@ bool TmainHost::plotPageActive() { return window_.plotPageActive(); }
 void TmainHost::obrinfo() { window_.obrinfo(); }
 
 void TmainHost::reportChanged(const ReportDocument& report) { window_.renderResults(report); }
+
+void DeferredHost::showPlainMessage(const std::string& text) {
+    runner_.onWindow([this, text] { window_.showPlainMessage(text); });
+}
+
+void DeferredHost::setBusyCursor(bool busy) {
+    later([this, busy] { window_.setBusyCursor(busy); });
+}
+
+void DeferredHost::beep() {
+    later([this] { window_.beep(); });
+}
+
+void DeferredHost::showStopMessage(const std::string& text) {
+    later([this, text] { window_.showStopMessage(text); });
+}
+
+void DeferredHost::setElapsedText(const std::string& text) {
+    later([this, text] { window_.setElapsedText(text); });
+}
+
+void DeferredHost::showEditors() {
+    later([this] { window_.showEditors(); });
+}
+
+void DeferredHost::obrinfo() {
+    later([this] {
+        if (window_.plotPageActive()) window_.obrinfo();
+    });
+}
+
+void DeferredHost::reportChanged(const ReportDocument&) {
+    reportWritten_ = true;
+    later([this] { window_.reportChanged(report_); });
+}
+
+void DeferredHost::replay() {
+    for (const auto& call : calls_) call();
+    calls_.clear();
+}
 
 }  // namespace karvo

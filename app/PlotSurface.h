@@ -18,6 +18,7 @@ public:
     const QImage& image() const { return canvas_.image(); }
     /// Where the plot routines draw.
     Canvas* canvas() { return &canvas_; }
+    ImageCanvas& imageCanvas() { return canvas_; }
     /// Called after each layer of a drawing, to show it at once.
     void setRepaintHandler(std::function<void()> handler) { canvas_.setRepaintHandler(std::move(handler)); }
 

@@ -1,5 +1,6 @@
 #include "app/umain.h"
 
+#include "app/BackgroundCommand.h"
 #include "app/ComparePanel.h"
 #include "app/DataPage.h"
 #include "app/TableCommands.h"
@@ -80,6 +81,7 @@ Tmain::Tmain(const QString& programDir, Services& services, QWidget* parent)
 
     // A session that ends without closing the window still keeps the settings.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        runner_->finish();
         if (!closed_) {
             closed_ = true;
             FormClose();
@@ -301,6 +303,7 @@ void Tmain::createStatusBar() {
         info->addWidget(panel);
         infoPanels[i] = panel;
     }
+    createCommandStatus();
 }
 
 void Tmain::createPages() {
@@ -487,6 +490,7 @@ void Tmain::showEvent(QShowEvent* event) {
 }
 
 void Tmain::closeEvent(QCloseEvent* event) {
+    runner_->finish();   // no command outlives the window
     if (!closed_) {
         closed_ = true;
         FormClose();

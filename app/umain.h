@@ -29,17 +29,22 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QShortcut;
 class QSpinBox;
 class QTabWidget;
 class QTextDocument;
 class QTextEdit;
+class QTimer;
 class QToolBar;
 
 namespace karvo {
 
+class BackgroundCommand;
 class DocumentDisposer;
+class ImageCanvas;
 class InvertedOutline;
 class PlotImage;
 class PlotSurface;
@@ -69,6 +74,10 @@ public:
     /// Runs `command` unless a computing command is running already: presses
     /// of F9 (or any computing command) made meanwhile are dropped, not queued.
     void runComputingCommand(const std::function<void()>& command);
+    bool computing() const { return computing_; }
+    /// Stops the computing command that runs (Esc, the status bar's "Stop"):
+    /// the report, the plot and the results stay as they were before it.
+    void stopComputing();
 
     // --- File, edit, help commands -------------------------------------------
     void ALoaddataExecute();
@@ -167,6 +176,19 @@ private:
     /// Text of a status-bar panel, widening the panel when it would not fit.
     void showInPanel(int panel, const QString& text);
 
+    // Computing off the window's thread (umain_run.cpp).
+    using BackgroundWork = std::function<void(Computation&, PipelineHost&, Canvas*)>;
+    /// The runner, the status bar's progress and "Stop" button, and Esc.
+    void createCommandStatus();
+    /// Runs `work` on a copy of the computation (and, when `draws`, of the
+    /// plot image) on the worker thread while the window goes on; the copy
+    /// becomes the window's when it ends, and is dropped when it was
+    /// stopped. False when stopped.
+    bool runInBackground(const QString& name, bool draws, const BackgroundWork& work);
+    void showCommandProgress();
+    /// The results of a command that ended become the window's.
+    void adoptResults(Computation& done, bool withReport, const ImageCanvas* drawing);
+
     // Settings (umain_settings.cpp).
     void applySettings(const Settings& settings);
     void applyMethodStates(bool includeHarmNum);
@@ -209,6 +231,11 @@ private:
     bool shownOnce_ = false;
     bool closed_ = false;
     bool computing_ = false;
+    QTimer* progressTimer_ = nullptr;
+    QShortcut* stopShortcut_ = nullptr;
+    /// Last of the members: a command still running stops and its thread is
+    /// joined before anything it uses goes.
+    std::unique_ptr<BackgroundCommand> runner_;
 
     // Start directories of the three file dialogs.
     QString dataDirectory_, resultsDirectory_, plotDirectory_;
@@ -226,6 +253,7 @@ public:
     QToolBar* tulbar1 = nullptr;
     QToolBar* tulbar3 = nullptr;
     QLabel* infoPanels[4] = {};
+    QPushButton* commandStop = nullptr;    // shown while a computing command runs
 
 
     TmainActions actions;

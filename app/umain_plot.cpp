@@ -168,7 +168,8 @@ void Tmain::pozice(QWidget* sender, Qt::MouseButtons buttons, QPoint point) {
 
 void Tmain::PlotMove(QAction* button) {
     ComputationState& state = computation_.state;
-    if (!state.resultsValid) return;
+    // While a command draws, the plot it replaces is not moved.
+    if (!state.resultsValid || computing_) return;
     const QString name = button->objectName();
     const char letter = name.size() > 4 ? name[4].toLatin1() : '\0';
     const bool horizontal = actions.horizontal->isChecked();
@@ -208,7 +209,7 @@ void Tmain::PlotMove(QAction* button) {
 // --- Plot size ----------------------------------------------------------------------------
 
 void Tmain::BeginResize(ResizeHandle* handle, Qt::MouseButton button, QPoint screen) {
-    if (button != Qt::LeftButton) return;
+    if (button != Qt::LeftButton || computing_) return;
     ComputationState& state = computation_.state;
     plotpage->ramecek->show();
     plotpage->ramecek->raise();

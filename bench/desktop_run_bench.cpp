@@ -7,8 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <random>
 #include <string>
 
 #include "core/IniFile.h"
@@ -17,19 +15,11 @@
 #include "input/MethodSettings.h"
 #include "pipeline/Computation.h"
 #include "plot/qt/ImageCanvas.h"
+#include "tests/gui/SeasonalSeries.h"
 
 using namespace karvo;
 
 namespace {
-
-std::string seasonalSeries(int n) {
-    std::mt19937 random(12345);
-    std::normal_distribution<double> noise(0, 2);
-    std::string text;
-    for (int i = 1; i <= n; ++i)
-        text += formatGeneral(100 + 0.05 * i + 10 * std::sin(2 * M_PI * i / 12) + noise(random), 10, '.') + '\n';
-    return text;
-}
 
 void BM_desktop_holt_winters_three(benchmark::State& bench) {
     const int n = static_cast<int>(bench.range(0));
@@ -45,7 +35,7 @@ void BM_desktop_holt_winters_three(benchmark::State& bench) {
     const Settings settings = readSettings(ini, "/nonexistent-karvo-dir/");
     Controls controls = settings.controls;
     prepareControls(controls);
-    const std::string data = seasonalSeries(n);
+    const std::string data = karvo::testing::seasonalSeriesText(n);
     Computation computation;
     prepareComputation(computation, controls);
     ImageCanvas canvas(settings.plotWidth, settings.plotHeight);

@@ -9,11 +9,11 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchSeries.h"
 #include "core/ComputationState.h"
 #include "core/Controls.h"
 #include "core/FpGuard.h"
-#include "engine/Engine.h"
-#include "bench/BenchSeries.h"
+#include "params/RecordFit.h"
 
 namespace {
 
@@ -23,10 +23,11 @@ using namespace karvo::bench;
 
 void runEngine(benchmark::State& bench, ComputationState& s, const Controls& controls) {
     karvo::clearFp();
+    const karvo::SeriesView series = karvo::seriesOf(s);
+    const karvo::FitParameters params = karvo::fitParametersOf(s, controls);
     for (auto _ : bench) {
-        s.runCount = 0;
         try {
-            karvo::run(s, controls);
+            karvo::run(series, params, s);
         } catch (const std::exception& fault) {
             bench.SkipWithError(fault.what());
             break;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/CommandWatch.h"
 #include "core/FpGuard.h"
 #include "core/NumberText.h"
 
@@ -71,6 +72,8 @@ bool runCommandFrame(ComputationState& state, CommandHost& host,
         checkFp();
         Complete(state, host);
         return true;
+    } catch (const CommandCancelled&) {
+        state.errorText = cancelledMessage;
     } catch (...) {
         // ComputationStopped carries its message in errorText; every other
         // fault (floating point, index, memory) shows the default one.

@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "core/EngineStates.h"
+
 namespace karvo {
+
+struct CommandWatch;
 
 enum class Editor { data, results };
 
-struct ComputationState {
+/// The engine's states (EngineStates) come first; run writes only them.
+struct ComputationState : EngineStates {
     // Command bookkeeping.
     std::string errorText;
     double startTime = 0;          // days since the epoch, fraction = time of day
@@ -20,6 +25,9 @@ struct ComputationState {
     Editor activeEditor = Editor::data;
     std::uint8_t resultDigits = 6;
     std::string programDir;
+    /// Set while a front end runs the command on another thread: progress
+    /// goes there and a stop asked for there ends the command.
+    CommandWatch* watch = nullptr;
 
     // Series (readdata).
     std::int32_t obsCount = 0;
@@ -56,23 +64,6 @@ struct ComputationState {
     double deltaSlope = 0, deltaOffset = 0;
     double searchTolerance = 0;
     double criterionValue = 0;
-
-    // Engine state (written only by run).
-    std::vector<double> levels;
-    std::vector<double> trends;
-    std::vector<double> quadTerms;
-    std::vector<double> levelWeights;
-    std::vector<double> trendWeights;
-    std::vector<double> arimaVariances;
-    std::vector<std::vector<double>> seasonStates;  // seasonCount arrays of n + 1
-    std::vector<double> seasonSquareSums;
-    std::vector<double> harmValues;
-    double stepWeight = 0;
-    double smooth1 = 0, smooth2 = 0, smooth3 = 0;
-    double smoothAge1 = 0, smoothAge2 = 0, smoothAge3 = 0;
-    double smoothAgeSq1 = 0, smoothAgeSq2 = 0, smoothAgeSq3 = 0;
-    double dlsValueSum0 = 0, dlsValueSum1 = 0, dlsValueSum2 = 0;
-    double dlsAgeSum0 = 0, dlsAgeSum1 = 0, dlsAgeSum2 = 0, dlsAgeSum3 = 0, dlsAgeSum4 = 0;
 
     // Report outputs, reused by the plot.
     std::vector<double> normErrors;   // [0] = 0

@@ -15,14 +15,14 @@ constexpr double nearlyOne = 0.9999999;
 
 }  // namespace
 
-void runArima(const SeriesView& series, ComputationState& state) {
-    requireRunInputs(series, state);
-    requireStates(state, state.levels);
-    requireStates(state, state.arimaVariances);
+void runArima(const SeriesView& series, const FitParameters& params, EngineStates& state) {
+    requireRunInputs(series, params);
+    requireStates(series, state.levels);
+    requireStates(series, state.arimaVariances);
 
-    const int n = state.obsCount;
-    const double alpha = state.alpha;
-    const double q = state.meanSpacing;
+    const int n = series.obsCount;
+    const double alpha = params.alpha;
+    const double q = series.meanSpacing;
     const double* t = series.times.data();
     const double* y = series.transValues.data();
     double* L = state.levels.data();
@@ -33,7 +33,7 @@ void runArima(const SeriesView& series, ComputationState& state) {
         V[0] = 0;
     } else {
         TimePower discount = TimePower::discount(alpha);
-        L[0] = static_cast<double>(weightedInitialMean(series, state, discount));
+        L[0] = static_cast<double>(weightedInitialMean(series, params, discount));
         const long double a = alpha, a2 = a * a;
         const long double s = (a2 * q - std::sqrt(4 * a2 * (1 - a) * q + a2 * a2 * q * q)) / 2 / (a - 1);
         state.stepWeight = static_cast<double>(s);
@@ -56,12 +56,12 @@ void runArima(const SeriesView& series, ComputationState& state) {
     state.stepWeight = s;
 }
 
-double forecastArima(const ComputationState& state, int i) {
+double forecastArima(const FitParameters&, const EngineStates& state, int i, double) {
     return stateAt(state.levels, i);
 }
 
-double vareArima(const ComputationState& state, int i, double x) {
-    const long double a = state.alpha, h = x;
+double vareArima(const FitParameters& params, const EngineStates& state, int i, double x) {
+    const long double a = params.alpha, h = x;
     const long double v = a * a * (h - 1) + stateAt(state.arimaVariances, i) + 1;
     return nonNegative(v);
 }

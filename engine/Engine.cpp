@@ -22,10 +22,6 @@ long double geomsumExtended(long double phi, long double x) {
 
 }  // namespace engine
 
-double geomsum(const ComputationState& state, double x) {
-    return static_cast<double>(engine::geomsumExtended(state.delta, x));
-}
-
 namespace {
 
 /// The engine's entry points of one method. `run` gives back, for
@@ -33,57 +29,64 @@ namespace {
 /// seasonal rows then perhaps unwritten).
 struct EntryPoints {
     Method method;
-    bool (*run)(const SeriesView&, ComputationState&, Seasonality, double* forecasts);
-    double (*forecast)(const SeriesView&, const ComputationState&, Seasonality, int i, double h);
-    double (*smoothed)(const SeriesView&, const ComputationState&, Seasonality, int i);
-    double (*variance)(const ComputationState&, int i, double h);
+    bool (*run)(const SeriesView&, const FitParameters&, EngineStates&, double* forecasts);
+    double (*forecast)(const SeriesView&, const FitParameters&, const EngineStates&, int i, double h);
+    double (*smoothed)(const SeriesView&, const FitParameters&, const EngineStates&, int i);
+    double (*variance)(const FitParameters&, const EngineStates&, int i, double h);
 };
 
-template <void (*Run)(const SeriesView&, ComputationState&)>
-bool runPlain(const SeriesView& series, ComputationState& state, Seasonality, double*) {
-    Run(series, state);
+template <void (*Run)(const SeriesView&, const FitParameters&, EngineStates&)>
+bool runPlain(const SeriesView& series, const FitParameters& params, EngineStates& states, double*) {
+    Run(series, params, states);
     return false;
 }
 
-/// A query that reads only the states.
-template <double (*Query)(const ComputationState&, int, double)>
-double statesOnly(const SeriesView&, const ComputationState& state, Seasonality, int i, double h) {
-    return Query(state, i, h);
+/// A query that reads only the constants and the states.
+template <double (*Query)(const FitParameters&, const EngineStates&, int, double)>
+double statesOnly(const SeriesView&, const FitParameters& params, const EngineStates& states, int i,
+                  double h) {
+    return Query(params, states, i, h);
 }
 
-double smoothedLevel(const SeriesView&, const ComputationState& state, Seasonality, int i) {
-    return engine::stateAt(state.levels, i);
+double smoothedLevel(const SeriesView&, const FitParameters&, const EngineStates& states, int i) {
+    return engine::stateAt(states.levels, i);
 }
-
-double forecastArima(const ComputationState& state, int i, double) { return engine::forecastArima(state, i); }
-double varianceLinear(const ComputationState& state, int, double h) { return engine::vareLinearTrend(state, h); }
-double varianceQuadratic(const ComputationState& state, int, double h) { return engine::vareQuadraticTrend(state, h); }
 
 /// One row per method, in code order.
 constexpr std::array<EntryPoints, 9> entryPoints = {{
-    {Method::simpleSmoothing, runPlain<engine::runSimpleSmoothing>, statesOnly<engine::forecastSimpleSmoothing>,
-     [](const SeriesView&, const ComputationState& s, Seasonality, int i) { return engine::smoothedSimpleSmoothing(s, i); },
+    {Method::simpleSmoothing, runPlain<engine::runSimpleSmoothing>,
+     statesOnly<engine::forecastSimpleSmoothing>,
+     [](const SeriesView&, const FitParameters&, const EngineStates& s, int i) {
+         return engine::smoothedSimpleSmoothing(s, i);
+     },
      engine::vareSimpleSmoothing},
-    {Method::arima, runPlain<engine::runArima>, statesOnly<forecastArima>, smoothedLevel, engine::vareArima},
+    {Method::arima, runPlain<engine::runArima>, statesOnly<engine::forecastArima>, smoothedLevel,
+     engine::vareArima},
     {Method::holt,
-     [](const SeriesView& y, ComputationState& s, Seasonality, double*) { engine::runHolt(y, s, false); return false; },
+     [](const SeriesView& y, const FitParameters& p, EngineStates& s, double*) {
+         engine::runHolt(y, p, s, false);
+         return false;
+     },
      statesOnly<engine::forecastHolt>, smoothedLevel, engine::vareHolt},
     {Method::modifiedHolt,
-     [](const SeriesView& y, ComputationState& s, Seasonality, double*) { engine::runHolt(y, s, true); return false; },
+     [](const SeriesView& y, const FitParameters& p, EngineStates& s, double*) {
+         engine::runHolt(y, p, s, true);
+         return false;
+     },
      statesOnly<engine::forecastHolt>, smoothedLevel, engine::vareHolt},
     {Method::holtWinters,
-     [](const SeriesView& y, ComputationState& s, Seasonality seasonality, double* forecasts) {
-         return engine::runHoltWinters(y, s, seasonality, forecasts, forecasts != nullptr);
+     [](const SeriesView& y, const FitParameters& p, EngineStates& s, double* forecasts) {
+         return engine::runHoltWinters(y, p, s, forecasts, forecasts != nullptr);
      },
      engine::forecastHoltWinters, engine::smoothedHoltWinters, engine::vareHoltWinters},
-    {Method::doubleSmoothing, runPlain<engine::runDoubleSmoothing>, statesOnly<engine::forecastLinearTrend>,
-     smoothedLevel, varianceLinear},
-    {Method::tripleSmoothing, runPlain<engine::runTripleSmoothing>, statesOnly<engine::forecastQuadraticTrend>,
-     smoothedLevel, varianceQuadratic},
-    {Method::dlsLinear, runPlain<engine::runDlsLinear>, statesOnly<engine::forecastLinearTrend>, smoothedLevel,
-     varianceLinear},
+    {Method::doubleSmoothing, runPlain<engine::runDoubleSmoothing>,
+     statesOnly<engine::forecastLinearTrend>, smoothedLevel, engine::vareLinearTrend},
+    {Method::tripleSmoothing, runPlain<engine::runTripleSmoothing>,
+     statesOnly<engine::forecastQuadraticTrend>, smoothedLevel, engine::vareQuadraticTrend},
+    {Method::dlsLinear, runPlain<engine::runDlsLinear>, statesOnly<engine::forecastLinearTrend>,
+     smoothedLevel, engine::vareLinearTrend},
     {Method::dlsQuadratic, runPlain<engine::runDlsQuadratic>, statesOnly<engine::forecastQuadraticTrend>,
-     smoothedLevel, varianceQuadratic},
+     smoothedLevel, engine::vareQuadraticTrend},
 }};
 
 constexpr bool entriesInCodeOrder() {
@@ -93,55 +96,54 @@ constexpr bool entriesInCodeOrder() {
 }
 static_assert(entriesInCodeOrder());
 
-const EntryPoints& entriesOf(const ComputationState& state) {
-    return entryPoints[static_cast<std::size_t>(methodOfCode(state.methodCode))];
+const EntryPoints& entriesOf(const FitParameters& params) {
+    const auto code = static_cast<std::size_t>(params.method);
+    invariant(code < entryPoints.size());
+    return entryPoints[code];
 }
 
-bool isHoltWinters(const ComputationState& state) { return methodOfCode(state.methodCode) == Method::holtWinters; }
-
-/// One more run, and the method's states.
-/// The seasonality settings, read when the call is made.
-Seasonality seasonalityIn(const Controls& controls) { return seasonalityOf(controls.UseHarm, controls.UseMult); }
-
-bool runMethod(const SeriesView& series, ComputationState& state, const Controls& controls, double* forecasts) {
-    require(state.runCount < std::numeric_limits<std::int32_t>::max());
-    state.runCount += 1;
-    const bool given = entriesOf(state).run(series, state, seasonalityIn(controls), forecasts);
+bool runMethod(const SeriesView& series, const FitParameters& params, EngineStates& states,
+               double* forecasts) {
+    states.startIsObservationZero = false;
+    const bool given = entriesOf(params).run(series, params, states, forecasts);
     checkFp();
     return given;
 }
 
 }  // namespace
 
-void run(const SeriesView& series, ComputationState& state, const Controls& controls) {
-    runMethod(series, state, controls, nullptr);
+void run(const SeriesView& series, const FitParameters& params, EngineStates& states) {
+    runMethod(series, params, states, nullptr);
 }
 
-bool runGivingForecasts(const SeriesView& series, ComputationState& state, const Controls& controls,
+bool runGivingForecasts(const SeriesView& series, const FitParameters& params, EngineStates& states,
                         std::vector<double>& forecasts) {
-    if (!isHoltWinters(state) || state.obsCount < 1) return runMethod(series, state, controls, nullptr);
-    forecasts.resize(static_cast<std::size_t>(state.obsCount) + 1);
-    const bool given = runMethod(series, state, controls, forecasts.data());
+    if (params.method != Method::holtWinters || series.obsCount < 1)
+        return runMethod(series, params, states, nullptr);
+    forecasts.resize(static_cast<std::size_t>(series.obsCount) + 1);
+    const bool given = runMethod(series, params, states, forecasts.data());
     forecasts[0] = 0;
     return given;
 }
 
-void completeStates(const SeriesView& series, ComputationState& state, const Controls& controls) {
-    if (!isHoltWinters(state)) return;
-    engine::runHoltWinters(series, state, seasonalityIn(controls));
+void completeStates(const SeriesView& series, const FitParameters& params, EngineStates& states) {
+    if (params.method != Method::holtWinters) return;
+    engine::runHoltWinters(series, params, states);
     checkFp();
 }
 
-double forecast(const SeriesView& series, const ComputationState& state, const Controls& controls, int i, double x) {
-    return entriesOf(state).forecast(series, state, seasonalityIn(controls), i, engine::distanceOf(x));
+double forecast(const SeriesView& series, const FitParameters& params, const EngineStates& states, int i,
+                double x) {
+    return entriesOf(params).forecast(series, params, states, i, engine::distanceOf(x));
 }
 
-double SmoothVal(const SeriesView& series, const ComputationState& state, const Controls& controls, int i) {
-    return entriesOf(state).smoothed(series, state, seasonalityIn(controls), i);
+double SmoothVal(const SeriesView& series, const FitParameters& params, const EngineStates& states,
+                 int i) {
+    return entriesOf(params).smoothed(series, params, states, i);
 }
 
-double vare(const ComputationState& state, const Controls&, int i, double x) {
-    return entriesOf(state).variance(state, i, engine::distanceOf(x));
+double vare(const FitParameters& params, const EngineStates& states, int i, double x) {
+    return entriesOf(params).variance(params, states, i, engine::distanceOf(x));
 }
 
 }  // namespace karvo

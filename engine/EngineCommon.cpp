@@ -93,12 +93,13 @@ void TimePower::withMinusOne(double d, double& value, double& minusOne) const {
     minusOne = value - 1;
 }
 
-long double weightedInitialMean(const SeriesView& series, const ComputationState& state, TimePower& weight) {
+long double weightedInitialMean(const SeriesView& series, const FitParameters& params,
+                                TimePower& weight) {
     const double* t = series.times.data();
     const double* y = series.transValues.data();
     long double sumW = 0, sumWY = 0;
     const bool falls = weight.fallsWithDistance();
-    for (int j = 1; j <= state.initCount; ++j) {
+    for (int j = 1; j <= params.initCount; ++j) {
         const long double w = weight.evaluate(t[j] - t[1]);
         // Past the first weight of 0 every weight is 0 and adds nothing
         // (times increase); a long initialisation stops there.
@@ -129,12 +130,23 @@ long double undampedHoltVariance(long double alpha, long double gamma, long doub
            (1 + alpha) * std::max(A - alpha, 0.0L) + ah * ah * (1 + gamma) * std::max(B - gamma, 0.0L);
 }
 
-void requireRunInputs(const SeriesView& series, const ComputationState& state) {
-    const int n = state.obsCount;
+LevelTrendArrays levelTrendArrays(const SeriesView& series, const FitParameters& params,
+                                  EngineStates& state) {
+    requireRunInputs(series, params);
+    requireStates(series, state.levels);
+    requireStates(series, state.trends);
+    requireStates(series, state.levelWeights);
+    requireStates(series, state.trendWeights);
+    return {series.times.data(), series.transValues.data(), state.levels.data(),
+            state.trends.data(), state.levelWeights.data(), state.trendWeights.data()};
+}
+
+void requireRunInputs(const SeriesView& series, const FitParameters& params) {
+    const int n = series.obsCount;
     require(n >= 2);
     const auto size = static_cast<std::size_t>(n);
     require(series.times.size() > size && series.transValues.size() > size);
-    require(state.initCount >= 1 && state.initCount <= n);
+    require(params.initCount >= 1 && params.initCount <= n);
 }
 
 }  // namespace karvo::engine

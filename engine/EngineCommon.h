@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "core/CommandFrame.h"
-#include "core/ComputationState.h"
+#include "core/EngineStates.h"
+#include "engine/FitParameters.h"
 #include "engine/SeriesView.h"
 
 namespace karvo::engine {
@@ -182,17 +183,56 @@ private:
 
 /// (sum of w_j y_j) / (sum of w_j) over j = 1..m with w_j = weight(t[j] - t[1]),
 /// accumulated in extended precision.
-long double weightedInitialMean(const SeriesView& series, const ComputationState& state, TimePower& weight);
+long double weightedInitialMean(const SeriesView& series, const FitParameters& params,
+                                TimePower& weight);
+
+/// The weighted least-squares line y = intercept + slope x through the
+/// points added, in extended precision.
+struct WeightedLine {
+    long double Sw = 0, Sx = 0, Sxx = 0, Sy = 0, Sxy = 0;
+
+    void add(long double w, long double x, long double y) {
+        Sw += w;
+        Sx += w * x;
+        Sxx += w * x * x;
+        Sy += w * y;
+        Sxy += w * x * y;
+    }
+    long double determinant() const { return Sw * Sxx - Sx * Sx; }
+    long double intercept(long double D) const { return (Sy * Sxx - Sxy * Sx) / D; }
+    long double slope(long double D) const { return (Sxy * Sw - Sy * Sx) / D; }
+};
 
 /// h = max(x, 0): a negative distance counts as 0.
 inline double distanceOf(double x) { return x > 0 ? x : 0; }
 
 /// The inputs every branch reads: n >= 2, times and values for 0..n, 1 <= m <= n.
-void requireRunInputs(const SeriesView& series, const ComputationState& state);
+void requireRunInputs(const SeriesView& series, const FitParameters& params);
+
+/// The series and the four state arrays of the methods with a level, a
+/// trend and their weights (codes 0, 2, 3 and 4) as their step loops index
+/// them; a loop takes them apart into locals (auto [t, y, L, T, A, B]).
+struct LevelTrendArrays {
+    const double* t;        // times
+    const double* y;        // transformed values
+    double *L, *T, *A, *B;  // levels, trends, level and trend weights
+
+    [[gnu::always_inline]] void store(int i, double a, double b, double level, double trend) const {
+        A[i] = a;
+        B[i] = b;
+        L[i] = level;
+        T[i] = trend;
+    }
+};
+
+/// The arrays of a run of codes 0, 2, 3 or 4, its inputs and the four
+/// arrays checked.
+LevelTrendArrays levelTrendArrays(const SeriesView& series, const FitParameters& params,
+                                  EngineStates& state);
 
 /// An engine array the branch writes for states 0..n.
-inline void requireStates(const ComputationState& state, const std::vector<double>& array) {
-    require(array.size() > static_cast<std::size_t>(state.obsCount));
+inline void requireStates(const SeriesView& series, const std::vector<double>& array) {
+    require(array.size() > static_cast<std::size_t>(series.obsCount));
 }
 
 /// Element i of an array a query reads; a missing element stops the command.

@@ -2,6 +2,8 @@
 // cascaded smoothings (5) or from discounted least squares (7). They share
 // the start, the two-point differences for alpha near 1 and the queries.
 
+#include <optional>
+
 #include "engine/EngineCommon.h"
 #include "engine/Forecasts.h"
 #include "engine/Methods.h"
@@ -13,70 +15,76 @@ namespace {
 /// Above this alpha the discounts vanish: two-point start and differences.
 constexpr double nearlyOne = 0.999999;
 
-void requireLinearArrays(const SeriesView& series, const ComputationState& state) {
-    requireRunInputs(series, state);
-    requireStates(state, state.levels);
-    requireStates(state, state.trends);
+void requireLinearArrays(const SeriesView& series, const FitParameters& params,
+                         const EngineStates& state) {
+    requireRunInputs(series, params);
+    requireStates(series, state.levels);
+    requireStates(series, state.trends);
 }
 
 /// State 0: the line through the first two observations, or the weighted
 /// least-squares line over the first m, in the age seen from t[0].
-void linearTrendStart(const SeriesView& series, ComputationState& state, TimePower& discount) {
+void linearTrendStart(const SeriesView& series, const FitParameters& params, EngineStates& state,
+                      TimePower& discount) {
     const double* t = series.times.data();
     const double* y = series.transValues.data();
-    const double q = state.meanSpacing;
-    if (state.initCount == 2 || state.alpha > nearlyOne) {
+    const double q = series.meanSpacing;
+    if (params.initCount == 2 || params.alpha > nearlyOne) {
         state.trends[0] = -(y[2] - y[1]) / (t[2] - t[1]);
         state.levels[0] = q * state.trends[0] + y[1];
-        // Observation 0 reads as the start (the command's own series only:
-        // a series shared between threads is never written).
-        if (!state.transValues.empty()) state.transValues[0] = state.levels[0];
+        // Observation 0 reads as the start: the owner of the series writes it.
+        state.startIsObservationZero = true;
         return;
     }
-    long double Sw = 0, Sa = 0, Saa = 0, Sy = 0, Say = 0;
-    for (int j = 1; j <= state.initCount; ++j) {
-        const long double a = static_cast<long double>(t[0]) - t[j];
-        const long double w = discount.evaluate(t[j] - t[0]);
-        Sw += w;
-        Sa += w * a;
-        Saa += w * a * a;
-        Sy += w * y[j];
-        Say += w * a * y[j];
-    }
-    const long double D = Sw * Saa - Sa * Sa;
-    state.levels[0] = static_cast<double>((Sy * Saa - Say * Sa) / D);
-    state.trends[0] = static_cast<double>((Say * Sw - Sy * Sa) / D);
+    WeightedLine line;
+    for (int j = 1; j <= params.initCount; ++j)
+        line.add(discount.evaluate(t[j] - t[0]), static_cast<long double>(t[0]) - t[j], y[j]);
+    const long double D = line.determinant();
+    state.levels[0] = static_cast<double>(line.intercept(D));
+    state.trends[0] = static_cast<double>(line.slope(D));
 }
 
 /// alpha near 1: every state is its observation with minus the slope from the previous one.
-void twoPointDifferences(const SeriesView& series, ComputationState& state) {
+void twoPointDifferences(const SeriesView& series, EngineStates& state) {
     const double* t = series.times.data();
     const double* y = series.transValues.data();
     // The first step's difference reads the start as observation 0.
-    for (int i = 1; i <= state.obsCount; ++i) {
+    for (int i = 1; i <= series.obsCount; ++i) {
         const double previous = i == 1 ? state.levels[0] : y[i - 1];
         state.trends[i] = -(y[i] - previous) / (t[i] - t[i - 1]);
         state.levels[i] = y[i];
     }
 }
 
+/// The arrays a linear run steps through.
+struct LinearArrays {
+    const double *t, *y;  // times, transformed values
+    double *L, *T;        // levels, trends
+};
+
+/// Checks the inputs and writes state 0, and for alpha near 1 every state:
+/// the arrays when the smoothing itself is still to run.
+std::optional<LinearArrays> startLinearRun(const SeriesView& series, const FitParameters& params,
+                                           EngineStates& state, TimePower& discount) {
+    requireLinearArrays(series, params, state);
+    linearTrendStart(series, params, state, discount);
+    if (params.alpha > nearlyOne) {
+        twoPointDifferences(series, state);
+        return std::nullopt;
+    }
+    return LinearArrays{series.times.data(), series.transValues.data(), state.levels.data(),
+                        state.trends.data()};
+}
+
 }  // namespace
 
-void runDoubleSmoothing(const SeriesView& series, ComputationState& state) {
-    requireLinearArrays(series, state);
-    const double alpha = state.alpha;
-    TimePower discount = TimePower::discount(alpha);
-    linearTrendStart(series, state, discount);
-    if (alpha > nearlyOne) {
-        twoPointDifferences(series, state);
-        return;
-    }
-    const int n = state.obsCount;
-    const double q = state.meanSpacing;
-    const double* t = series.times.data();
-    const double* y = series.transValues.data();
-    double* L = state.levels.data();
-    double* T = state.trends.data();
+void runDoubleSmoothing(const SeriesView& series, const FitParameters& params, EngineStates& state) {
+    TimePower discount = TimePower::discount(params.alpha);
+    const std::optional<LinearArrays> arrays = startLinearRun(series, params, state, discount);
+    if (!arrays) return;
+    const auto [t, y, L, T] = *arrays;
+    const int n = series.obsCount;
+    const double q = series.meanSpacing;
 
     const double beta = discount(q);
     double age1 = q * beta / (1 - beta);
@@ -104,24 +112,16 @@ void runDoubleSmoothing(const SeriesView& series, ComputationState& state) {
     state.stepWeight = s;
 }
 
-void runDlsLinear(const SeriesView& series, ComputationState& state) {
-    requireLinearArrays(series, state);
-    const double alpha = state.alpha;
-    TimePower discount = TimePower::discount(alpha);
-    linearTrendStart(series, state, discount);
-    if (alpha > nearlyOne) {
-        twoPointDifferences(series, state);
-        return;
-    }
-    const int n = state.obsCount;
-    const long double q = state.meanSpacing;
-    const double* t = series.times.data();
-    const double* y = series.transValues.data();
-    double* L = state.levels.data();
-    double* T = state.trends.data();
+void runDlsLinear(const SeriesView& series, const FitParameters& params, EngineStates& state) {
+    TimePower discount = TimePower::discount(params.alpha);
+    const std::optional<LinearArrays> arrays = startLinearRun(series, params, state, discount);
+    if (!arrays) return;
+    const auto [t, y, L, T] = *arrays;
+    const int n = series.obsCount;
+    const long double q = series.meanSpacing;
 
     // As if the starting line had been observed at every multiple of q into the past.
-    const long double beta = discount(state.meanSpacing);
+    const long double beta = discount(series.meanSpacing);
     const long double ratio = beta / (1 - beta);
     double age0 = static_cast<double>(1 / (1 - beta));
     double age1 = static_cast<double>(ratio * age0 * q);
@@ -149,12 +149,12 @@ void runDlsLinear(const SeriesView& series, ComputationState& state) {
     state.dlsValueSum1 = value1;
 }
 
-double forecastLinearTrend(const ComputationState& state, int i, double h) {
+double forecastLinearTrend(const FitParameters&, const EngineStates& state, int i, double h) {
     return linearForecast(stateAt(state.levels, i), stateAt(state.trends, i), h);
 }
 
-double vareLinearTrend(const ComputationState& state, double x) {
-    const long double alpha = state.alpha, h = x;
+double vareLinearTrend(const FitParameters& params, const EngineStates&, int, double x) {
+    const long double alpha = params.alpha, h = x;
     const long double c = (2 - alpha) * alpha;
     const long double k = alpha / (2 - alpha);
     return nonNegative((k * k * h * (2 * h - 1) / 6 + k * h + 1) * c * c * (h - 1) + 1);

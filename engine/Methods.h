@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/CommandFrame.h"
-#include "core/ComputationState.h"
-#include "core/MethodList.h"
+#include "core/EngineStates.h"
+#include "engine/FitParameters.h"
 #include "engine/SeriesView.h"
 #include "engine/holtwinters/PhaseWalk.h"
 
@@ -16,44 +16,45 @@ namespace karvo::engine {
 long double geomsumExtended(long double phi, long double x);
 
 // Code 0: simple exponential smoothing with a damped correction term.
-void runSimpleSmoothing(const SeriesView& series, ComputationState& state);
-double forecastSimpleSmoothing(const ComputationState& state, int i, double h);
-double smoothedSimpleSmoothing(const ComputationState& state, int i);
-double vareSimpleSmoothing(const ComputationState& state, int i, double h);
+void runSimpleSmoothing(const SeriesView& series, const FitParameters& params, EngineStates& state);
+double forecastSimpleSmoothing(const FitParameters& params, const EngineStates& state, int i, double h);
+double smoothedSimpleSmoothing(const EngineStates& state, int i);
+double vareSimpleSmoothing(const FitParameters& params, const EngineStates& state, int i, double h);
 
 // Code 1: irregularly observed ARIMA(0, 1, 1).
-void runArima(const SeriesView& series, ComputationState& state);
-double forecastArima(const ComputationState& state, int i);
-double vareArima(const ComputationState& state, int i, double h);
+void runArima(const SeriesView& series, const FitParameters& params, EngineStates& state);
+double forecastArima(const FitParameters& params, const EngineStates& state, int i, double h);
+double vareArima(const FitParameters& params, const EngineStates& state, int i, double h);
 
 // Codes 5 and 7: double exponential smoothing and DLS linear trend.
-void runDoubleSmoothing(const SeriesView& series, ComputationState& state);
-void runDlsLinear(const SeriesView& series, ComputationState& state);
-double forecastLinearTrend(const ComputationState& state, int i, double h);
-double vareLinearTrend(const ComputationState& state, double h);
+void runDoubleSmoothing(const SeriesView& series, const FitParameters& params, EngineStates& state);
+void runDlsLinear(const SeriesView& series, const FitParameters& params, EngineStates& state);
+double forecastLinearTrend(const FitParameters& params, const EngineStates& state, int i, double h);
+double vareLinearTrend(const FitParameters& params, const EngineStates& state, int i, double h);
 
 // Codes 2 and 3: Holt and modified Holt methods.
-void runHolt(const SeriesView& series, ComputationState& state, bool modified);
-double forecastHolt(const ComputationState& state, int i, double h);
-double vareHolt(const ComputationState& state, int i, double h);
+void runHolt(const SeriesView& series, const FitParameters& params, EngineStates& state, bool modified);
+double forecastHolt(const FitParameters& params, const EngineStates& state, int i, double h);
+double vareHolt(const FitParameters& params, const EngineStates& state, int i, double h);
 
-
-// Code 4: Holt-Winters method; the seasonality choices are read at every call.
+// Code 4: Holt-Winters method.
 /// With `forecasts` (n + 1 elements), also the one-step forecasts where the
 /// pass gives them (additive seasonal indices): true when forecasts[1..n]
 /// are the query's values. With `rowsOptional`, a run that gives them may
 /// leave the seasonal rows unwritten (beyond state 0): for a caller that
 /// reads nothing else of the seasons.
-bool runHoltWinters(const SeriesView& series, ComputationState& state, Seasonality seasonality, double* forecasts = nullptr,
-                    bool rowsOptional = false);
-double forecastHoltWinters(const SeriesView& series, const ComputationState& state, Seasonality seasonality, int i, double h);
-double smoothedHoltWinters(const SeriesView& series, const ComputationState& state, Seasonality seasonality, int i);
-double vareHoltWinters(const ComputationState& state, int i, double h);
+bool runHoltWinters(const SeriesView& series, const FitParameters& params, EngineStates& state,
+                    double* forecasts = nullptr, bool rowsOptional = false);
+double forecastHoltWinters(const SeriesView& series, const FitParameters& params,
+                           const EngineStates& state, int i, double h);
+double smoothedHoltWinters(const SeriesView& series, const FitParameters& params,
+                           const EngineStates& state, int i);
+double vareHoltWinters(const FitParameters& params, const EngineStates& state, int i, double h);
 
 // Codes 6 and 8: triple exponential smoothing and DLS quadratic trend.
-void runTripleSmoothing(const SeriesView& series, ComputationState& state);
-void runDlsQuadratic(const SeriesView& series, ComputationState& state);
-double forecastQuadraticTrend(const ComputationState& state, int i, double h);
-double vareQuadraticTrend(const ComputationState& state, double h);
+void runTripleSmoothing(const SeriesView& series, const FitParameters& params, EngineStates& state);
+void runDlsQuadratic(const SeriesView& series, const FitParameters& params, EngineStates& state);
+double forecastQuadraticTrend(const FitParameters& params, const EngineStates& state, int i, double h);
+double vareQuadraticTrend(const FitParameters& params, const EngineStates& state, int i, double h);
 
 }  // namespace karvo::engine

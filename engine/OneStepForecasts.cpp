@@ -47,39 +47,40 @@ LastDistance<Value, Function> lastDistance(Function f) {
 }
 
 /// The states i - 1 = 0..n-1 of `array` exist.
-void requireStates(const ComputationState& state, const std::vector<double>& array) {
-    require(array.size() >= static_cast<std::size_t>(state.obsCount));
+void requireStatesBeforeLast(const SeriesView& series, const std::vector<double>& array) {
+    require(array.size() >= static_cast<std::size_t>(series.obsCount));
 }
 
 template <class Forecast>
-void fill(const SeriesView& series, const ComputationState& state, std::vector<double>& out, Forecast&& forecastFrom) {
-    const int n = state.obsCount;
+void fill(const SeriesView& series, std::vector<double>& out, Forecast&& forecastFrom) {
+    const int n = series.obsCount;
     const double* t = series.times.data();
     double* F = out.data();
     F[0] = 0;
     for (int i = 1; i <= n; ++i) F[i] = forecastFrom(i - 1, distanceOf(t[i] - t[i - 1]));
 }
 
-void seasonalForecasts(const SeriesView& series, const ComputationState& state, Seasonality seasonality,
+void seasonalForecasts(const SeriesView& series, const FitParameters& params, const EngineStates& state,
                        std::vector<double>& out) {
-    const int K = state.seasonCount;
+    const int K = params.seasonCount;
     require(K >= 1 && state.seasonStates.size() >= static_cast<std::size_t>(K));
-    for (int k = 0; k < K; ++k) requireStates(state, state.seasonStates[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < K; ++k)
+        requireStatesBeforeLast(series, state.seasonStates[static_cast<std::size_t>(k)]);
     const double* L = state.levels.data();
     const double* T = state.trends.data();
     const double* t = series.times.data();
-    const bool multiplicative = isMultiplicative(seasonality);
+    const bool multiplicative = isMultiplicative(params.seasonality);
     auto finish = [&](int i, double h, long double season) {
         return engine::seasonalForecast(L[i], T[i], h, season, multiplicative);
     };
-    if (usesHarmonics(seasonality)) {
-        require(state.harmPeriods.size() >= static_cast<std::size_t>(K) &&
-                state.harmShifts.size() >= static_cast<std::size_t>(K));
-        fill(series, state, out, [&](int i, double h) {
+    if (usesHarmonics(params.seasonality)) {
+        require(params.harmPeriods.size() >= static_cast<std::size_t>(K) &&
+                params.harmShifts.size() >= static_cast<std::size_t>(K));
+        fill(series, out, [&](int i, double h) {
             const double tt = t[i] + h;
             long double season = 0;
             for (int k = 0; k < K; ++k)
-                season += static_cast<long double>(engine::holtwinters::harmonicValue(state, k, tt)) *
+                season += static_cast<long double>(engine::holtwinters::harmonicValue(params, k, tt)) *
                           state.seasonStates[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)];
             return finish(i, h, season);
         });
@@ -90,7 +91,7 @@ void seasonalForecasts(const SeriesView& series, const ComputationState& state, 
     require(K <= engine::holtwinters::maxSeasonCount);
     const double* rows[engine::holtwinters::maxSeasonCount];
     for (int k = 0; k < K; ++k) rows[k] = state.seasonStates[static_cast<std::size_t>(k)].data();
-    fill(series, state, out, [&](int i, double h) {
+    fill(series, out, [&](int i, double h) {
         const engine::SeasonPhase p = positions.of(t[i] + h);
         const long double season = (1 - static_cast<long double>(p.w)) * rows[p.p1][i] +
                                    static_cast<long double>(p.w) * rows[p.p2][i];
@@ -100,46 +101,46 @@ void seasonalForecasts(const SeriesView& series, const ComputationState& state, 
 
 }  // namespace
 
-void oneStepForecasts(const SeriesView& series, const ComputationState& state, const Controls& controls, std::vector<double>& out) {
-    const int n = state.obsCount;
+void oneStepForecasts(const SeriesView& series, const FitParameters& params, const EngineStates& state,
+                      std::vector<double>& out) {
+    const int n = series.obsCount;
     require(n >= 1 && series.times.size() > static_cast<std::size_t>(n));
     out.resize(static_cast<std::size_t>(n) + 1);
-    requireStates(state, state.levels);
+    requireStatesBeforeLast(series, state.levels);
     const double* L = state.levels.data();
-    const Method method = methodOfCode(state.methodCode);
-    if (traitsOf(method).trends) requireStates(state, state.trends);
+    const Method method = params.method;
+    if (traitsOf(method).trends) requireStatesBeforeLast(series, state.trends);
     const double* T = state.trends.data();
 
     switch (method) {
     case Method::simpleSmoothing: {
         // pow(1, h) is 1 for every h: plain smoothing on irregular times
         // needs no power per observation.
-        const bool undamped = state.delta == 1;
-        auto damp = lastDistance<double>([&](double h) { return undamped ? 1.0 : std::pow(state.delta, h); });
-        fill(series, state, out, [&](int i, double h) { return engine::simpleForecast(L[i], T[i], damp(h)); });
+        const bool undamped = params.delta == 1;
+        auto damp =
+            lastDistance<double>([&](double h) { return undamped ? 1.0 : std::pow(params.delta, h); });
+        fill(series, out, [&](int i, double h) { return engine::simpleForecast(L[i], T[i], damp(h)); });
         return;
     }
-    case Method::arima:
-        fill(series, state, out, [&](int i, double) { return L[i]; });
-        return;
+    case Method::arima: fill(series, out, [&](int i, double) { return L[i]; }); return;
     case Method::holt:
     case Method::modifiedHolt: {
-        auto sum = lastDistance<long double>([&](double h) { return engine::geomsumExtended(state.delta, h); });
-        fill(series, state, out, [&](int i, double h) { return engine::holtForecast(L[i], sum(h), T[i]); });
+        auto sum = lastDistance<long double>(
+            [&](double h) { return engine::geomsumExtended(params.delta, h); });
+        fill(series, out, [&](int i, double h) { return engine::holtForecast(L[i], sum(h), T[i]); });
         return;
     }
-    case Method::holtWinters:
-        seasonalForecasts(series, state, seasonalityOf(controls.UseHarm, controls.UseMult), out);
-        return;
+    case Method::holtWinters: seasonalForecasts(series, params, state, out); return;
     case Method::doubleSmoothing:
     case Method::dlsLinear:
-        fill(series, state, out, [&](int i, double h) { return engine::linearForecast(L[i], T[i], h); });
+        fill(series, out, [&](int i, double h) { return engine::linearForecast(L[i], T[i], h); });
         return;
     case Method::tripleSmoothing:
     case Method::dlsQuadratic: {
-        requireStates(state, state.quadTerms);
+        requireStatesBeforeLast(series, state.quadTerms);
         const double* C = state.quadTerms.data();
-        fill(series, state, out, [&](int i, double h) { return engine::quadraticForecast(L[i], T[i], C[i], h); });
+        fill(series, out,
+             [&](int i, double h) { return engine::quadraticForecast(L[i], T[i], C[i], h); });
         return;
     }
     }

@@ -7,24 +7,29 @@
 #include <cfloat>
 #include <cmath>
 
-#include "core/ComputationState.h"
+#include "core/EngineStates.h"
 #include "engine/EngineCommon.h"
+#include "engine/FitParameters.h"
 #include "engine/Forecasts.h"
 
 namespace karvo::engine {
 
 /// State 0 of code 0, and what its pass carries on with.
 struct SimpleStart {
+    LevelTrendArrays arrays;
     TimePower levelDiscount, trendDiscount;
     double level, correction, levelWeight, trendWeight;
 };
 
 /// Checks the run's inputs and arrays and writes state 0.
-SimpleStart startSimpleSmoothing(const SeriesView& series, ComputationState& state);
+SimpleStart startSimpleSmoothing(const SeriesView& series, const FitParameters& params,
+                                 EngineStates& state);
 
 /// Gamma 0 and damping 1: the trend weight is 0 at every step and the
 /// correction term keeps its start.
-inline bool isPlainSmoothing(const ComputationState& state) { return state.gamma == 0 && state.delta == 1; }
+inline bool isPlainSmoothing(const FitParameters& params) {
+    return params.gamma == 0 && params.delta == 1;
+}
 
 /// States 1..n of plain smoothing. With forecasts, visit(i, F) gets
 /// forecast(i - 1, t[i] - t[i - 1]) before state i is written: the same
@@ -33,14 +38,9 @@ inline bool isPlainSmoothing(const ComputationState& state) { return state.gamma
 /// raise a fault that belongs to the criterion, not to the run). Without
 /// StoreStates the pass only visits (for a caller that reads no state).
 template <bool WithForecasts, bool StoreStates = true, class Visit>
-bool plainSmoothingSteps(const SeriesView& series, ComputationState& state, SimpleStart& start, Visit&& visit) {
-    const int n = state.obsCount;
-    const double* t = series.times.data();
-    const double* y = series.transValues.data();
-    double* L = state.levels.data();
-    double* T = state.trends.data();
-    double* A = state.levelWeights.data();
-    double* B = state.trendWeights.data();
+bool plainSmoothingSteps(const SeriesView& series, SimpleStart& start, Visit&& visit) {
+    const int n = series.obsCount;
+    const LevelTrendArrays s = start.arrays;
     // A local copy: the stores into the arrays could otherwise reach it.
     TimePower levelDiscount = start.levelDiscount;
     WeightRecursion levelWeight(start.levelWeight);
@@ -57,14 +57,9 @@ bool plainSmoothingSteps(const SeriesView& series, ComputationState& state, Simp
             // The query's L + damping^h T with damping^h = 1.
             visit(i, simpleForecast(level, correction, 1.0));
         }
-        const double a = levelWeight.next(levelDiscount(t[i] - t[i - 1]));
-        level = a * (y[i] - correction) + (1 - a) * level;
-        if constexpr (StoreStates) {
-            A[i] = a;
-            B[i] = 0;
-            L[i] = level;
-            T[i] = correction;
-        }
+        const double a = levelWeight.next(levelDiscount(s.t[i] - s.t[i - 1]));
+        level = a * (s.y[i] - correction) + (1 - a) * level;
+        if constexpr (StoreStates) s.store(i, a, 0, level, correction);
     }
     return true;
 }

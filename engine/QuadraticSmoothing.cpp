@@ -32,18 +32,19 @@ Parabola solveNormalEquations(const long double S[5], const long double U[3]) {
              S[0] * S[3] * U[1] - S[1] * S[1] * U[2]) / D};
 }
 
-void store(ComputationState& state, int i, const Parabola& p) {
+void store(EngineStates& state, int i, const Parabola& p) {
     state.levels[i] = static_cast<double>(p.L);
     state.trends[i] = static_cast<double>(p.T);
     state.quadTerms[i] = static_cast<double>(p.C);
 }
 
 /// State 0: the weighted least-squares parabola over the first m observations.
-void quadraticStart(const SeriesView& series, ComputationState& state, TimePower& discount) {
+void quadraticStart(const SeriesView& series, const FitParameters& params, EngineStates& state,
+                    TimePower& discount) {
     const double* t = series.times.data();
     const double* y = series.transValues.data();
     long double S[5] = {0, 0, 0, 0, 0}, U[3] = {0, 0, 0};
-    for (int j = 1; j <= state.initCount; ++j) {
+    for (int j = 1; j <= params.initCount; ++j) {
         const long double a = static_cast<long double>(t[0]) - t[j];
         const long double w = discount.evaluate(t[j] - t[0]);
         long double wa = w;
@@ -56,22 +57,23 @@ void quadraticStart(const SeriesView& series, ComputationState& state, TimePower
     store(state, 0, solveNormalEquations(S, U));
 }
 
-void requireQuadraticArrays(const SeriesView& series, const ComputationState& state) {
-    requireRunInputs(series, state);
-    requireStates(state, state.levels);
-    requireStates(state, state.trends);
-    requireStates(state, state.quadTerms);
+void requireQuadraticArrays(const SeriesView& series, const FitParameters& params,
+                            const EngineStates& state) {
+    requireRunInputs(series, params);
+    requireStates(series, state.levels);
+    requireStates(series, state.trends);
+    requireStates(series, state.quadTerms);
 }
 
 }  // namespace
 
-void runTripleSmoothing(const SeriesView& series, ComputationState& state) {
-    requireQuadraticArrays(series, state);
-    TimePower discount = TimePower::discount(std::min(state.alpha, alphaBound));
-    quadraticStart(series, state, discount);
+void runTripleSmoothing(const SeriesView& series, const FitParameters& params, EngineStates& state) {
+    requireQuadraticArrays(series, params, state);
+    TimePower discount = TimePower::discount(std::min(params.alpha, alphaBound));
+    quadraticStart(series, params, state, discount);
 
-    const int n = state.obsCount;
-    const double q = state.meanSpacing;
+    const int n = series.obsCount;
+    const double q = series.meanSpacing;
     const double* t = series.times.data();
     const double* y = series.transValues.data();
     const double L0 = state.levels[0], T0 = state.trends[0], C0 = state.quadTerms[0];
@@ -122,19 +124,19 @@ void runTripleSmoothing(const SeriesView& series, ComputationState& state) {
     state.stepWeight = s;
 }
 
-void runDlsQuadratic(const SeriesView& series, ComputationState& state) {
-    requireQuadraticArrays(series, state);
-    TimePower discount = TimePower::discount(std::min(state.alpha, alphaBound));
-    quadraticStart(series, state, discount);
+void runDlsQuadratic(const SeriesView& series, const FitParameters& params, EngineStates& state) {
+    requireQuadraticArrays(series, params, state);
+    TimePower discount = TimePower::discount(std::min(params.alpha, alphaBound));
+    quadraticStart(series, params, state, discount);
 
-    const int n = state.obsCount;
-    const long double q = state.meanSpacing;
+    const int n = series.obsCount;
+    const long double q = series.meanSpacing;
     const double* t = series.times.data();
     const double* y = series.transValues.data();
     const long double L0 = state.levels[0], T0 = state.trends[0], C0 = state.quadTerms[0];
 
     // As if the starting parabola had been observed at every multiple of q into the past.
-    const long double beta = discount(state.meanSpacing);
+    const long double beta = discount(series.meanSpacing);
     const long double g = beta / (1 - beta);
     const long double q2 = q * q, q3 = q2 * q, q4 = q3 * q;
     double S[5], U[3];
@@ -173,12 +175,12 @@ void runDlsQuadratic(const SeriesView& series, ComputationState& state) {
     state.dlsValueSum2 = U[2];
 }
 
-double forecastQuadraticTrend(const ComputationState& state, int i, double x) {
+double forecastQuadraticTrend(const FitParameters&, const EngineStates& state, int i, double x) {
     return quadraticForecast(stateAt(state.levels, i), stateAt(state.trends, i), stateAt(state.quadTerms, i), x);
 }
 
-double vareQuadraticTrend(const ComputationState& state, double x) {
-    const long double alpha = state.alpha, h = x;
+double vareQuadraticTrend(const FitParameters& params, const EngineStates&, int, double x) {
+    const long double alpha = params.alpha, h = x;
     return nonNegative(alpha * alpha * (h * h * h * h - 1) + 1);
 }
 

@@ -2,6 +2,7 @@
 // per time unit; separate irregular weights for the two components.
 
 #include <algorithm>
+#include <type_traits>
 
 #include "engine/EngineCommon.h"
 #include "engine/Forecasts.h"
@@ -19,102 +20,80 @@ constexpr double gammaNegligible = 1e-07;
 
 }  // namespace
 
-SimpleStart startSimpleSmoothing(const SeriesView& series, ComputationState& state) {
-    requireRunInputs(series, state);
-    requireStates(state, state.levels);
-    requireStates(state, state.trends);
-    requireStates(state, state.levelWeights);
-    requireStates(state, state.trendWeights);
+SimpleStart startSimpleSmoothing(const SeriesView& series, const FitParameters& params,
+                                 EngineStates& state) {
+    const LevelTrendArrays s = levelTrendArrays(series, params, state);
+    const int m = params.initCount;
+    const double alpha = params.alpha, gamma = params.gamma;
+    const double q = series.meanSpacing;
 
-    const int m = state.initCount;
-    const double alpha = state.alpha, gamma = state.gamma;
-    const double q = state.meanSpacing;
-    const double* y = series.transValues.data();
-    double* L = state.levels.data();
-    double* T = state.trends.data();
-    double* A = state.levelWeights.data();
-    double* B = state.trendWeights.data();
-
-    SimpleStart start{TimePower::discount(alpha), TimePower::discount(gamma), 0, 0, 0, 0};
-    L[0] = static_cast<double>(weightedInitialMean(series, state, start.levelDiscount));
+    SimpleStart start{s, TimePower::discount(alpha), TimePower::discount(gamma), 0, 0, 0, 0};
+    s.L[0] = static_cast<double>(weightedInitialMean(series, params, start.levelDiscount));
     if (m == 1 || std::max(alpha, gamma) > nearlyOne) {
-        T[0] = y[1] - L[0];
+        s.T[0] = s.y[1] - s.L[0];
     } else {
         // The correction term starts from the mean weighted by the combined
         // discount of both components.
         const long double a = alpha;
         TimePower combined = TimePower::ofBase(1 - a - (1 - a) * gamma);
-        T[0] = static_cast<double>(weightedInitialMean(series, state, combined) - L[0]);
+        s.T[0] = static_cast<double>(weightedInitialMean(series, params, combined) - s.L[0]);
     }
-    A[0] = 1 - start.levelDiscount(q);
-    B[0] = 1 - start.trendDiscount(q);
-    start.level = L[0];
-    start.correction = T[0];
-    start.levelWeight = A[0];
-    start.trendWeight = B[0];
+    s.A[0] = 1 - start.levelDiscount(q);
+    s.B[0] = 1 - start.trendDiscount(q);
+    start.level = s.L[0];
+    start.correction = s.T[0];
+    start.levelWeight = s.A[0];
+    start.trendWeight = s.B[0];
     return start;
 }
 
-void runSimpleSmoothing(const SeriesView& series, ComputationState& state) {
-    SimpleStart start = startSimpleSmoothing(series, state);
-    if (isPlainSmoothing(state)) {
-        plainSmoothingSteps<false>(series, state, start, [](int, double) {});
+void runSimpleSmoothing(const SeriesView& series, const FitParameters& params, EngineStates& state) {
+    SimpleStart start = startSimpleSmoothing(series, params, state);
+    if (isPlainSmoothing(params)) {
+        plainSmoothingSteps<false>(series, start, [](int, double) {});
         return;
     }
-    const int n = state.obsCount;
-    const double phi = state.delta;
-    const double* t = series.times.data();
-    const double* y = series.transValues.data();
-    double* L = state.levels.data();
-    double* T = state.trends.data();
-    double* A = state.levelWeights.data();
-    double* B = state.trendWeights.data();
+    const int n = series.obsCount;
+    const double phi = params.delta;
+    const LevelTrendArrays s = start.arrays;
     TimePower levelDiscount = start.levelDiscount, trendDiscount = start.trendDiscount;
     TimePower decay = TimePower::ofBase(phi);
     WeightRecursion levelWeight(start.levelWeight), trendWeight(start.trendWeight);
     double level = start.level, correction = start.correction;
-    if (phi == 1) {
-        // Undamped: the decay is 1 at every step, and 1 times a value is the value.
+    auto steps = [&](auto withDecay) {
+        constexpr bool Damped = decltype(withDecay)::value;
         for (int i = 1; i <= n; ++i) {
-            const double d = t[i] - t[i - 1];
+            const double d = s.t[i] - s.t[i - 1];
             const double a = levelWeight.next(levelDiscount(d));
             const double b = trendWeight.next(trendDiscount(d));
-            level = a * (y[i] - correction) + (1 - a) * level;
-            correction = b == 0 ? correction : (1 - b) * correction + b * (y[i] - level);
-            A[i] = a;
-            B[i] = b;
-            L[i] = level;
-            T[i] = correction;
+            // Undamped, the decay is 1 at every step, and 1 times a value is
+            // the value: no power is taken.
+            const double damp = Damped ? decay(d) : 1.0;
+            auto damped = [damp](double x) { return Damped ? damp * x : x; };
+            level = a * (s.y[i] - damped(correction)) + (1 - a) * level;
+            // Without a trend weight the correction term only decays; the
+            // product 0 (y - L) adds nothing.
+            correction = b == 0 ? damped(correction) : damped(1 - b) * correction + b * (s.y[i] - level);
+            s.store(i, a, b, level, correction);
         }
-        return;
-    }
-    for (int i = 1; i <= n; ++i) {
-        const double d = t[i] - t[i - 1];
-        const double a = levelWeight.next(levelDiscount(d));
-        const double b = trendWeight.next(trendDiscount(d));
-        const double damp = decay(d);
-        level = a * (y[i] - damp * correction) + (1 - a) * level;
-        // Without a trend weight the correction term only decays; the
-        // product 0 (y - L) adds nothing.
-        correction = b == 0 ? damp * correction : damp * (1 - b) * correction + b * (y[i] - level);
-        A[i] = a;
-        B[i] = b;
-        L[i] = level;
-        T[i] = correction;
-    }
+    };
+    if (phi == 1)
+        steps(std::false_type{});
+    else
+        steps(std::true_type{});
 }
 
-double forecastSimpleSmoothing(const ComputationState& state, int i, double h) {
-    return simpleForecast(stateAt(state.levels, i), stateAt(state.trends, i), std::pow(state.delta, h));
+double forecastSimpleSmoothing(const FitParameters& params, const EngineStates& state, int i, double h) {
+    return simpleForecast(stateAt(state.levels, i), stateAt(state.trends, i), std::pow(params.delta, h));
 }
 
-double smoothedSimpleSmoothing(const ComputationState& state, int i) {
+double smoothedSimpleSmoothing(const EngineStates& state, int i) {
     const long double L = stateAt(state.levels, i);
     return static_cast<double>(L + stateAt(state.trends, i));
 }
 
-double vareSimpleSmoothing(const ComputationState& state, int i, double x) {
-    const long double alpha = state.alpha, gamma = state.gamma, phi = state.delta;
+double vareSimpleSmoothing(const FitParameters& params, const EngineStates& state, int i, double x) {
+    const long double alpha = params.alpha, gamma = params.gamma, phi = params.delta;
     const long double h = x;
     const long double A = stateAt(state.levelWeights, i);
     long double v;

@@ -7,9 +7,9 @@
 #include "core/FpGuard.h"
 #include "core/Lists.h"
 #include "core/NumberText.h"
-#include "engine/Engine.h"
 #include "input/MethodSettings.h"
 #include "input/Transform.h"
+#include "params/RecordFit.h"
 #include "report/Statistics.h"
 
 namespace karvo::output {

@@ -10,23 +10,30 @@
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
 #include "core/MethodList.h"
-#include "engine/Engine.h"
 #include "engine/PlainSmoothing.h"
 #include "input/Transform.h"
 #include "params/Likelihood.h"
 #include "params/ParamSelect.h"
+#include "params/RecordFit.h"
 
 namespace karvo {
 
-void applySearchVariable(ComputationState& state, double x) {
-    if (state.optimizeAlpha) state.alpha = x * state.alphaSlope + state.alphaOffset;
-    if (state.optimizeGamma) state.gamma = x * state.gammaSlope + state.gammaOffset;
-    if (state.optimizeDelta) state.delta = x * state.deltaSlope + state.deltaOffset;
-}
+void applySearchVariable(ComputationState& state, double x) { mapSearchVariable(state, x, state); }
 
 namespace {
 
 using enum Criterion;
+
+/// What one evaluation reads and writes: the series, the point's constants,
+/// a workspace for the states (the record's own, or a worker's) and the
+/// count of runs it adds to (a worker's is dropped).
+struct Evaluation {
+    const SeriesView& series;
+    const FitParameters& params;
+    EngineStates& states;
+    const Controls& controls;
+    std::int32_t& runCount;
+};
 
 /// Element i of a series, or out_of_range.
 double at(std::span<const double> values, int i) {
@@ -61,14 +68,14 @@ decltype(auto) withErrorCriterion(Criterion criterion, F&& f) {
 
 /// The term of observation i, in extended precision. Any fault inside it
 /// (forecast, vare, the back-transformation, a division) is the caller's to catch.
-long double criterionTerm(const SeriesView& series, const ComputationState& state, const Controls& controls, Criterion criterion,
-                          int i) {
+long double criterionTerm(const Evaluation& e, Criterion criterion, int i) {
+    const SeriesView& series = e.series;
     const double d = at(series.times, i) - at(series.times, i - 1);
-    const double F = forecast(series, state, controls, i - 1, d);
+    const double F = forecast(series, e.params, e.states, i - 1, d);
     if (criterion == maximalLikelihood) {
-        return scaledSquareError(at(series.transValues, i), F, vare(state, controls, i - 1, d));
+        return scaledSquareError(at(series.transValues, i), F, vare(e.params, e.states, i - 1, d));
     }
-    const long double G = InvTrans(controls, F);
+    const long double G = InvTrans(e.controls, F);
     const long double y = at(series.values, i);
     return withErrorCriterion(criterion, [&](auto c) { return errorTerm<decltype(c)::value>(y, G); });
 }
@@ -79,9 +86,9 @@ long double criterionTerm(const SeriesView& series, const ComputationState& stat
 /// rounds exactly as the plain product would, and a long series cannot
 /// overflow or underflow it. A fault of a vare query is left in the flags.
 /// `variances` holds v_1..v_n when the sum has already asked for them.
-double geometricMeanOfVariances(const SeriesView& series, const ComputationState& state, const Controls& controls,
-                                const std::vector<double>* variances) {
-    const int n = state.obsCount;
+double geometricMeanOfVariances(const Evaluation& e, const std::vector<double>* variances) {
+    const SeriesView& series = e.series;
+    const int n = series.obsCount;
     double mantissa = 1;
     long long exponent = 0;
     for (int i = 1; i <= n; ++i) {
@@ -90,7 +97,7 @@ double geometricMeanOfVariances(const SeriesView& series, const ComputationState
             v = (*variances)[static_cast<std::size_t>(i)];
         } else {
             const double d = at(series.times, i) - at(series.times, i - 1);
-            v = vare(state, controls, i - 1, d);
+            v = vare(e.params, e.states, i - 1, d);
         }
         mantissa *= v;
         if (mantissa != 0 && std::isfinite(mantissa)) {
@@ -110,26 +117,28 @@ double geometricMeanOfVariances(const SeriesView& series, const ComputationState
 
 /// The sum of the terms with every term its own protected unit: a term that
 /// fails is left out.
-long double sumOfTermsOneByOne(const SeriesView& series, const ComputationState& state, const Controls& controls, Criterion criterion) {
+long double sumOfTermsOneByOne(const Evaluation& e, Criterion criterion) {
     long double S = 0;
-    for (int i = 1; i <= state.obsCount; ++i) {
+    for (int i = 1; i <= e.series.obsCount; ++i) {
         long double term = 0;
-        if (tryFp([&] { term = criterionTerm(series, state, controls, criterion, i); })) S += term;
+        if (tryFp([&] { term = criterionTerm(e, criterion, i); })) S += term;
     }
     return S;
 }
 
 /// The terms summed plainly, faults left in the flags. Out of line: its
 /// loops are compiled apart from the scope around them.
-[[gnu::noinline]] long double plainSumOfTerms(const SeriesView& series, ComputationState& state, const Controls& controls,
-                                              Criterion criterion, std::vector<double>* variances,
+[[gnu::noinline]] long double plainSumOfTerms(const Evaluation& e, Criterion criterion,
+                                              std::vector<double>* variances,
                                               std::vector<double>& forecasts, bool forecastsGiven) {
-    const int n = state.obsCount;
+    const SeriesView& series = e.series;
+    const Controls& controls = e.controls;
+    const int n = series.obsCount;
     require(series.times.size() > static_cast<std::size_t>(n) &&
             series.values.size() > static_cast<std::size_t>(n) &&
             series.transValues.size() > static_cast<std::size_t>(n));
     const double* t = series.times.data();
-    if (!forecastsGiven) oneStepForecasts(series, state, controls, forecasts);
+    if (!forecastsGiven) oneStepForecasts(series, e.params, e.states, forecasts);
     const double* F = forecasts.data();
     long double S = 0;
     if (criterion == maximalLikelihood) {
@@ -137,7 +146,7 @@ long double sumOfTermsOneByOne(const SeriesView& series, const ComputationState&
         variances->resize(static_cast<std::size_t>(n) + 1);
         double* v = variances->data();
         for (int i = 1; i <= n; ++i) {
-            v[i] = vare(state, controls, i - 1, t[i] - t[i - 1]);
+            v[i] = vare(e.params, e.states, i - 1, t[i] - t[i - 1]);
             S += scaledSquareError(z[i], F[i], v[i]);
         }
     } else {
@@ -157,20 +166,20 @@ long double sumOfTermsOneByOne(const SeriesView& series, const ComputationState&
 /// when none of them raised a fault, nothing was to be left out and the sum
 /// is the same as term by term. Otherwise the sum is formed again one term
 /// at a time. The likelihood keeps its variances for the product.
-long double sumOfTerms(const SeriesView& series, ComputationState& state, const Controls& controls, Criterion criterion,
-                       std::vector<double>* variances, std::vector<double>& forecasts, bool forecastsGiven) {
+long double sumOfTerms(const Evaluation& e, Criterion criterion, std::vector<double>* variances,
+                       std::vector<double>& forecasts, bool forecastsGiven) {
     long double S = 0;
     bool clean = false;
     {
         FpScope scope;
-        S = plainSumOfTerms(series, state, controls, criterion, variances, forecasts, forecastsGiven);
+        S = plainSumOfTerms(e, criterion, variances, forecasts, forecastsGiven);
         clean = !fpFaultRaised();
     }
     if (clean) return S;
     if (variances) variances->clear();   // the product asks for each variance itself
     // The terms one by one ask the queries, which read all of the states.
-    if (forecastsGiven) completeStates(series, state, controls);
-    return sumOfTermsOneByOne(series, state, controls, criterion);
+    if (forecastsGiven) completeStates(e.series, e.params, e.states);
+    return sumOfTermsOneByOne(e, criterion);
 }
 
 /// The sum of the terms of plain simple smoothing on the untransformed scale
@@ -183,67 +192,66 @@ long double sumOfTerms(const SeriesView& series, ComputationState& state, const 
 /// The pass of sumInsidePlainRun, out of line: the step loop is compiled as
 /// for the plain run, apart from the scope around it.
 template <Criterion C, bool KeepStates>
-[[gnu::noinline]] std::optional<long double> plainRunSum(const SeriesView& series, ComputationState& state) {
-    engine::SimpleStart start = engine::startSimpleSmoothing(series, state);
+[[gnu::noinline]] std::optional<long double> plainRunSum(const SeriesView& series,
+                                                         const FitParameters& params,
+                                                         EngineStates& state) {
+    engine::SimpleStart start = engine::startSimpleSmoothing(series, params, state);
     const double* y = series.values.data();
     long double S = 0;
     auto add = [&](int i, double F) { S += errorTerm<C>(y[i], static_cast<long double>(F)); };
-    if (!engine::plainSmoothingSteps<true, KeepStates>(series, state, start, add)) return std::nullopt;
+    if (!engine::plainSmoothingSteps<true, KeepStates>(series, start, add)) return std::nullopt;
     return S;
 }
 
-std::optional<long double> sumInsidePlainRun(const SeriesView& series, ComputationState& state, const Controls& controls,
-                                             Criterion criterion, bool keepStates) {
-    const int n = state.obsCount;
-    if (methodOfCode(state.methodCode) != Method::simpleSmoothing || !engine::isPlainSmoothing(state) ||
-        transformationOf(controls) != Transformation::none ||
-        criterion < minimalMse || criterion > minimalMape || n < 1 ||
-        series.values.size() <= static_cast<std::size_t>(n) ||
-        state.runCount >= std::numeric_limits<std::int32_t>::max())
+std::optional<long double> sumInsidePlainRun(const Evaluation& e, Criterion criterion, bool keepStates) {
+    const SeriesView& series = e.series;
+    const int n = series.obsCount;
+    if (e.params.method != Method::simpleSmoothing || !engine::isPlainSmoothing(e.params) ||
+        transformationOf(e.controls) != Transformation::none || criterion < minimalMse ||
+        criterion > minimalMape || n < 1 || series.values.size() <= static_cast<std::size_t>(n) ||
+        e.runCount >= std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     // The flags as the long way would find them.
     FpScope undo(FpScope::Start::asFound);
-    state.runCount += 1;
+    e.runCount += 1;
     const std::optional<long double> S = withErrorCriterion(criterion, [&](auto c) {
-        return keepStates ? plainRunSum<decltype(c)::value, true>(series, state)
-                          : plainRunSum<decltype(c)::value, false>(series, state);
+        return keepStates ? plainRunSum<decltype(c)::value, true>(series, e.params, e.states)
+                          : plainRunSum<decltype(c)::value, false>(series, e.params, e.states);
     });
     if (!S || fpFaultRaised()) {
-        state.runCount -= 1;
+        e.runCount -= 1;
         return std::nullopt;
     }
     undo.keepFlags();
     return S;
 }
 
-double evaluate(const SeriesView& series, ComputationState& state, const Controls& controls, double x, bool keepStates) {
-    applySearchVariable(state, x);
-    const int n = state.obsCount;
+double evaluate(const Evaluation& e, bool keepStates) {
+    const int n = e.series.obsCount;
     // The list's index as it is: one outside the list (only a damaged
     // settings file gives one) sums nothing.
-    const auto criterion = static_cast<Criterion>(controls.criterion);
+    const auto criterion = static_cast<Criterion>(e.controls.criterion);
     long double S = 0;
-    if (const std::optional<long double> sum = sumInsidePlainRun(series, state, controls, criterion, keepStates)) {
+    if (const std::optional<long double> sum = sumInsidePlainRun(e, criterion, keepStates)) {
         S = *sum;
     } else {
         // Kept between calls: a long series would otherwise map fresh pages every run.
         thread_local std::vector<double> forecasts, variances;
-        const bool given = runGivingForecasts(series, state, controls, forecasts);
+        countRun(e.runCount);
+        const bool given = runGivingForecasts(e.series, e.params, e.states, forecasts);
         checkFp();   // the engine run is not a recoverable unit
 
         variances.clear();
         if (criterion >= minimalMse && criterion <= maximalLikelihood)
-            S = sumOfTerms(series, state, controls, criterion, &variances, forecasts, given);
+            S = sumOfTerms(e, criterion, &variances, forecasts, given);
         if (criterion == maximalLikelihood) {
-            const double scale =
-                geometricMeanOfVariances(series, state, controls, variances.empty() ? nullptr : &variances);
+            const double scale = geometricMeanOfVariances(e, variances.empty() ? nullptr : &variances);
             checkFp();   // a failing variance in the product stops the command
             S *= scale;
         }
     }
     const double result = static_cast<double>(S / n);
     checkFp();
-    state.criterionValue = result;
     return result;
 }
 
@@ -252,12 +260,12 @@ double evaluate(const SeriesView& series, ComputationState& state, const Control
 /// criterion value, so that the search moves away from it; the flags are
 /// left as the trial found them. A stop with a message of its own, or a lack
 /// of memory, still stops the command.
-double evaluateTrial(const SeriesView& series, ComputationState& state, const Controls& controls, double x, bool keepStates) {
-    if (!controls.skipFailedTrials) return evaluate(series, state, controls, x, keepStates);
+double evaluateTrial(const Evaluation& e, bool keepStates) {
+    if (!e.controls.skipFailedTrials) return evaluate(e, keepStates);
     {
         FpScope undo(FpScope::Start::asFound);
         try {
-            const double value = evaluate(series, state, controls, x, keepStates);
+            const double value = evaluate(e, keepStates);
             undo.keepFlags();
             return value;
         } catch (const FloatingPointFault&) {
@@ -265,18 +273,24 @@ double evaluateTrial(const SeriesView& series, ComputationState& state, const Co
         } catch (const std::out_of_range&) {
         }
     }
-    state.criterionValue = std::numeric_limits<double>::infinity();
-    return state.criterionValue;
+    return std::numeric_limits<double>::infinity();
 }
 
 }  // namespace
 
 double criterium(ComputationState& state, const Controls& controls, double x) {
-    return evaluateTrial(seriesOf(state), state, controls, x, true);
+    applySearchVariable(state, x);
+    const SeriesView series = seriesOf(state);
+    const FitParameters params = fitParametersOf(state, controls);
+    state.criterionValue = evaluateTrial({series, params, state, controls, state.runCount}, true);
+    takeStartAsObservationZero(state);
+    return state.criterionValue;
 }
 
-double criteriumValue(const SeriesView& series, ComputationState& state, const Controls& controls, double x) {
-    return evaluateTrial(series, state, controls, x, false);
+double criteriumValue(const SeriesView& series, const FitParameters& params, EngineStates& workspace,
+                      const Controls& controls) {
+    std::int32_t runs = 0;  // a worker's runs are not the command's
+    return evaluateTrial({series, params, workspace, controls, runs}, false);
 }
 
 }  // namespace karvo

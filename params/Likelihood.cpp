@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/FpGuard.h"
-#include "engine/Engine.h"
 #include "input/Transform.h"
+#include "params/RecordFit.h"
 
 namespace karvo {
 

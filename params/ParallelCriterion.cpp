@@ -1,90 +1,63 @@
 #include "params/ParallelCriterion.h"
 
 #include <algorithm>
-#include <chrono>
+#include <array>
 #include <cfenv>
+#include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
-#include <utility>
+#include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "core/CommandFrame.h"
 #include "core/Cores.h"
 #include "core/FpGuard.h"
 #include "params/ParamSelect.h"
+#include "params/RecordFit.h"
 
 namespace karvo {
 
 namespace {
 
-/// What the state lends out while the workers' copy of it is taken: the
-/// series, which the workers share, and the engine arrays a run overwrites
-/// for states 0..n before it reads them, which the workers get at the right
-/// sizes instead of as copies.
-struct EngineArrays {
-    std::vector<double> times, values, transValues;
-    std::vector<double> levels, trends, quadTerms, levelWeights, trendWeights, arimaVariances, normErrors;
-    std::vector<std::vector<double>> seasonStates;
+/// The arrays of a workspace, besides the seasonal rows. A run writes every
+/// element before it reads it.
+constexpr std::array<std::vector<double> EngineStates::*, 8> workspaceArrays = {
+    &EngineStates::levels,           &EngineStates::trends,       &EngineStates::quadTerms,
+    &EngineStates::levelWeights,     &EngineStates::trendWeights, &EngineStates::arimaVariances,
+    &EngineStates::seasonSquareSums, &EngineStates::harmValues,
+};
 
-    void takeFrom(ComputationState& s) {
-        times = std::move(s.times);
-        values = std::move(s.values);
-        transValues = std::move(s.transValues);
-        levels = std::move(s.levels);
-        trends = std::move(s.trends);
-        quadTerms = std::move(s.quadTerms);
-        levelWeights = std::move(s.levelWeights);
-        trendWeights = std::move(s.trendWeights);
-        arimaVariances = std::move(s.arimaVariances);
-        normErrors = std::move(s.normErrors);
-        seasonStates = std::move(s.seasonStates);
-    }
-    void giveBack(ComputationState& s) {
-        s.times = std::move(times);
-        s.values = std::move(values);
-        s.transValues = std::move(transValues);
-        s.levels = std::move(levels);
-        s.trends = std::move(trends);
-        s.quadTerms = std::move(quadTerms);
-        s.levelWeights = std::move(levelWeights);
-        s.trendWeights = std::move(trendWeights);
-        s.arimaVariances = std::move(arimaVariances);
-        s.normErrors = std::move(normErrors);
-        s.seasonStates = std::move(seasonStates);
-    }
-    /// The sizes of the arrays, for the copies.
-    struct Sizes {
-        std::size_t levels, trends, quadTerms, levelWeights, trendWeights, arimaVariances;
-        std::vector<std::size_t> seasonStates;
+/// The sizes of the record's arrays, taken on the search's thread so that a
+/// worker can make its workspace in its own time.
+struct WorkspaceShape {
+    std::array<std::size_t, workspaceArrays.size()> arrays{};
+    std::vector<std::size_t> seasonRows;
 
-        /// The copy's arrays at these sizes, zero-filled.
-        void apply(ComputationState& copy) const {
-            copy.levels.assign(levels, 0.0);
-            copy.trends.assign(trends, 0.0);
-            copy.quadTerms.assign(quadTerms, 0.0);
-            copy.levelWeights.assign(levelWeights, 0.0);
-            copy.trendWeights.assign(trendWeights, 0.0);
-            copy.arimaVariances.assign(arimaVariances, 0.0);
-            copy.seasonStates.resize(seasonStates.size());
-            for (std::size_t k = 0; k < seasonStates.size(); ++k) copy.seasonStates[k].assign(seasonStates[k], 0.0);
-        }
-    };
-    Sizes sizes() const {
-        Sizes z{levels.size(), trends.size(), quadTerms.size(), levelWeights.size(),
-                trendWeights.size(), arimaVariances.size(), {}};
-        for (const auto& k : seasonStates) z.seasonStates.push_back(k.size());
-        return z;
+    explicit WorkspaceShape(const EngineStates& states) {
+        for (std::size_t a = 0; a < arrays.size(); ++a) arrays[a] = (states.*workspaceArrays[a]).size();
+        for (const auto& row : states.seasonStates) seasonRows.push_back(row.size());
+    }
+    /// A workspace of this shape, zero-filled.
+    std::unique_ptr<EngineStates> make() const {
+        auto states = std::make_unique<EngineStates>();
+        for (std::size_t a = 0; a < arrays.size(); ++a)
+            ((*states).*workspaceArrays[a]).assign(arrays[a], 0.0);
+        states->seasonStates.resize(seasonRows.size());
+        for (std::size_t k = 0; k < seasonRows.size(); ++k)
+            states->seasonStates[k].assign(seasonRows[k], 0.0);
+        return states;
+    }
+    std::size_t doubles() const {
+        std::size_t count = 0;
+        for (std::size_t size : arrays) count += size;
+        for (std::size_t size : seasonRows) count += size;
+        return count;
     }
 };
 
 /// Doubles of the engine arrays a run writes.
-std::size_t stateDoubles(const ComputationState& s) {
-    std::size_t count = s.levels.size() + s.trends.size() + s.quadTerms.size() + s.levelWeights.size() +
-                        s.trendWeights.size() + s.arimaVariances.size();
-    for (const auto& k : s.seasonStates) count += k.size();
-    return count;
-}
+std::size_t stateDoubles(const ComputationState& s) { return WorkspaceShape(s).doubles(); }
 
 /// Bytes a worker holds for this state: its own states, and the one-step
 /// forecasts and variances its criterion keeps (the series is shared).
@@ -145,23 +118,18 @@ double ParallelCriterion::steadySeconds() {
 void ParallelCriterion::startWorkers() {
     started_ = true;
     judge_.workersStarted();
-    // One copy of the settings, taken while the state lends out its series
-    // (shared) and its engine arrays (only sized in the workers' copies).
-    // The workers copy it in their own time and take points as they become
-    // ready.
-    std::shared_ptr<const ComputationState> prototype;
-    EngineArrays arrays;
-    arrays.takeFrom(state_);
-    const EngineArrays::Sizes sizes = arrays.sizes();
+    // The series and the settings are the record's, read-only while the
+    // search runs; each worker makes a workspace of the record's shape in
+    // its own time and takes points as they become ready.
+    series_ = seriesOf(state_);
+    params_ = fitParametersOf(state_, controls_);
+    std::shared_ptr<const WorkspaceShape> shape;
     try {
-        prototype = std::make_shared<const ComputationState>(state_);
+        shape = std::make_shared<const WorkspaceShape>(state_);
     } catch (...) {
-        arrays.giveBack(state_);
-        judge_.giveUp();   // no copy: the search goes on alone
+        judge_.giveUp();  // no room: the search goes on alone
         return;
     }
-    arrays.giveBack(state_);
-    series_ = seriesOf(state_);   // read-only while the search runs
     std::fenv_t environment;
     std::fegetenv(&environment);
     workers_.reserve(static_cast<std::size_t>(planned_));
@@ -171,19 +139,18 @@ void ParallelCriterion::startWorkers() {
         try {
             workers_.push_back(std::make_unique<Worker>());
             Worker& worker = *workers_.back();
-            threads_.emplace_back([this, &worker, prototype, environment, sizes]() mutable {
-                // A worker that cannot have its copy leaves its share to the others.
-                std::unique_ptr<ComputationState> copy;
+            threads_.emplace_back([this, &worker, shape, environment]() mutable {
+                // A worker that cannot have its workspace leaves its share to the others.
+                std::unique_ptr<EngineStates> workspace;
                 try {
-                    copy = std::make_unique<ComputationState>(*prototype);
-                    sizes.apply(*copy);
+                    workspace = shape->make();
                 } catch (...) {
-                    copy.reset();
+                    workspace.reset();
                 }
-                prototype.reset();   // the last worker to copy it frees it
+                shape.reset();  // the last worker to use it frees it
                 std::fesetenv(&environment);
-                if (copy) {
-                    work(worker, *copy);
+                if (workspace) {
+                    work(worker, *workspace);
                 } else {
                     while (awaitJob(worker) != &stopSignal_) {
                     }
@@ -284,8 +251,7 @@ double ParallelCriterion::value(double x) {
     // As the plain search leaves it: one more run, the point's constants
     // and its criterion value.
     judge_.valueTaken();
-    require(state_.runCount < std::numeric_limits<std::int32_t>::max());
-    state_.runCount += 1;
+    countRun(state_.runCount);
     applySearchVariable(state_, x);
     if (job->error) std::rethrow_exception(job->error);
     state_.criterionValue = job->f;
@@ -302,28 +268,20 @@ ParallelCriterion::Job* ParallelCriterion::awaitJob(Worker& worker) {
     }
 }
 
-void ParallelCriterion::work(Worker& worker, ComputationState& copy) {
+void ParallelCriterion::work(Worker& worker, EngineStates& workspace) {
     worker.idle.store(true, std::memory_order_release);
     for (;;) {
         Job* job = awaitJob(worker);
         if (job == &stopSignal_) return;
         const Mapping& m = job->mapping;
-        copy.alpha = m.alpha;
-        copy.gamma = m.gamma;
-        copy.delta = m.delta;
-        copy.optimizeAlpha = m.optimizeAlpha;
-        copy.optimizeGamma = m.optimizeGamma;
-        copy.optimizeDelta = m.optimizeDelta;
-        copy.alphaSlope = m.alphaSlope;
-        copy.alphaOffset = m.alphaOffset;
-        copy.gammaSlope = m.gammaSlope;
-        copy.gammaOffset = m.gammaOffset;
-        copy.deltaSlope = m.deltaSlope;
-        copy.deltaOffset = m.deltaOffset;
-        copy.runCount = 0;
+        FitParameters point = params_;
+        point.alpha = m.alpha;
+        point.gamma = m.gamma;
+        point.delta = m.delta;
+        mapSearchVariable(m, job->x, point);
         clearFp();
         try {
-            job->f = criteriumValue(series_, copy, controls_, job->x);
+            job->f = criteriumValue(series_, point, workspace, controls_);
         } catch (...) {
             job->error = std::current_exception();
         }

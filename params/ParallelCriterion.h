@@ -1,6 +1,6 @@
 #pragma once
 // The criterion evaluated on spare cores. Worker threads share the series
-// of the command, hold engine arrays of their own and evaluate the points a search is
+// of the command, hold a workspace of engine states of their own and evaluate the points a search is
 // likely to ask for next while it waits for the current one. A value the
 // search asks for comes from a worker when one has it (or is computing it),
 // otherwise the search's own thread computes it on the command's state, as
@@ -17,6 +17,8 @@
 
 #include "core/ComputationState.h"
 #include "core/Controls.h"
+#include "core/EngineStates.h"
+#include "engine/FitParameters.h"
 #include "engine/SeriesView.h"
 #include "params/LookaheadJudge.h"
 #include "params/PointSource.h"
@@ -73,7 +75,8 @@ private:
 
     ComputationState& state_;
     const Controls& controls_;
-    SeriesView series_;   // the state's, shared by the workers
+    SeriesView series_;     // the state's, shared by the workers
+    FitParameters params_;  // the state's, the constants aside
     Mapping mapping_;
     Job stopSignal_{0, {}};
     std::vector<std::unique_ptr<Worker>> workers_;
@@ -85,7 +88,7 @@ private:
     LookaheadJudge judge_;
 
     void startWorkers();
-    void work(Worker& worker, ComputationState& copy);
+    void work(Worker& worker, EngineStates& workspace);
     Job* awaitJob(Worker& worker);
     Job* findJob(double x) const;
     void retire(std::vector<std::unique_ptr<Job>>& jobs);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/CommandFrame.h"
+#include "core/CommandWatch.h"
 #include "core/FpGuard.h"
 #include "core/NumberText.h"
 #include "params/ParallelCriterion.h"
@@ -14,13 +15,14 @@ namespace karvo {
 
 namespace {
 
-/// An edit box holding a fixed constant and its two messages.
+/// An edit box holding a fixed constant, its two messages and the constant.
 struct ConstantEdit {
     const std::string& text;
     bool enabled;
     bool zeroAllowed;   // [0, 1] rather than (0, 1]
     const char* invalidMessage;
     const char* rangeMessage;
+    double& into;
 };
 
 /// The edit's value when it is enabled; stops on text that is not a number
@@ -40,22 +42,19 @@ bool setFlagsAndStartValues(ComputationState& state, const Controls& controls);
 void optimise(ComputationState& state, PointSource& points);
 
 void readFixedConstants(ComputationState& state, const Controls& controls) {
-    if (auto v = readConstant(state, {controls.alfat, controls.alfatEnabled, false,
-                                      "Invalid alpha smoothing constant value",
-                                      "Alpha smoothing constant must be a number from (0, 1]"}))
-        state.alpha = *v;
-    if (auto v = readConstant(state, {controls.gamat, controls.gamatEnabled, true,
-                                      "Invalid gamma smoothing constant value",
-                                      "Gamma smoothing constant must be a number from [0, 1]"}))
-        state.gamma = *v;
-    if (auto v = readConstant(state, {controls.deltat, controls.deltatEnabled, true,
-                                      "Invalid delta smoothing constant value",
-                                      "Delta smoothing constant must be a number from [0, 1]"}))
-        state.delta = *v;
-    if (auto v = readConstant(state, {controls.dampt, controls.damptEnabled, false,
-                                      "Invalid damping constant value",
-                                      "Damping constant must be a number from (0, 1]"}))
-        state.delta = *v;
+    // In this order: the damping constant, read last, takes delta's place.
+    const ConstantEdit edits[] = {
+        {controls.alfat, controls.alfatEnabled, false, "Invalid alpha smoothing constant value",
+         "Alpha smoothing constant must be a number from (0, 1]", state.alpha},
+        {controls.gamat, controls.gamatEnabled, true, "Invalid gamma smoothing constant value",
+         "Gamma smoothing constant must be a number from [0, 1]", state.gamma},
+        {controls.deltat, controls.deltatEnabled, true, "Invalid delta smoothing constant value",
+         "Delta smoothing constant must be a number from [0, 1]", state.delta},
+        {controls.dampt, controls.damptEnabled, false, "Invalid damping constant value",
+         "Damping constant must be a number from (0, 1]", state.delta},
+    };
+    for (const ConstantEdit& edit : edits)
+        if (auto v = readConstant(state, edit)) edit.into = *v;
 }
 
 }  // namespace
@@ -99,7 +98,35 @@ bool setFlagsAndStartValues(ComputationState& state, const Controls& controls) {
     return state.optimizeAlpha || state.optimizeGamma || state.optimizeDelta;
 }
 
+/// A search's points as a front end watches them: the runs so far go to it
+/// after each run, and a stop it asked for ends the search before the next.
+class WatchedPoints final : public PointSource {
+public:
+    WatchedPoints(PointSource& points, ComputationState& state) : points_(points), state_(state) {}
+    void beginSearch(const ComputationState& s) override { points_.beginSearch(s); }
+    double value(double x) override {
+        state_.watch->checkStop();
+        const double f = points_.value(x);
+        state_.watch->runs.store(state_.runCount, std::memory_order_relaxed);
+        return f;
+    }
+    int spareEvaluations() const override { return points_.spareEvaluations(); }
+    void expect(const std::vector<double>& xs) override { points_.expect(xs); }
+
+private:
+    PointSource& points_;
+    ComputationState& state_;
+};
+
+void search(ComputationState& state, PointSource& points);
+
 void optimise(ComputationState& state, PointSource& points) {
+    if (!state.watch) return search(state, points);
+    WatchedPoints watched(points, state);
+    search(state, watched);
+}
+
+void search(ComputationState& state, PointSource& points) {
     const int flags = state.optimizeAlpha + state.optimizeGamma + state.optimizeDelta;
     state.searchTolerance = 1e-07;
     if (flags > 1) {

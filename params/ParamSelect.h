@@ -6,6 +6,8 @@
 
 #include "core/ComputationState.h"
 #include "core/Controls.h"
+#include "core/EngineStates.h"
+#include "engine/FitParameters.h"
 #include "engine/SeriesView.h"
 
 namespace karvo {
@@ -25,11 +27,22 @@ void ParamSelect(ComputationState& state, const Controls& controls, const Object
 /// The objective: maps x onto the optimised constants, runs the engine and
 /// returns the chosen criterion (runCount grows by 1).
 double criterium(ComputationState& state, const Controls& controls, double x);
-/// criterium's value and runCount, on a series held apart from the state
-/// (shared by the look-ahead's workers), for an evaluation whose engine
-/// states nobody reads: where the value does not need them they are not all
-/// written.
-double criteriumValue(const SeriesView& series, ComputationState& state, const Controls& controls, double x);
+/// criterium's value at the constants of `params` (the search variable
+/// already mapped onto them), for a look-ahead worker: on a series shared
+/// with the command, in a workspace of the worker's own whose states nobody
+/// reads (where the value does not need them they are not all written), and
+/// counted nowhere.
+double criteriumValue(const SeriesView& series, const FitParameters& params, EngineStates& workspace,
+                      const Controls& controls);
+
+/// Every optimised constant of `line` := x * slope + offset, into `to`: the
+/// record itself, or the constants of a point a worker evaluates.
+template <class Line, class Constants>
+void mapSearchVariable(const Line& line, double x, Constants& to) {
+    if (line.optimizeAlpha) to.alpha = x * line.alphaSlope + line.alphaOffset;
+    if (line.optimizeGamma) to.gamma = x * line.gammaSlope + line.gammaOffset;
+    if (line.optimizeDelta) to.delta = x * line.deltaSlope + line.deltaOffset;
+}
 
 /// Step 1 of criterium: every optimised constant := x * slope + offset.
 void applySearchVariable(ComputationState& state, double x);

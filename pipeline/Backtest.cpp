@@ -7,9 +7,9 @@
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
 #include "core/NumberText.h"
-#include "engine/Engine.h"
 #include "input/MethodSettings.h"
 #include "input/Transform.h"
+#include "params/RecordFit.h"
 #include "pipeline/QuietFit.h"
 #include "pipeline/TextTable.h"
 

@@ -6,14 +6,25 @@
 #include "input/MethodSettings.h"
 #include "input/SeriesReader.h"
 #include "output/ResultsData.h"
-#include "engine/Engine.h"
 #include "params/ParamSelect.h"
+#include "params/RecordFit.h"
 #include "plot/Plot.h"
 #include "report/Results.h"
 
 namespace karvo {
 
+namespace {
+
+/// Tells a watching front end what the command does now; a stop it asked
+/// for ends the command here.
+void enter(ComputationState& state, CommandStage stage) {
+    if (state.watch) state.watch->enter(stage);
+}
+
+}  // namespace
+
 void Computation::writeReport(const Controls& controls, PipelineHost& host) {
+    enter(state, CommandStage::writing);
     try {
         ResultsResults(state, controls, results, host.nowText());
     } catch (...) {
@@ -27,6 +38,7 @@ void Computation::writeReport(const Controls& controls, PipelineHost& host) {
 // with it the new curves go over the old image in the old range.
 void Computation::plotSteps(const Controls& controls, Canvas* plot) {
     if (!plot) return;
+    enter(state, CommandStage::plotting);
     if (!controls.CombPlot) {
         DeletePlot(state, controls, *plot);
         AdjustPlotMargins(state, controls, *plot);
@@ -54,6 +66,7 @@ bool Computation::runSteps(const Controls& controls, PipelineHost& host, Canvas*
         readSeries();
         readmethod(state, controls);
         const auto fitStart = std::chrono::steady_clock::now();
+        enter(state, CommandStage::fitting);
         selectConstants(controls);
         run(state, controls);
         fitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - fitStart).count();

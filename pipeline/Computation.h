@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/CommandFrame.h"
+#include "core/CommandWatch.h"
 #include "core/ComputationState.h"
 #include "core/Controls.h"
 #include "output/ResultsData.h"
@@ -26,8 +27,6 @@ struct PipelineHost : CommandHost {
     /// The report document changed (also after a stop inside the report writer).
     virtual void reportChanged(const ReportDocument&) {}
 };
-
-inline constexpr const char* cancelledMessage = "Computation cancelled";
 
 class Computation {
 public:

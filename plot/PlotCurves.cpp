@@ -1,7 +1,7 @@
 #include "plot/PlotCurves.h"
 
-#include "engine/Engine.h"
 #include "input/Transform.h"
+#include "params/RecordFit.h"
 
 namespace karvo {
 

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "core/CommandFrame.h"
+#include "core/CommandWatch.h"
 #include "core/FpGuard.h"
 #include "core/Lists.h"
 #include "core/MethodList.h"
 #include "core/NumberText.h"
-#include "engine/Engine.h"
 #include "input/Transform.h"
 #include "params/Likelihood.h"
+#include "params/RecordFit.h"
 
 namespace karvo {
 
@@ -235,6 +236,7 @@ void writeHistory(ReportWriter& out, const ComputationState& state, const Contro
     out.heading("\ttime\tactual\tsmoothed\tforecast", true, 1);
     const int n = state.obsCount;
     for (int i = 1; i <= n; ++i) {
+        if (state.watch && i % 4096 == 0) state.watch->rowsWritten(i);
         double smoothed = InvTrans(controls, SmoothVal(state, controls, i));
         std::string row;
         row.reserve(80);

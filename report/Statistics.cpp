@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/CommandFrame.h"
-#include "engine/Engine.h"
 #include "input/Transform.h"
+#include "params/RecordFit.h"
 
 namespace karvo {
 

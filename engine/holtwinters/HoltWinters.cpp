@@ -29,11 +29,12 @@ using holtwinters::Recursion;
 /// With `rowsOptional` a run that gives them may leave the rows of seasonal
 /// indices unwritten; one that does not give them writes them.
 template <bool Harmonic, bool Multiplicative>
-bool runRecursion(const SeriesView& series, ComputationState& state, double* forecasts, bool rowsOptional) {
+bool runRecursion(const SeriesView& series, const FitParameters& params, EngineStates& state,
+                  double* forecasts, bool rowsOptional) {
     // Only the additive seasonal indices give their forecasts on the way.
     bool withoutRows = rowsOptional && forecasts != nullptr && !Harmonic && !Multiplicative;
     for (;;) {
-        Recursion<Harmonic, Multiplicative> recursion(series, state);
+        Recursion<Harmonic, Multiplicative> recursion(series, params, state);
         recursion.keepRows(!withoutRows);
         bool given = false;
         const bool clean = tryFp([&] { given = recursion.runChecked(forecasts); });
@@ -49,24 +50,26 @@ bool runRecursion(const SeriesView& series, ComputationState& state, double* for
 }
 
 /// The coefficient arrays and regressor tables a run or a query needs.
-void requireSeasonal(const ComputationState& state, bool harmonic, std::size_t length) {
-    const int K = state.seasonCount;
+void requireSeasonal(const FitParameters& params, const EngineStates& state, bool harmonic,
+                     std::size_t length) {
+    const int K = params.seasonCount;
     require(K >= 1);
     const auto k = static_cast<std::size_t>(K);
     require(state.seasonStates.size() >= k);
     for (std::size_t c = 0; c < k; ++c) require(state.seasonStates[c].size() >= length);
-    if (harmonic) require(state.harmPeriods.size() >= k && state.harmShifts.size() >= k);
+    if (harmonic) require(params.harmPeriods.size() >= k && params.harmShifts.size() >= k);
 }
 
 /// The seasonal component of state i at time tt.
-long double seasonalTerm(const ComputationState& state, bool harmonic, int i, double tt) {
+long double seasonalTerm(const FitParameters& params, const EngineStates& state, int i, double tt) {
+    const bool harmonic = usesHarmonics(params.seasonality);
     require(i >= 0);
-    requireSeasonal(state, harmonic, static_cast<std::size_t>(i) + 1);
-    const int K = state.seasonCount;
+    requireSeasonal(params, state, harmonic, static_cast<std::size_t>(i) + 1);
+    const int K = params.seasonCount;
     if (harmonic) {
         long double sum = 0;
         for (int k = 0; k < K; ++k)
-            sum += static_cast<long double>(harmonicValue(state, k, tt)) * state.seasonStates[k][i];
+            sum += static_cast<long double>(harmonicValue(params, k, tt)) * state.seasonStates[k][i];
         return sum;
     }
     const SeasonPhase p = PeriodPositions(K).of(tt);
@@ -76,43 +79,48 @@ long double seasonalTerm(const ComputationState& state, bool harmonic, int i, do
 
 }  // namespace
 
-bool runHoltWinters(const SeriesView& series, ComputationState& state, Seasonality seasonality, double* forecasts, bool rowsOptional) {
-    requireRunInputs(series, state);
-    requireStates(state, state.levels);
-    requireStates(state, state.trends);
-    requireStates(state, state.levelWeights);
-    requireStates(state, state.trendWeights);
-    const bool harmonic = usesHarmonics(seasonality), multiplicative = isMultiplicative(seasonality);
-    requireSeasonal(state, harmonic, static_cast<std::size_t>(state.obsCount) + 1);
-    require(state.seasonCount <= holtwinters::maxSeasonCount);
-    const auto K = static_cast<std::size_t>(state.seasonCount);
+bool runHoltWinters(const SeriesView& series, const FitParameters& params, EngineStates& state,
+                    double* forecasts, bool rowsOptional) {
+    requireRunInputs(series, params);
+    requireStates(series, state.levels);
+    requireStates(series, state.trends);
+    requireStates(series, state.levelWeights);
+    requireStates(series, state.trendWeights);
+    const bool harmonic = usesHarmonics(params.seasonality),
+               multiplicative = isMultiplicative(params.seasonality);
+    requireSeasonal(params, state, harmonic, static_cast<std::size_t>(series.obsCount) + 1);
+    require(params.seasonCount <= holtwinters::maxSeasonCount);
+    const auto K = static_cast<std::size_t>(params.seasonCount);
     require(state.seasonSquareSums.size() >= K);
     if (harmonic) require(state.harmValues.size() >= K);
 
     if (harmonic) {
-        if (multiplicative) return runRecursion<true, true>(series, state, forecasts, rowsOptional);
-        return runRecursion<true, false>(series, state, forecasts, rowsOptional);
+        if (multiplicative)
+            return runRecursion<true, true>(series, params, state, forecasts, rowsOptional);
+        return runRecursion<true, false>(series, params, state, forecasts, rowsOptional);
     }
-    if (multiplicative) return runRecursion<false, true>(series, state, forecasts, rowsOptional);
-    return runRecursion<false, false>(series, state, forecasts, rowsOptional);
+    if (multiplicative) return runRecursion<false, true>(series, params, state, forecasts, rowsOptional);
+    return runRecursion<false, false>(series, params, state, forecasts, rowsOptional);
 }
 
-double forecastHoltWinters(const SeriesView& series, const ComputationState& state, Seasonality seasonality, int i, double h) {
+double forecastHoltWinters(const SeriesView& series, const FitParameters& params,
+                           const EngineStates& state, int i, double h) {
     const long double L = stateAt(state.levels, i);
     const long double T = stateAt(state.trends, i);
-    const long double season = seasonalTerm(state, usesHarmonics(seasonality), i, stateAt(series.times, i) + h);
-    return seasonalForecast(L, T, h, season, isMultiplicative(seasonality));
+    const long double season = seasonalTerm(params, state, i, stateAt(series.times, i) + h);
+    return seasonalForecast(L, T, h, season, isMultiplicative(params.seasonality));
 }
 
-double smoothedHoltWinters(const SeriesView& series, const ComputationState& state, Seasonality seasonality, int i) {
+double smoothedHoltWinters(const SeriesView& series, const FitParameters& params,
+                           const EngineStates& state, int i) {
     const long double L = stateAt(state.levels, i);
-    const long double season = seasonalTerm(state, usesHarmonics(seasonality), i, stateAt(series.times, i));
-    if (isMultiplicative(seasonality)) return static_cast<double>(L * std::exp(season));
+    const long double season = seasonalTerm(params, state, i, stateAt(series.times, i));
+    if (isMultiplicative(params.seasonality)) return static_cast<double>(L * std::exp(season));
     return static_cast<double>(L + season);
 }
 
-double vareHoltWinters(const ComputationState& state, int i, double h) {
-    return nonNegative(undampedHoltVariance(state.alpha, state.gamma, stateAt(state.levelWeights, i),
+double vareHoltWinters(const FitParameters& params, const EngineStates& state, int i, double h) {
+    return nonNegative(undampedHoltVariance(params.alpha, params.gamma, stateAt(state.levelWeights, i),
                                             stateAt(state.trendWeights, i), h));
 }
 

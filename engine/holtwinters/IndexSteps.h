@@ -73,9 +73,7 @@ template <bool Multiplicative, typename PerStep>
 
 /// Where the steps read and write, and the per-run constants.
 struct IndexStepInputs {
-    const double* times;
-    const double* values;   // transformed
-    double *levels, *trends, *levelWeights, *trendWeights;
+    LevelTrendArrays arrays;
     TimePower* levelDiscount;
     TimePower* trendDiscount;
     TimePower* seasonDiscount;
@@ -153,12 +151,7 @@ template <bool Multiplicative, bool Backward, typename Write>
     // its checkpoint and reads neither).
     PassState pass = passState;
     double* forecasts = givenForecasts;
-    const double* const t = in.times;
-    const double* const y = in.values;
-    double* const L = in.levels;
-    double* const T = in.trends;
-    double* const A = in.levelWeights;
-    double* const B = in.trendWeights;
+    const auto [t, y, L, T, A, B] = in.arrays;
     const int K = in.seasonCount, count = in.count;
     const double unit = Backward ? -1.0 : 1.0;
     const double d = 1, v1 = 1, v2 = 0;
@@ -250,12 +243,7 @@ template <bool Multiplicative, bool Backward, typename Write>
 /// to + 1 with the pass, the square sums and the rows brought up to date.
 template <bool Multiplicative, bool Backward>
 int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
-    const double* const t = in.times;
-    const double* const y = in.values;
-    double* const L = in.levels;
-    double* const T = in.trends;
-    double* const A = in.levelWeights;
-    double* const B = in.trendWeights;
+    const auto [t, y, L, T, A, B] = in.arrays;
     const int K = in.seasonCount, count = in.count;
     PhaseWalk positions(in.positions, in.seasonCount), forecastPositions(in.positions, in.seasonCount);
     double* forecasts = Backward || Multiplicative ? nullptr : in.forecasts;

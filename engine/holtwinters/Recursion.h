@@ -30,8 +30,8 @@ constexpr double smallestDelta = 1e-06;
 /// Steps between two checkpoints of a checked run.
 constexpr int checkpointSpacing = 256;
 
-inline double harmonicValue(const ComputationState& state, int k, double t) {
-    return std::sin((t - state.harmShifts[k]) * twoPi / state.harmPeriods[k]);
+inline double harmonicValue(const FitParameters& params, int k, double t) {
+    return std::sin((t - params.harmShifts[k]) * twoPi / params.harmPeriods[k]);
 }
 
 /// How a step treats its seasonal corrections.
@@ -117,18 +117,19 @@ private:
 template <bool Harmonic, bool Multiplicative>
 class Recursion {
 public:
-    Recursion(const SeriesView& series, ComputationState& state)
+    Recursion(const SeriesView& series, const FitParameters& params, EngineStates& state)
         : series_(series),
+          params_(params),
           s_(state),
-          K_(state.seasonCount),
-          levelDiscount_(TimePower::discount(state.alpha)),
-          trendDiscount_(TimePower::discount(state.gamma)),
-          seasonDiscount_(TimePower::discount(state.delta)),
+          K_(params.seasonCount),
+          levelDiscount_(TimePower::discount(params.alpha)),
+          trendDiscount_(TimePower::discount(params.gamma)),
+          seasonDiscount_(TimePower::discount(params.delta)),
           S_(state.seasonStates),
           N_(state.seasonSquareSums.data()),
           x_(Harmonic ? state.harmValues.data() : nullptr),
-          positions_(Harmonic ? 1 : state.seasonCount),
-          rows_(state.seasonStates, state.seasonCount) {}
+          positions_(Harmonic ? 1 : params.seasonCount),
+          rows_(state.seasonStates, params.seasonCount) {}
 
     /// The run with every correction protected on its own.
     void runGuarded() { runWith<Protection::guarded>(); }
@@ -149,7 +150,8 @@ public:
 
 private:
     const SeriesView& series_;
-    ComputationState& s_;
+    const FitParameters& params_;
+    EngineStates& s_;
     const int K_;
     TimePower levelDiscount_, trendDiscount_, seasonDiscount_;
     std::vector<std::vector<double>>& S_;
@@ -168,15 +170,15 @@ private:
 
     template <Protection P>
     void runWith() {
-        ComputationState& s = s_;
-        const int m = s.initCount, n = s.obsCount;
-        const double q = s.meanSpacing;
+        EngineStates& s = s_;
+        const int m = params_.initCount, n = series_.obsCount;
+        const double q = series_.meanSpacing;
         double* L = s.levels.data();
         double* T = s.trends.data();
 
         s.levelWeights[0] = 1 - levelDiscount_(q);
         s.trendWeights[0] = 1 - trendDiscount_(q);
-        const double d = std::max(s.delta, smallestDelta);
+        const double d = std::max(params_.delta, smallestDelta);
         if (Harmonic) {
             for (int k = 0; k < K_; ++k) N_[k] = 1 / d / 2;
         } else {
@@ -274,12 +276,20 @@ private:
     }
 
     int indexSpan(PassState& pass, SquareSums& sums, int from, int to, int count, bool backward) {
-        IndexStepInputs in{series_.times.data(),  series_.transValues.data(),  s_.levels.data(),
-                           s_.trends.data(), s_.levelWeights.data(), s_.trendWeights.data(),
-                           &levelDiscount_,  &trendDiscount_,        &seasonDiscount_,
-                           positions_,       K_,                     count,
-                           N_,               &sums,                  rows_.rowData(),
-                           rows_.filledStates(), rows_.latestValues(),  rows_.kept(),
+        IndexStepInputs in{{series_.times.data(), series_.transValues.data(), s_.levels.data(),
+                            s_.trends.data(), s_.levelWeights.data(), s_.trendWeights.data()},
+                           &levelDiscount_,
+                           &trendDiscount_,
+                           &seasonDiscount_,
+                           positions_,
+                           K_,
+                           count,
+                           N_,
+                           &sums,
+                           rows_.rowData(),
+                           rows_.filledStates(),
+                           rows_.latestValues(),
+                           rows_.kept(),
                            nullptr};
         if (backward) return indexSteps<Multiplicative, true>(in, pass, from, to);
         in.forecasts = forecasts_;
@@ -306,7 +316,7 @@ private:
     /// False when a checked correction failed.
     template <Protection P>
     bool step(PassState& pass, int i, int j, double d) {
-        ComputationState& s = s_;
+        EngineStates& s = s_;
         const double tj = series_.times[j];
         double a, b;
         advanceWeights(pass, levelDiscount_, trendDiscount_, d, a, b);
@@ -316,7 +326,7 @@ private:
         if (Harmonic) {
             season = 0;
             for (int k = 0; k < K_; ++k) {
-                x_[k] = harmonicValue(s, k, tj);
+                x_[k] = harmonicValue(params_, k, tj);
                 season += S_[k][i - 1] * x_[k];
             }
         } else {

@@ -95,6 +95,14 @@ void ImageCanvas::repaint() {
     if (repaintHandler_) repaintHandler_();
 }
 
+void ImageCanvas::copyFrom(const ImageCanvas& other) {
+    endPainting();
+    image_ = other.image();   // shared until either draws
+    pen_ = other.pen_;
+    fillColor_ = other.fillColor_;
+    position_ = other.position_;
+}
+
 void ImageCanvas::resize(int width, int height) {
     forgetSegments();
     endPainting();

@@ -47,6 +47,10 @@ public:
     /// fill colour and the current position stay.
     void resize(int width, int height);
 
+    /// The pixels, pen, fill colour and position of `other` (the repaint
+    /// handler stays): a drawing on a copy can be dropped or taken over.
+    void copyFrom(const ImageCanvas& other);
+
     /// What repaint() calls, e.g. to show the image on the plot page at once.
     void setRepaintHandler(std::function<void()> handler) { repaintHandler_ = std::move(handler); }
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/CommandFrame.h"
-#include "engine/Engine.h"
+#include "params/RecordFit.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace karvo {

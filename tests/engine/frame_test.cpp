@@ -7,7 +7,7 @@
 
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
-#include "engine/Engine.h"
+#include "params/RecordFit.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace karvo {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/Engine.h"
+#include "params/RecordFit.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace karvo {

@@ -8,8 +8,8 @@
 
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
-#include "engine/Engine.h"
 #include "engine/Methods.h"
+#include "params/RecordFit.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace karvo {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/Controls.h"
-#include "engine/Engine.h"
 #include "engine/holtwinters/Recursion.h"
+#include "params/RecordFit.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace karvo {
@@ -65,10 +65,12 @@ void expectTheLongWay(ComputationState s, bool multiplicative) {
     Controls controls;
     controls.UseMult = multiplicative;
     run(s, controls);
+    const SeriesView series = seriesOf(longWay);
+    const FitParameters params = fitParametersOf(longWay, controls);
     if (multiplicative)
-        engine::holtwinters::Recursion<false, true>(seriesOf(longWay), longWay).runGuarded();
+        engine::holtwinters::Recursion<false, true>(series, params, longWay).runGuarded();
     else
-        engine::holtwinters::Recursion<false, false>(seriesOf(longWay), longWay).runGuarded();
+        engine::holtwinters::Recursion<false, false>(series, params, longWay).runGuarded();
     EXPECT_EQ(s.levels, longWay.levels);
     EXPECT_EQ(s.trends, longWay.trends);
     EXPECT_EQ(s.levelWeights, longWay.levelWeights);

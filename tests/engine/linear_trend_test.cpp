@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/Engine.h"
+#include "params/RecordFit.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace karvo {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/CommandFrame.h"
-#include "engine/Engine.h"
+#include "params/RecordFit.h"
 #include "tests/engine/EngineTestSupport.h"
 
 using namespace karvo;

@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "core/CommandFrame.h"
-#include "engine/Engine.h"
+#include "engine/Methods.h"
+#include "params/RecordFit.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace karvo {
@@ -209,14 +210,14 @@ TEST(simple_smoothing, VarianceWithGammaFollowsTheFormulas) {
 }
 
 TEST(engine_frame, Geomsum) {
-    ComputationState s;
-    s.delta = 1;
-    for (double x : {0.0, 0.3, 1.0, 17.5}) EXPECT_EQ(geomsum(s, x), x);
-    s.delta = 0.8;
-    EXPECT_EQ(geomsum(s, 0), 0.0);
-    EXPECT_DOUBLE_EQ(geomsum(s, 1), 0.8);
-    EXPECT_DOUBLE_EQ(geomsum(s, 3), 0.8 + 0.64 + 0.512);
-    EXPECT_DOUBLE_EQ(geomsum(s, 0.5), 0.8 * (std::sqrt(0.8) - 1) / (0.8 - 1));
+    auto geomsum = [](double phi, double x) {
+        return static_cast<double>(engine::geomsumExtended(phi, x));
+    };
+    for (double x : {0.0, 0.3, 1.0, 17.5}) EXPECT_EQ(geomsum(1, x), x);
+    EXPECT_EQ(geomsum(0.8, 0), 0.0);
+    EXPECT_DOUBLE_EQ(geomsum(0.8, 1), 0.8);
+    EXPECT_DOUBLE_EQ(geomsum(0.8, 3), 0.8 + 0.64 + 0.512);
+    EXPECT_DOUBLE_EQ(geomsum(0.8, 0.5), 0.8 * (std::sqrt(0.8) - 1) / (0.8 - 1));
 }
 
 TEST(engine_frame, EveryRunCountsOnce) {

@@ -7,10 +7,10 @@
 
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
-#include "engine/Engine.h"
 #include "input/MethodSettings.h"
 #include "input/SeriesReader.h"
 #include "params/ParamSelect.h"
+#include "params/RecordFit.h"
 
 using namespace karvo;
 
@@ -250,21 +250,23 @@ TEST(criterium, holt_winters_sums_the_query_forecasts_of_its_run) {
 }
 
 TEST(criterium, value_without_the_states_is_the_same_value) {
-    // A look-ahead worker's evaluation, on a series the state does not hold:
-    // the same value and count of runs, plain smoothing and the long way alike.
+    // A look-ahead worker's evaluation, on a copy of the series and in a
+    // workspace of its own: the same value, and the record untouched.
     std::string text;
     for (int i = 1; i <= 300; ++i) text += std::to_string(40 + 5 * std::sin(i * 0.3) + (i * 7 % 5)) + "\n";
     for (double gamma : {0.0, 0.2}) {
         SimpleSeries kept(text, 0), dropped(text, 0);
         kept.state.gamma = dropped.state.gamma = gamma;
         const double value = kept.at(0.41);
-        ComputationState& worker = dropped.state;
-        const std::vector<double> times = worker.times, values = worker.values, transValues = worker.transValues;
-        worker.times.clear();
-        worker.values.clear();
-        worker.transValues.clear();
-        EXPECT_EQ(criteriumValue({times, values, transValues}, worker, dropped.controls, 0.41), value) << gamma;
-        EXPECT_EQ(dropped.state.runCount, kept.state.runCount);
-        EXPECT_EQ(dropped.state.criterionValue, value);
+        const ComputationState& record = dropped.state;
+        const std::vector<double> times = record.times, values = record.values,
+                                  transValues = record.transValues;
+        const SeriesView series{times, values, transValues, record.obsCount, record.meanSpacing};
+        FitParameters point = fitParametersOf(record, dropped.controls);
+        mapSearchVariable(record, 0.41, point);
+        EngineStates workspace = record;
+        EXPECT_EQ(criteriumValue(series, point, workspace, dropped.controls), value) << gamma;
+        EXPECT_EQ(dropped.state.runCount, 0);
+        EXPECT_EQ(dropped.state.criterionValue, 0.0);
     }
 }

@@ -11,12 +11,12 @@
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
 #include "core/NumberText.h"
-#include "engine/Engine.h"
 #include "input/MethodSettings.h"
 #include "input/SeriesReader.h"
 #include "input/Transform.h"
 #include "params/Likelihood.h"
 #include "params/ParamSelect.h"
+#include "params/RecordFit.h"
 
 using namespace karvo;
 

@@ -8,8 +8,8 @@
 
 #include "core/Lists.h"
 #include "core/MethodList.h"
-#include "engine/Engine.h"
 #include "input/MethodSettings.h"
+#include "params/RecordFit.h"
 #include "pipeline/CompareMethods.h"
 #include "pipeline/Computation.h"
 
