@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace karvo {
 
 namespace {
@@ -67,7 +66,8 @@ void LinesView::withdraw() {
 }
 
 bool LinesView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 

@@ -30,7 +30,8 @@ void ShownLines::startParagraph() {
 DataLines::DataLines(QString text) {
     text_ = std::move(text);
     starts_.push_back(0);
-    for (qsizetype at = text_.indexOf(QLatin1Char('\n')); at >= 0; at = text_.indexOf(QLatin1Char('\n'), at + 1))
+    for (qsizetype at = text_.indexOf(QLatin1Char('\n')); at >= 0;
+         at = text_.indexOf(QLatin1Char('\n'), at + 1))
         starts_.push_back(at + 1);
 }
 
@@ -39,7 +40,7 @@ void DataLines::prepare(std::size_t paragraph, QTextLayout& layout, const QFont&
     layout.setFont(font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(80);   // the editor's
+    option.setTabStopDistance(80);  // the editor's
     layout.setTextOption(option);
 }
 

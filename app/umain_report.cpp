@@ -7,8 +7,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "app/QtText.h"
 #include "app/LinesView.h"
+#include "app/QtText.h"
 #include "app/ReportLines.h"
 #include "app/ReportRender.h"
 #include "app/umain.h"
