@@ -20,6 +20,8 @@
 #
 #   bench/compare.sh                  everything (a few minutes)
 #   SIZES="1000 10000" bench/compare.sh
+#   ONLY="whole_pandas" bench/compare.sh   only the groups named: regular (SES and
+#                                     Holt), hw, ewm, whole_pandas
 #   KARVO_BATCH=path/to/karvo-batch bench/compare.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +34,8 @@ SIZES=${SIZES:-"1000 10000 100000"}
 HW_SIZES=${HW_SIZES:-"1000 10000"}
 EWM_SIZES=${EWM_SIZES:-"10000 100000 1000000"}
 WHOLE_SIZES=${WHOLE_SIZES:-"1000000"}
+# A group runs when ONLY is unset or names it.
+only() { [ -z "${ONLY:-}" ] || [[ " $ONLY " == *" $1 "* ]]; }
 # Debian's interpreter, where Debian's statsmodels and pandas live.
 PY=/usr/bin/python3
 # Some machines set these for old OpenBLAS builds; they slow a current numpy.
@@ -175,7 +179,7 @@ compare() {   # compare NAME N PEER_SECONDS KARVO_FIT KARVO_RUN KARVO_COMMAND RU
               "$1" "$2" "$7" "$3" "$4" "$5" "$6" "$ratio" "$whole")")
 }
 
-for n in $SIZES; do
+for n in $(only regular && echo "$SIZES"); do
     file="$work/regular_$n.txt"
     peer "$PY" "$work/generate.py" regular "$n" "$file"
     read -r fit run command runs < <(karvo_time "$file" "${ses[@]}")
@@ -185,14 +189,14 @@ for n in $SIZES; do
     compare holt_statsmodels "$n" "$(peer "$PY" "$work/python_peer.py" holt "$file" "$REPEATS")" "$fit" "$run" "$command" "$runs"
     compare holt_forecast "$n" "$(peer Rscript "$work/r_peer.R" holt "$file" "$REPEATS")" "$fit" "$run" "$command" "$runs"
 done
-for n in $HW_SIZES; do
+for n in $(only hw && echo "$HW_SIZES"); do
     file="$work/regular_$n.txt"
     [ -f "$file" ] || peer "$PY" "$work/generate.py" regular "$n" "$file"
     read -r fit run command runs < <(karvo_time "$file" "${hw[@]}")
     compare hw_statsmodels "$n" "$(peer "$PY" "$work/python_peer.py" hw "$file" "$REPEATS")" "$fit" "$run" "$command" "$runs"
     compare hw_stats "$n" "$(peer Rscript "$work/r_peer.R" hw "$file" "$REPEATS")" "$fit" "$run" "$command" "$runs"
 done
-for n in $EWM_SIZES; do
+for n in $(only ewm && echo "$EWM_SIZES"); do
     file="$work/irregular_$n.txt"
     peer "$PY" "$work/generate.py" irregular "$n" "$file"
     read -r fit run command runs < <(karvo_time "$file" "${ewm[@]}")
@@ -218,7 +222,7 @@ whole_time() {
     done
     echo "$(printf '%s\n' "${pandas[@]}" | median) $(printf '%s\n' "${commands[@]}" | median)"
 }
-for n in $WHOLE_SIZES; do
+for n in $(only whole_pandas && echo "$WHOLE_SIZES"); do
     file="$work/irregular_$n.txt"
     [ -f "$file" ] || peer "$PY" "$work/generate.py" irregular "$n" "$file"
     read -r pandas command < <(whole_time "$file" "${ewm[@]}")
