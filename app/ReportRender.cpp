@@ -25,14 +25,32 @@ double tabUnitsPerPoint() {
     return dpi / 72.0;
 }
 
-namespace {
-
-QList<QTextOption::Tab> tabsOf(const std::vector<double>& points, double unitsPerPoint) {
+QList<QTextOption::Tab> reportTabs(const std::vector<double>& points, double unitsPerPoint) {
     QList<QTextOption::Tab> tabs;
     tabs.reserve(qsizetype(points.size()));
     for (double point : points) tabs.append(QTextOption::Tab(point * unitsPerPoint, QTextOption::LeftTab));
     return tabs;
 }
+
+double tabStopAsRead(double position, double unitsPerPoint) {
+    return std::round(position / unitsPerPoint * 100) / 100;
+}
+
+QTextCharFormat reportCharFormat(const TextRun& run, const QString& family) {
+    QTextCharFormat format;
+    format.setFontFamilies({family});
+    format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(run.italic);
+    format.setFontPointSize(run.pointSize > 0 ? run.pointSize : 10);
+    format.setForeground(qtColor(run.color));
+    return format;
+}
+
+QFont reportFont(const ReportDocument& report) {
+    return QFont(qtText(report.fontName), report.fontSize > 0 ? report.fontSize : 10);
+}
+
+namespace {
 
 /// Character formats are few (a handful of sizes, bold or not): build each once.
 class FormatCache {
@@ -43,13 +61,7 @@ public:
         auto key = std::make_tuple(run.bold, run.italic, run.pointSize, run.color);
         auto found = formats_.find(key);
         if (found != formats_.end()) return found->second;
-        QTextCharFormat format;
-        format.setFontFamilies({family_});
-        format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
-        format.setFontItalic(run.italic);
-        format.setFontPointSize(run.pointSize > 0 ? run.pointSize : 10);
-        format.setForeground(qtColor(run.color));
-        return formats_.emplace(key, format).first->second;
+        return formats_.emplace(key, reportCharFormat(run, family_)).first->second;
     }
 
 private:
@@ -59,18 +71,9 @@ private:
 
 }  // namespace
 
-void renderReport(QTextEdit& editor, const ReportDocument& report) {
-    editor.hide();
-    QFont font(qtText(report.fontName), report.fontSize > 0 ? report.fontSize : 10);
-    editor.setFont(font);
-    QPalette palette = editor.palette();
-    palette.setColor(QPalette::Text, qtColor(report.fontColor));
-    editor.setPalette(palette);
-
-    // Filled apart from the editor, the document is written without the
-    // editor's layout and caret following every insertion (ten times faster
-    // on a long report); the editor then takes it as a whole.
-    auto* document = new QTextDocument(&editor);
+QTextDocument* reportTextDocument(const ReportDocument& report, QObject* parent) {
+    const QFont font = reportFont(report);
+    auto* document = new QTextDocument(parent);
     document->setUndoRedoEnabled(false);
     document->setDefaultFont(font);
     FormatCache formats(font.family());
@@ -86,7 +89,7 @@ void renderReport(QTextEdit& editor, const ReportDocument& report) {
     QTextBlockFormat blockFormat;
     for (const ReportParagraph& paragraph : report.paragraphs) {
         if (!lastStops || *lastStops != paragraph.tabStops) {
-            blockFormat.setTabPositions(tabsOf(paragraph.tabStops, unitsPerPoint));
+            blockFormat.setTabPositions(reportTabs(paragraph.tabStops, unitsPerPoint));
             lastStops = &paragraph.tabStops;
         }
         // The block's own character format sets the height of an empty line.
@@ -104,6 +107,20 @@ void renderReport(QTextEdit& editor, const ReportDocument& report) {
     }
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
+    return document;
+}
+
+void renderReport(QTextEdit& editor, const ReportDocument& report) {
+    editor.hide();
+    editor.setFont(reportFont(report));
+    QPalette palette = editor.palette();
+    palette.setColor(QPalette::Text, qtColor(report.fontColor));
+    editor.setPalette(palette);
+
+    // Filled apart from the editor, the document is written without the
+    // editor's layout and caret following every insertion (ten times faster
+    // on a long report); the editor then takes it as a whole.
+    QTextDocument* document = reportTextDocument(report, &editor);
 
     // The editor deletes its own first document; the ones given to it stay ours.
     QPointer<QTextDocument> previous = editor.document();
@@ -136,7 +153,7 @@ ReportDocument reportFromDocument(const QTextDocument& document, std::uint32_t f
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         ReportParagraph paragraph;
         for (const QTextOption::Tab& tab : block.blockFormat().tabPositions())
-            paragraph.tabStops.push_back(std::round(tab.position / unitsPerPoint * 100) / 100);
+            paragraph.tabStops.push_back(tabStopAsRead(tab.position, unitsPerPoint));
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             QTextFragment fragment = it.fragment();
             if (!fragment.isValid()) continue;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/QtText.h"
+#include "app/ReportLinesView.h"
 #include "app/Services.h"
 #include "core/NumberText.h"
 
@@ -134,8 +135,28 @@ void Tfind::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+bool Tfind::findInLongReport(QWidget* widget, bool replacing) {
+    auto* view = qobject_cast<ReportLinesView*>(widget);
+    if (!view || !view->lines()) return false;
+    if (replacing) {
+        services_.showMessage("A report this long is shown read-only: it cannot be replaced in.");
+        return true;
+    }
+    const QString text = findt->text();
+    const qsizetype start = view->selectionEnd();
+    const qsizetype pos =
+        text.isEmpty() ? -1 : view->lines()->text().indexOf(text, start, Qt::CaseInsensitive);
+    if (pos < 0)
+        services_.showMessage("String not found.");
+    else
+        view->select(pos, text.size());
+    return true;
+}
+
 void Tfind::findrep(QPushButton* button) {
-    const EditorAccess editor(activeEditor_ ? activeEditor_() : nullptr);
+    QWidget* widget = activeEditor_ ? activeEditor_() : nullptr;
+    if (findInLongReport(widget, button == repbut)) return;
+    const EditorAccess editor(widget);
     if (!editor.valid()) return;
     const QString text = findt->text();
     const QTextCursor current = editor.cursor();
@@ -154,7 +175,9 @@ void Tfind::findrep(QPushButton* button) {
 }
 
 void Tfind::repallbutClick() {
-    const EditorAccess editor(activeEditor_ ? activeEditor_() : nullptr);
+    QWidget* widget = activeEditor_ ? activeEditor_() : nullptr;
+    if (findInLongReport(widget, true)) return;
+    const EditorAccess editor(widget);
     if (!editor.valid()) return;
     const QString text = findt->text();
     const QString replacement = replt->text();

@@ -41,6 +41,9 @@ protected:
 
 private:
     void ZavButClick();
+    /// Find on the view of a long report, which is read-only; false when
+    /// `widget` is not that view.
+    bool findInLongReport(QWidget* widget, bool replacing);
 
     Services& services_;
     std::function<QWidget*()> activeEditor_;

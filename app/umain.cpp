@@ -28,6 +28,7 @@
 #include "app/PlotImage.h"
 #include "app/PlotSurface.h"
 #include "app/QtText.h"
+#include "app/ReportLinesView.h"
 #include "app/Services.h"
 #include "app/uabout.h"
 #include "app/ufind.h"
@@ -91,7 +92,8 @@ Tmain::Tmain(const QString& programDir, Services& services, QWidget* parent)
     // EditEnter: the editor that receives the focus becomes the active one.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now == datalist) computation_.state.activeEditor = Editor::data;
-        else if (now == results) computation_.state.activeEditor = Editor::results;
+        else if (now == results || now == reportView)
+            computation_.state.activeEditor = Editor::results;
         else return;
         posun();
     });
@@ -322,6 +324,7 @@ void Tmain::createPages() {
     resultsLayout->setContentsMargins(0, 0, 0, 0);
     resultsLayout->addWidget(results);
     connectEditor(results);
+    createReportView();
     pager->addTab(resultspage, "Results");
 
     plotpage = createPlotPage();
@@ -396,8 +399,9 @@ void Tmain::vypln() {
 bool Tmain::plotPageActive() const { return pager->currentWidget() == plotpage; }
 
 QWidget* Tmain::activeEditorWidget() const {
-    return computation_.state.activeEditor == Editor::data ? static_cast<QWidget*>(datalist)
-                                                           : static_cast<QWidget*>(results);
+    if (computation_.state.activeEditor == Editor::data) return datalist;
+    if (ReportLinesView* view = shownReportView()) return view;
+    return results;
 }
 
 void Tmain::pageshow() {
@@ -412,6 +416,7 @@ void Tmain::pageshow() {
 void Tmain::posun() {
     if (plotPageActive()) return;   // the plot page's panels show the plot
     const bool data = computation_.state.activeEditor == Editor::data;
+    if (ReportLinesView* view = shownReportView(); view && !data) return showPositionOf(*view);
     QTextCursor cursor = data ? datalist->textCursor() : results->textCursor();
     const QTextDocument* document = data ? datalist->document() : results->document();
     if (!document) return;
@@ -457,6 +462,7 @@ void Tmain::ACutExecute() {
 }
 
 void Tmain::ACopyExecute() {
+    if (auto* view = qobject_cast<ReportLinesView*>(focusWidget())) return view->copy();
     editCommand([](QLineEdit* e) { e->copy(); }, [](QPlainTextEdit* e) { e->copy(); },
                 [](QTextEdit* e) { e->copy(); });
 }
@@ -467,6 +473,7 @@ void Tmain::APasteExecute() {
 }
 
 void Tmain::ASelallExecute() {
+    if (auto* view = qobject_cast<ReportLinesView*>(focusWidget())) return view->selectAll();
     editCommand([](QLineEdit* e) { e->selectAll(); }, [](QPlainTextEdit* e) { e->selectAll(); },
                 [](QTextEdit* e) { e->selectAll(); });
 }

@@ -30,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
@@ -54,6 +55,7 @@ class Services;
 class Tabout;
 class Tfind;
 class Tsettings;
+class ReportLinesView;
 class TmainHost;
 
 class Tmain : public QMainWindow {
@@ -150,6 +152,14 @@ public:
 
     // Shown by the computing commands (through the pipeline host).
     void renderResults(const ReportDocument& report);
+    /// The report as Save Results writes it: the editor's content as it
+    /// stands, or the long report its view shows.
+    ReportDocument shownReport(std::uint32_t fontColor) const;
+    /// The long report's view when it shows the report (else the editor does).
+    ReportLinesView* shownReportView() const;
+    /// Reports of more paragraphs than this are shown by the view that lays
+    /// out only what it shows.
+    std::size_t longReportParagraphs = 20000;
     void showEditors();
     void setElapsedText(const QString& text);
     bool plotPageActive() const;
@@ -169,11 +179,16 @@ private:
     void createPages();
     Tdatapage* createDataPage();
     Tplotpage* createPlotPage();
+    void createReportView();
+    // Printing the report shown (umain_report.cpp).
+    void printReport(QPrinter& printer);
     QAction* command(const char* name, const QString& caption, const QKeySequence& shortcut = {});
     void connectEditor(QWidget* editor);
     void editCommand(void (*onLine)(QLineEdit*), void (*onPlain)(QPlainTextEdit*),
                      void (*onRich)(QTextEdit*));
 
+    /// The status bar's row, column and character of the long report's caret.
+    void showPositionOf(const ReportLinesView& view);
     /// Text of a status-bar panel, widening the panel when it would not fit.
     void showInPanel(int panel, const QString& text);
 
@@ -253,6 +268,7 @@ public:
     Tplotpage* plotpage = nullptr;   // owns the image, its frame, selection and handles
     QPlainTextEdit* datalist = nullptr;
     QTextEdit* results = nullptr;
+    ReportLinesView* reportView = nullptr;  // over `results`, for long reports
     QToolBar* tulbar1 = nullptr;
     QToolBar* tulbar3 = nullptr;
     QLabel* infoPanels[4] = {};

@@ -122,7 +122,7 @@ void Tmain::ASaveresultsExecute() {
         return;
     // The editor's content as it stands now: the user may have edited the report.
     const Controls controls = currentControls();
-    const ReportDocument report = reportFromDocument(*results->document(), controls.resultsFontColor);
+    const ReportDocument report = shownReport(controls.resultsFontColor);
     const bool rich = name->endsWith(".rtf", Qt::CaseSensitive);
     const std::string contents = rich ? toRtf(report) : toPlainText(report);
     std::string reason;
@@ -136,7 +136,8 @@ void Tmain::APrintresultsExecute() {
     printer.setDocName("KARVO");
     if (!services_.choosePrinter(printer)) return;
     if (computation_.state.activeEditor == Editor::data) datalist->print(&printer);
-    else results->print(&printer);
+    else
+        printReport(printer);
 }
 
 void Tmain::savebmp() {

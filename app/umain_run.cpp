@@ -18,7 +18,6 @@
 #include "app/PlotImage.h"
 #include "app/PlotSurface.h"
 #include "app/QtText.h"
-#include "app/ReportRender.h"
 #include "app/umain.h"
 #include "core/NumberText.h"
 #include "plot/Plot.h"
@@ -201,8 +200,6 @@ void Tmain::adoptResults(Computation& done, bool withReport, const ImageCanvas* 
     computation_.fitSeconds = done.fitSeconds;
     if (drawing) plotSurface_->imageCanvas().copyFrom(*drawing);
 }
-
-void Tmain::renderResults(const ReportDocument& report) { renderReport(*results, report); }
 
 void Tmain::showEditors() {
     datalist->show();

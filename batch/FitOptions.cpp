@@ -18,26 +18,11 @@ namespace {
 constexpr const char* method = "method_specification.";
 constexpr const char* forecasts = "forecasts_parameters.";
 
-/// A typed name and the list index it stands for.
-struct Name {
-    std::string_view typed;
-    int index;
-};
-
-// Each list of names in the order of the program's list, so the report's
-// text of a name is the list item at its index.
-constexpr std::array<Name, 9> methodNames = {{{"ses", 0},
-                                              {"arima", 1},
-                                              {"double", 2},
-                                              {"dls-linear", 3},
-                                              {"holt", 4},
-                                              {"modified-holt", 5},
-                                              {"holt-winters", 6},
-                                              {"triple", 7},
-                                              {"dls-quadratic", 8}}};
-constexpr std::array<Name, 4> criterionNames = {{{"mse", 0}, {"mae", 1}, {"mape", 2}, {"likelihood", 3}}};
-constexpr std::array<Name, 5> transformNames = {
-    {{"none", 0}, {"log", 1}, {"sqrt", 2}, {"logistic", 3}, {"gompertz", 4}}};
+// The names of each list are the core's keys (Lists.h), in the order of the
+// program's list, so the report's text of a name is the list item at its
+// index.
+template <std::size_t N>
+using Names = std::array<std::string_view, N>;
 
 /// A smoothing constant: its name on the command line and its two keys.
 struct Constant {
@@ -65,16 +50,16 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 template <std::size_t N>
-std::string namesList(const std::array<Name, N>& names) {
+std::string namesList(const Names<N>& names) {
     std::string list;
-    for (const Name& name : names) list += (list.empty() ? "" : ", ") + std::string(name.typed);
+    for (std::string_view name : names) list += (list.empty() ? "" : ", ") + std::string(name);
     return list;
 }
 
 template <std::size_t N>
-int indexOf(const std::array<Name, N>& names, const std::string& typed, const char* option) {
-    for (const Name& name : names)
-        if (sameName(typed, name.typed)) return name.index;
+int indexOf(const Names<N>& names, const std::string& typed, const char* option) {
+    for (std::size_t index = 0; index < N; ++index)
+        if (sameName(typed, names[index])) return static_cast<int>(index);
     throw UsageProblem(std::string(option) + ": no such name \"" + typed + "\"; the names are " + namesList(names));
 }
 
@@ -99,17 +84,19 @@ void addFitOptions(CLI::App& parser, const std::string& title, BatchOptions& opt
     };
     addQueued(parser, title, "--method", "NAME", "the method (method_specification.method); NAME below",
               [set](const std::string& typed) {
-                  set(method, "method", formatInteger(indexOf(methodNames, typed, "--method")));
+                  set(method, "method", formatInteger(indexOf(methodKeys, typed, "--method")));
               });
-    addQueued(parser, title, "--criterion", "NAME",
-              "the criterion the optimised constants minimise\n(method_specification.criterion); NAME below",
-              [set](const std::string& typed) {
-                  set(method, "criterion", formatInteger(indexOf(criterionNames, typed, "--criterion")));
-              });
+    addQueued(
+        parser, title, "--criterion", "NAME",
+        "the criterion the optimised constants minimise\n(method_specification.criterion); NAME below",
+        [set](const std::string& typed) {
+            set(method, "criterion", formatInteger(indexOf(criterionKeys, typed, "--criterion")));
+        });
     addQueued(parser, title, "--transform", "NAME",
               "the transformation (method_specification.transformation);\nNAME below",
               [set](const std::string& typed) {
-                  set(method, "transformation", formatInteger(indexOf(transformNames, typed, "--transform")));
+                  set(method, "transformation",
+                      formatInteger(indexOf(transformationKeys, typed, "--transform")));
               });
     addQueued(parser, title, "--optimise,--optimize", "LIST",
               "the constants chosen optimally: a comma list of alpha, gamma,\n"
@@ -187,13 +174,14 @@ void addFitOptions(CLI::App& parser, const std::string& title, BatchOptions& opt
 namespace {
 
 template <std::size_t N, std::size_t M>
-std::string namesTable(const char* heading, const std::array<Name, N>& names,
+std::string namesTable(const char* heading, const Names<N>& names,
                        const std::array<std::string_view, M>& items) {
+    static_assert(N == M);
     std::string text = std::string(heading) + "\n";
-    for (const Name& name : names) {
-        std::string line = "  " + std::string(name.typed);
+    for (std::size_t index = 0; index < N; ++index) {
+        std::string line = "  " + std::string(names[index]);
         line.resize(23, ' ');
-        text += line + std::string(items[static_cast<std::size_t>(name.index)]) + "\n";
+        text += line + std::string(items[index]) + "\n";
     }
     return text;
 }
@@ -201,9 +189,9 @@ std::string namesTable(const char* heading, const std::array<Name, N>& names,
 }  // namespace
 
 std::string fitNamesText() {
-    return namesTable("Names of --method, and what the report calls them:", methodNames, methodItems) + "\n" +
-           namesTable("Names of --criterion:", criterionNames, criterionItems) + "\n" +
-           namesTable("Names of --transform:", transformNames, transformationItems);
+    return namesTable("Names of --method, and what the report calls them:", methodKeys, methodItems) +
+           "\n" + namesTable("Names of --criterion:", criterionKeys, criterionItems) + "\n" +
+           namesTable("Names of --transform:", transformationKeys, transformationItems);
 }
 
 }  // namespace karvo::batch

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
@@ -159,6 +160,13 @@ void BM_DataTextOfMillionLines(benchmark::State& state) {
 }
 BENCHMARK(BM_DataTextOfMillionLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+/// The process's peak resident memory so far.
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;
+}
+
 /// F9 from the window on a loaded million-line file, Holt-Winters with its
 /// fixed default constants; Arg 1 writes the historical rows (a million-row
 /// report). Against the same computation without the window (Bare).
@@ -179,12 +187,15 @@ void BM_RunHoltWintersMillionLinesFromWindow(benchmark::State& state) {
     window.main->findChild<QAction*>("ALoaddata")->trigger();
     holtWinters(window, state.range(0) != 0);
     QAction* run = window.main->findChild<QAction*>("AExec");
+    const double loadedMB = peakMegabytes();
     for (auto _ : state) {
         run->trigger();
         QApplication::processEvents();  // the report shown and painted
     }
     if (!window.services.errors.isEmpty())
         state.SkipWithError(qPrintable(window.services.errors.first()));
+    state.counters["peak_after_load_MB"] = loadedMB;
+    state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_RunHoltWintersMillionLinesFromWindow)
     ->Arg(0)
@@ -203,6 +214,7 @@ void BM_RunHoltWintersMillionLinesBare(benchmark::State& state) {
     karvo::PipelineHost host;
     for (auto _ : state) computation.Execute(controls, text, host, &canvas);
     if (!computation.state.resultsValid) state.SkipWithError("run stopped");
+    state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_RunHoltWintersMillionLinesBare)
     ->Arg(0)

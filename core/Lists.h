@@ -29,9 +29,17 @@ inline constexpr std::array<std::string_view, 5> transformationItems = {
     "None", "Logarithmic", "Square root", "Inverse logistic", "Inverse Gompertz",
 };
 
+/// Short names of the transformations, in list order.
+inline constexpr std::array<std::string_view, 5> transformationKeys = {
+    "none", "log", "sqrt", "logistic", "gompertz",
+};
+
 inline constexpr std::array<std::string_view, 4> criterionItems = {
     "Minimal MSE", "Minimal MAE", "Minimal MAPE", "Maximal likelihood",
 };
+
+/// Short names of the criteria, in list order.
+inline constexpr std::array<std::string_view, 4> criterionKeys = {"mse", "mae", "mape", "likelihood"};
 
 inline constexpr std::array<std::string_view, 6> confidenceItems = {
     "none", "50%", "75%", "90%", "95%", "99%",

@@ -37,20 +37,20 @@ struct Move {
 inline Move planStep(const Bracket& b) {
     Move m{b, false};
     Bracket& n = m.next;
-    auto shiftRight = [&] {
-        n.lo = b.p2.x;
-        n.p1 = b.p2;
-        n.p2 = b.p3;
-        n.p3 = {0.7 * n.p2.x + 0.3 * n.hi, 0};
-        m.first = false;
+    // One step towards an end (p3 and hi to the right, p1 and lo to the
+    // left): the middle point becomes the bound and the point behind, the
+    // point at that end the middle, and the new point lies 0.3 of the way
+    // from it to the bound ahead.
+    auto shift = [&](Point Bracket::*behind, Point Bracket::*ahead, double Bracket::*bound,
+                     double Bracket::*boundAhead) {
+        n.*bound = b.p2.x;
+        n.*behind = b.p2;
+        n.p2 = b.*ahead;
+        n.*ahead = {0.7 * n.p2.x + 0.3 * (n.*boundAhead), 0};
+        m.first = ahead == &Bracket::p1;
     };
-    auto shiftLeft = [&] {
-        n.hi = b.p2.x;
-        n.p3 = b.p2;
-        n.p2 = b.p1;
-        n.p1 = {0.7 * n.p2.x + 0.3 * n.lo, 0};
-        m.first = true;
-    };
+    auto shiftRight = [&] { shift(&Bracket::p1, &Bracket::p3, &Bracket::lo, &Bracket::hi); };
+    auto shiftLeft = [&] { shift(&Bracket::p3, &Bracket::p1, &Bracket::hi, &Bracket::lo); };
     const double f1 = b.p1.f, f2 = b.p2.f, f3 = b.p3.f;
     if (f1 > f2 && f2 >= f3) {
         shiftRight();                       // A: falling to the right

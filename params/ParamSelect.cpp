@@ -15,13 +15,14 @@ namespace karvo {
 
 namespace {
 
-/// An edit box holding a fixed constant and its two messages.
+/// An edit box holding a fixed constant, its two messages and the constant.
 struct ConstantEdit {
     const std::string& text;
     bool enabled;
     bool zeroAllowed;   // [0, 1] rather than (0, 1]
     const char* invalidMessage;
     const char* rangeMessage;
+    double& into;
 };
 
 /// The edit's value when it is enabled; stops on text that is not a number
@@ -41,22 +42,19 @@ bool setFlagsAndStartValues(ComputationState& state, const Controls& controls);
 void optimise(ComputationState& state, PointSource& points);
 
 void readFixedConstants(ComputationState& state, const Controls& controls) {
-    if (auto v = readConstant(state, {controls.alfat, controls.alfatEnabled, false,
-                                      "Invalid alpha smoothing constant value",
-                                      "Alpha smoothing constant must be a number from (0, 1]"}))
-        state.alpha = *v;
-    if (auto v = readConstant(state, {controls.gamat, controls.gamatEnabled, true,
-                                      "Invalid gamma smoothing constant value",
-                                      "Gamma smoothing constant must be a number from [0, 1]"}))
-        state.gamma = *v;
-    if (auto v = readConstant(state, {controls.deltat, controls.deltatEnabled, true,
-                                      "Invalid delta smoothing constant value",
-                                      "Delta smoothing constant must be a number from [0, 1]"}))
-        state.delta = *v;
-    if (auto v = readConstant(state, {controls.dampt, controls.damptEnabled, false,
-                                      "Invalid damping constant value",
-                                      "Damping constant must be a number from (0, 1]"}))
-        state.delta = *v;
+    // In this order: the damping constant, read last, takes delta's place.
+    const ConstantEdit edits[] = {
+        {controls.alfat, controls.alfatEnabled, false, "Invalid alpha smoothing constant value",
+         "Alpha smoothing constant must be a number from (0, 1]", state.alpha},
+        {controls.gamat, controls.gamatEnabled, true, "Invalid gamma smoothing constant value",
+         "Gamma smoothing constant must be a number from [0, 1]", state.gamma},
+        {controls.deltat, controls.deltatEnabled, true, "Invalid delta smoothing constant value",
+         "Delta smoothing constant must be a number from [0, 1]", state.delta},
+        {controls.dampt, controls.damptEnabled, false, "Invalid damping constant value",
+         "Damping constant must be a number from (0, 1]", state.delta},
+    };
+    for (const ConstantEdit& edit : edits)
+        if (auto v = readConstant(state, edit)) edit.into = *v;
 }
 
 }  // namespace

@@ -278,9 +278,16 @@ PYBIND11_MODULE(_karvo, m) {
     using namespace karvo::python;
     m.doc() = "Native computation of the karvo module";
     m.attr("__version__") = programVersion;
-    py::list methodNames;
-    for (std::string_view key : methodKeys) methodNames.append(py::str(key.data(), key.size()));
-    m.attr("METHOD_KEYS") = py::tuple(methodNames);
+    // The short names of the program's lists, in list order: the one table
+    // the keyword arguments are read by.
+    auto keys = [](const auto& names) {
+        py::list list;
+        for (std::string_view key : names) list.append(py::str(key.data(), key.size()));
+        return py::tuple(list);
+    };
+    m.attr("METHOD_KEYS") = keys(methodKeys);
+    m.attr("CRITERION_KEYS") = keys(criterionKeys);
+    m.attr("TRANSFORMATION_KEYS") = keys(transformationKeys);
     py::list statisticNames;
     for (const auto& entry : statistics) statisticNames.append(entry.first);
     m.attr("STATISTICS") = py::tuple(statisticNames);

@@ -7,11 +7,12 @@ the file's default, as it does for karvo-batch with an empty settings file.
 import functools
 import numbers
 
+# List positions of the desktop program's lists, by the batch tool's names
+# (the native module's table).
+from ._karvo import CRITERION_KEYS as CRITERIA
 from ._karvo import METHOD_KEYS as METHODS
+from ._karvo import TRANSFORMATION_KEYS as TRANSFORMS
 
-# List positions of the desktop program's lists, by the batch tool's names.
-CRITERIA = ("mse", "mae", "mape", "likelihood")
-TRANSFORMS = ("none", "log", "sqrt", "logistic", "gompertz")
 CONFIDENCE_LEVELS = (None, 50, 75, 90, 95, 99)
 CONSTANTS = ("alpha", "gamma", "damping", "delta")
 # The settings file calls the damping constant "damp".

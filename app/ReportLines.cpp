@@ -1,0 +1,148 @@
+#include "app/ReportLines.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/QtText.h"
+#include "app/ReportRender.h"
+
+namespace karvo {
+
+namespace {
+
+/// A run's look as the editor keeps it: the size it is shown at, the colour
+/// it reads back as.
+TextRun shownLook(const TextRun& run) {
+    TextRun look;
+    look.bold = run.bold;
+    look.italic = run.italic;
+    look.pointSize = run.pointSize > 0 ? run.pointSize : 10;
+    look.color = coreColor(qtColor(run.color));
+    return look;
+}
+
+bool sameLook(const TextRun& a, const TextRun& b) {
+    return a.bold == b.bold && a.italic == b.italic && a.pointSize == b.pointSize && a.color == b.color;
+}
+
+}  // namespace
+
+ReportLines::ReportLines(const ReportDocument& report) : font_(reportFont(report)) {
+    TextRun plain;
+    plain.pointSize = report.fontSize;
+    plain.color = report.fontColor;
+    std::size_t characters = 0;
+    for (const ReportParagraph& paragraph : report.paragraphs) {
+        characters += 1;
+        for (const TextRun& run : paragraph.runs) characters += run.text.size();
+    }
+    text_.reserve(qsizetype(characters));
+    const std::size_t count = report.paragraphs.size();
+    firstRun_.reserve(count + 1);
+    starts_.reserve(count);
+    lineLook_.reserve(count);
+    tabSet_.reserve(count);
+    runs_.reserve(count);
+    for (const ReportParagraph& paragraph : report.paragraphs) {
+        if (!starts_.empty()) text_ += QLatin1Char('\n');
+        starts_.push_back(text_.size());
+        firstRun_.push_back(std::uint32_t(runs_.size()));
+        lineLook_.push_back(lookOf(paragraph.runs.empty() ? plain : paragraph.runs.front()));
+        tabSet_.push_back(tabSetOf(paragraph.tabStops));
+        for (const TextRun& run : paragraph.runs) {
+            if (run.text.empty()) continue;
+            const qsizetype start = text_.size();
+            text_ += qtText(run.text);
+            const std::uint16_t look = lookOf(run);
+            const bool joined = runs_.size() > firstRun_.back() && runs_.back().look == look;
+            if (joined)
+                runs_.back().length += text_.size() - start;
+            else
+                runs_.push_back(Run{start, text_.size() - start, look});
+        }
+    }
+    firstRun_.push_back(std::uint32_t(runs_.size()));
+}
+
+std::uint16_t ReportLines::lookOf(const TextRun& run) {
+    const TextRun look = shownLook(run);
+    for (std::size_t i = 0; i < looks_.size(); ++i)
+        if (sameLook(looks_[i], look)) return std::uint16_t(i);
+    looks_.push_back(look);
+    lookFormats_.push_back(reportCharFormat(look, font_.family()));
+    return std::uint16_t(looks_.size() - 1);
+}
+
+std::uint16_t ReportLines::tabSetOf(const std::vector<double>& stops) {
+    // Paragraphs in a row mostly share their stops: the last set first.
+    for (std::size_t i = tabSets_.size(); i-- > 0;)
+        if (tabSets_[i] == stops) return std::uint16_t(i);
+    tabSets_.push_back(stops);
+    return std::uint16_t(tabSets_.size() - 1);
+}
+
+qsizetype ReportLines::paragraphStart(std::size_t paragraph) const { return starts_[paragraph]; }
+
+qsizetype ReportLines::paragraphLength(std::size_t paragraph) const {
+    const qsizetype end = paragraph + 1 < starts_.size() ? starts_[paragraph + 1] - 1 : text_.size();
+    return end - starts_[paragraph];
+}
+
+std::size_t ReportLines::paragraphAt(qsizetype position) const {
+    if (starts_.empty()) return 0;
+    auto after = std::upper_bound(starts_.begin(), starts_.end(), position);
+    return std::size_t(std::max<std::ptrdiff_t>(after - starts_.begin() - 1, 0));
+}
+
+QString ReportLines::paragraphText(std::size_t paragraph) const {
+    return text_.mid(starts_[paragraph], paragraphLength(paragraph));
+}
+
+QList<QTextLayout::FormatRange> ReportLines::formats(std::size_t paragraph) const {
+    QList<QTextLayout::FormatRange> ranges;
+    const qsizetype start = starts_[paragraph];
+    for (std::uint32_t r = firstRun_[paragraph]; r < firstRun_[paragraph + 1]; ++r)
+        ranges.append({int(runs_[r].start - start), int(runs_[r].length), lookFormats_[runs_[r].look]});
+    return ranges;
+}
+
+const QTextCharFormat& ReportLines::lineFormat(std::size_t paragraph) const {
+    return lookFormats_[lineLook_[paragraph]];
+}
+
+const std::vector<double>& ReportLines::tabStops(std::size_t paragraph) const {
+    return tabSets_[tabSet_[paragraph]];
+}
+
+ReportDocument ReportLines::document(std::uint32_t fontColor) const {
+    ReportDocument report;
+    report.fontName = coreText(font_.family());
+    report.fontSize = font_.pointSize() > 0 ? font_.pointSize() : 10;
+    report.fontColor = fontColor;
+    const double unitsPerPoint = tabUnitsPerPoint();
+    std::vector<std::vector<double>> stopsRead;
+    for (const std::vector<double>& stops : tabSets_) {
+        std::vector<double> read;
+        for (double point : stops) read.push_back(tabStopAsRead(point * unitsPerPoint, unitsPerPoint));
+        stopsRead.push_back(std::move(read));
+    }
+    report.paragraphs.resize(std::max<std::size_t>(paragraphCount(), 1));
+    if (paragraphCount() == 0) {
+        // The editor's one empty line, in the look of text without one of its own.
+        report.paragraphs.front().runs.push_back(TextRun{"", false, false, report.fontSize, fontColor});
+        return report;
+    }
+    for (std::size_t p = 0; p < paragraphCount(); ++p) {
+        ReportParagraph& paragraph = report.paragraphs[p];
+        paragraph.tabStops = stopsRead[tabSet_[p]];
+        for (std::uint32_t r = firstRun_[p]; r < firstRun_[p + 1]; ++r) {
+            TextRun run = looks_[runs_[r].look];
+            run.text = coreText(text_.mid(runs_[r].start, runs_[r].length));
+            paragraph.runs.push_back(std::move(run));
+        }
+        if (paragraph.runs.empty()) paragraph.runs.push_back(looks_[lineLook_[p]]);
+    }
+    return report;
+}
+
+}  // namespace karvo
