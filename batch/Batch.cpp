@@ -34,11 +34,12 @@ namespace karvo::batch {
 
 namespace {
 
-bool readDataFile(const BatchOptions& options, std::istream& stdinStream, std::string& text,
+bool readDataFile(const BatchOptions& options, std::istream& stdinStream, SeriesText& text,
                   std::string& reason) {
     if (options.dataFile != "-") return readSeriesFile(options.dataFile, text, reason);
-    if (readInputStream(stdinStream, text, reason)) {
-        toEditorText(text);
+    if (std::string bytes; readInputStream(stdinStream, bytes, reason)) {
+        toEditorText(bytes);
+        text.hold(std::move(bytes));
         return true;
     }
     reason = "cannot read standard input: " + reason;
@@ -167,7 +168,7 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
     for (const auto& output : {options->reportFile, options->plotFile})
         if (output) removeStaleTemporaries(folderOf(*output));
 
-    std::string data;
+    SeriesText data;
     std::string reason;
     if (!readDataFile(*options, streams.in, data, reason)) {
         streams.err << "karvo-batch: " << reason << '\n';

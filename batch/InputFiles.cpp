@@ -5,8 +5,11 @@
 #include <istream>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "input/EditorText.h"
 
 namespace karvo::batch {
 
@@ -39,6 +42,19 @@ bool readBounded(std::string& text, std::string& reason, Read read) {
     }
 }
 
+/// The rest of the open file `fd`, at most `inputLimit` bytes.
+bool readOpenFile(int fd, std::string& text, std::string& reason) {
+    return readBounded(text, reason, [&](char* into, std::size_t size) -> long {
+        for (;;) {
+            const ssize_t got = ::read(fd, into, size);
+            if (got >= 0) return static_cast<long>(got);
+            if (errno == EINTR) continue;
+            reason = std::strerror(errno);   // a folder: "Is a directory"
+            return -1;
+        }
+    });
+}
+
 }  // namespace
 
 std::string inputLimitText() { return std::to_string(inputLimit >> 20) + " MiB"; }
@@ -51,17 +67,69 @@ bool readInputFile(const std::string& path, std::string& text, std::string& reas
         reason = std::strerror(errno);
         return false;
     }
-    const bool read = readBounded(text, reason, [&](char* into, std::size_t size) -> long {
-        for (;;) {
-            const ssize_t got = ::read(fd, into, size);
-            if (got >= 0) return static_cast<long>(got);
-            if (errno == EINTR) continue;
-            reason = std::strerror(errno);   // a folder: "Is a directory"
-            return -1;
-        }
-    });
+    const bool read = readOpenFile(fd, text, reason);
     ::close(fd);
     return read;
+}
+
+SeriesText::~SeriesText() { hold({}); }
+
+bool SeriesText::map(int fd, std::size_t size) {
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (at == MAP_FAILED) return false;
+    hold({});
+    mapped_ = static_cast<const char*>(at);
+    size_ = size;
+    return true;
+}
+
+void SeriesText::hold(std::string bytes) {
+    if (mapped_) ::munmap(const_cast<char*>(mapped_), size_);
+    mapped_ = nullptr;
+    size_ = 0;
+    text_ = std::move(bytes);
+}
+
+namespace {
+
+/// A byte-order mark or a CR: the editor's text differs from the file's bytes.
+bool needsRewriting(std::string_view bytes) {
+    return bytes.starts_with("\xEF\xBB\xBF") || bytes.find('\r') != std::string_view::npos;
+}
+
+}  // namespace
+
+bool readEditorFile(const std::string& path, SeriesText& text, std::string& reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    struct stat file {};
+    // A regular file states its size; pipes, devices, folders and files the
+    // system sizes as 0 (/proc) are read to their end as before.
+    const bool sized = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && file.st_size > 0;
+    if (sized && static_cast<std::size_t>(file.st_size) > inputLimit) {
+        ::close(fd);
+        reason = tooLarge();
+        return false;
+    }
+    std::string bytes;
+    bool read = true;
+    if (sized && text.map(fd, static_cast<std::size_t>(file.st_size))) {
+        if (!needsRewriting(text.view())) {
+            ::close(fd);
+            return true;
+        }
+        bytes = text.view();
+    } else {
+        read = readOpenFile(fd, bytes, reason);
+    }
+    ::close(fd);
+    if (!read) return false;
+    toEditorText(bytes);
+    text.hold(std::move(bytes));
+    return true;
 }
 
 bool readInputStream(std::istream& in, std::string& text, std::string& reason) {

@@ -1,7 +1,9 @@
 #include "batch/Interrupts.h"
 
 #include <signal.h>
+#include <unistd.h>
 
+#include "batch/BatchOptions.h"
 #include "core/AtomicFile.h"
 
 namespace karvo::batch {
@@ -15,7 +17,21 @@ void onInterrupt(int signal) {
     ::raise(signal);
 }
 
+void onShrunkInput(int) {
+    removeLiveTemporaries();
+    static constexpr char message[] = "karvo-batch: a data file was cut short while it was read\n";
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, message, sizeof message - 1);
+    ::_exit(exit_code::stopped);
+}
+
 }  // namespace
+
+void stopWhenAnInputShrinks() {
+    struct sigaction action {};
+    action.sa_handler = onShrunkInput;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, nullptr);
+}
 
 void removeTemporariesOnInterrupt() {
     struct sigaction action {};

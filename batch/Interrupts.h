@@ -7,4 +7,8 @@ namespace karvo::batch {
 /// Installs the handlers for SIGINT, SIGTERM and SIGHUP.
 void removeTemporariesOnInterrupt();
 
+/// A data file is read where the system maps it; one cut short while it is
+/// read (SIGBUS) stops the run with a message instead of a crash.
+void stopWhenAnInputShrinks();
+
 }  // namespace karvo::batch

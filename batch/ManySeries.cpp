@@ -12,7 +12,6 @@
 #include "core/AtomicFile.h"
 #include "core/Cores.h"
 #include "core/NumberText.h"
-#include "input/EditorText.h"
 #include "input/MethodSettings.h"
 #include "report/ReportDocument.h"
 
@@ -24,11 +23,8 @@ bool endsWith(const std::string& text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool readSeriesFile(const std::string& path, std::string& text, std::string& reason) {
-    if (readInputFile(path, text, reason)) {
-        toEditorText(text);
-        return true;
-    }
+bool readSeriesFile(const std::string& path, SeriesText& text, std::string& reason) {
+    if (readEditorFile(path, text, reason)) return true;
     reason = "cannot read data file \"" + path + "\": " + reason;
     return false;
 }
@@ -91,7 +87,8 @@ SeriesOutcome runOne(const std::string& dataFile, const std::string& reportFile,
         outcome.failed = true;
         outcome.lines.push_back(dataFile + ": " + text);
     };
-    std::string data, reason;
+    SeriesText data;
+    std::string reason;
     if (!readSeriesFile(dataFile, data, reason)) {
         fail(reason);
         return outcome;

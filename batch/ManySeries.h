@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch/BatchOptions.h"
+#include "batch/InputFiles.h"
 #include "core/Controls.h"
 #include "core/Settings.h"
 #include "pipeline/Computation.h"
@@ -27,7 +28,7 @@ struct BatchHost : PipelineHost {
 bool endsWith(const std::string& text, std::string_view suffix);
 
 /// The whole file (see InputFiles.h); false with a reason naming it.
-bool readSeriesFile(const std::string& path, std::string& text, std::string& reason);
+bool readSeriesFile(const std::string& path, SeriesText& text, std::string& reason);
 
 /// Controls as the window would hold them after start: settings applied and
 /// the method controls' enabled states set.

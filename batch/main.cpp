@@ -23,6 +23,7 @@ std::string programDirectory(const char* argv0) {
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     karvo::batch::removeTemporariesOnInterrupt();
+    karvo::batch::stopWhenAnInputShrinks();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     return karvo::batch::runBatch(arguments, programDirectory(argv[0]), {std::cin, std::cout, std::cerr});
 }

@@ -133,6 +133,10 @@ Quick quickReal(std::string_view text, char separator, double& result) {
 
 }  // namespace
 
+bool parseRealQuickly(std::string_view text, char separator, double& value) {
+    return quickReal(text, separator, value) == Quick::value;
+}
+
 std::optional<double> parseReal(std::string_view text, char separator) {
     if (double value; quickReal(text, separator, value) == Quick::value) return value;
     std::string canonical;

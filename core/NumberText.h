@@ -24,6 +24,11 @@ char systemDecimalSeparator();
 /// magnitudes beyond the range of a double.
 std::optional<double> parseReal(std::string_view text, char separator);
 
+/// parseReal's quick way alone: true with `value` set for the numbers it
+/// reads in one pass (at most 19 digits, a power of ten within 10^22; the
+/// same double parseReal gives), false where parseReal must decide.
+bool parseRealQuickly(std::string_view text, char separator, double& value);
+
 /// parseReal with decimalSeparator after removing leading and trailing blanks:
 /// the conversion of an edit box's text.
 std::optional<double> parseEditReal(std::string_view text);

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
+
+#include <sys/mman.h>
 
 #include "core/FpGuard.h"
 #include "core/Lists.h"
@@ -65,6 +69,24 @@ std::size_t countNewlines(std::string_view text) {
     return count;
 }
 
+/// Two times out of order: both shown, then the stop.
+[[noreturn]] void stopUnordered(ComputationState& state, double time, double before, char separator,
+                                Notifier& notifier) {
+    notifier.showPlainMessage(formatShort(time, separator) + "  " + formatShort(before, separator));
+    error(state, "Times must form an increasing sequence");
+}
+
+/// The common observation line, TIME<tab>VALUE or VALUE with both numbers
+/// of the quick kind: such a line has nothing to trim or remove and reads as
+/// the general way reads it. False for every other line.
+bool readPlainLine(std::string_view line, char separator, double& time, double& value, bool& timed) {
+    const std::size_t tab = line.find('\t');
+    timed = tab != std::string_view::npos;
+    if (!timed) return parseRealQuickly(line, separator, value);
+    return parseRealQuickly(line.substr(tab + 1), separator, value) &&
+           parseRealQuickly(line.substr(0, tab), separator, time);
+}
+
 /// Reads the observation lines into times[1..n] and values[1..n] (both with
 /// room for every line of the text and holding the zero at 0) and returns n.
 std::int32_t readLines(ComputationState& state, std::string_view text, char separator,
@@ -72,6 +94,7 @@ std::int32_t readLines(ComputationState& state, std::string_view text, char sepa
     std::vector<double>& t = state.times;
     std::vector<double>& y = state.values;
     std::string buffer;
+    bool timed = false;
     std::int32_t n = 0;
     double runningTime = 0;
     std::size_t start = 0;
@@ -80,6 +103,15 @@ std::int32_t readLines(ComputationState& state, std::string_view text, char sepa
         more = end != std::string_view::npos;
         std::string_view line = text.substr(start, more ? end - start : std::string_view::npos);
         start = end + 1;
+
+        if (double time, value; readPlainLine(line, separator, time, value, timed)) {
+            ++n;
+            y.push_back(value);
+            t.push_back(timed ? time : runningTime + 1);
+            runningTime = t[n];
+            if (n >= 2 && !(t[n] > t[n - 1])) stopUnordered(state, t[n], t[n - 1], separator, notifier);
+            continue;
+        }
 
         line = removeBlanks(trimControls(line), buffer);
         if (line.empty() || line.front() == '/') continue;
@@ -109,11 +141,7 @@ std::int32_t readLines(ComputationState& state, std::string_view text, char sepa
         }
         runningTime = t[n];
 
-        if (n >= 2 && !(t[n] > t[n - 1])) {
-            notifier.showPlainMessage(formatShort(t[n], separator) + "  " +
-                                      formatShort(t[n - 1], separator));
-            error(state, "Times must form an increasing sequence");
-        }
+        if (n >= 2 && !(t[n] > t[n - 1])) stopUnordered(state, t[n], t[n - 1], separator, notifier);
     }
     return n;
 }
@@ -222,6 +250,50 @@ std::string numberText(double x, char separator) {
 
 }  // namespace
 
+namespace {
+
+/// Below this many lines the arrays are sized where they are used.
+constexpr std::size_t presizedLines = std::size_t{1} << 16;
+
+/// Asks the system for the pages of `bytes` at `at` now (a hint: nothing
+/// changes when it declines).
+void populate(const void* at, std::size_t bytes) {
+    constexpr std::uintptr_t page = 4096;
+    const auto first = (reinterpret_cast<std::uintptr_t>(at) + page - 1) & ~(page - 1);
+    const auto last = (reinterpret_cast<std::uintptr_t>(at) + bytes) & ~(page - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
+
+/// The first touch of a long series's arrays costs as much as reading its
+/// text. A helper thread takes it while the lines are read: the pages of
+/// times and values ahead of the reader, and the arrays acceptSeries sizes,
+/// at the length of every line. acceptSeries then only cuts them to n + 1.
+std::jthread presizeArrays(ComputationState& state, std::size_t length) {
+    if (length < presizedLines) return {};
+    const MethodTraits& method = traitsOfCode(state.methodCode);
+    // The reader appends to times and values meanwhile: only their room is named here.
+    const std::pair<const void*, std::size_t> room[] = {
+        {state.times.data(), state.times.capacity() * sizeof(double)},
+        {state.values.data(), state.values.capacity() * sizeof(double)}};
+    return std::jthread([&state, &method, room, length] {
+        try {
+            for (auto [at, bytes] : room) populate(at, bytes);
+            for (std::vector<double>* array : {&state.transValues, &state.normErrors, &state.levels})
+                array->resize(length);
+            for (auto [array, used] : {std::pair{&state.trends, method.trends},
+                                       std::pair{&state.levelWeights, method.weights},
+                                       std::pair{&state.trendWeights, method.weights},
+                                       std::pair{&state.arimaVariances, method.arimaVariances},
+                                       std::pair{&state.quadTerms, method.quadTerms}})
+                if (used) sizeTo(*array, true, length);
+        } catch (const std::bad_alloc&) {
+            // acceptSeries sizes them again and meets the shortage there.
+        }
+    });
+}
+
+}  // namespace
+
 void readdata(ComputationState& state, const Controls& controls, std::string_view text,
               Notifier& notifier) {
     const char separator = separatorOf(controls.DataDecSep);
@@ -238,7 +310,10 @@ void readdata(ComputationState& state, const Controls& controls, std::string_vie
         array->push_back(0.0);
     }
 
-    acceptSeries(state, controls, readLines(state, text, separator, notifier));
+    std::jthread presizing = presizeArrays(state, lineCount + 1);
+    const std::int32_t n = readLines(state, text, separator, notifier);
+    if (presizing.joinable()) presizing.join();
+    acceptSeries(state, controls, n);
 }
 
 void readseries(ComputationState& state, const Controls& controls, std::span<const double> times,
@@ -261,11 +336,7 @@ void readseries(ComputationState& state, const Controls& controls, std::span<con
         t[i] = times[i - 1];
         if (!std::isfinite(t[i]))
             error(state, quoted(numberText(t[i], separator), "\" is not a valid time value"));
-        if (i >= 2 && !(t[i] > t[i - 1])) {
-            notifier.showPlainMessage(formatShort(t[i], separator) + "  " +
-                                      formatShort(t[i - 1], separator));
-            error(state, "Times must form an increasing sequence");
-        }
+        if (i >= 2 && !(t[i] > t[i - 1])) stopUnordered(state, t[i], t[i - 1], separator, notifier);
     }
     acceptSeries(state, controls, n);
 }

@@ -108,7 +108,7 @@ void collectFitted(const ComputationState& state, const Controls& controls,
         row.time = state.times[i];
         row.observed = state.values[i];
         row.smoothed = InvTrans(controls, SmoothVal(state, controls, i));
-        row.forecast = forecasts.backTransformed[i];
+        row.forecast = forecasts.backTransformed()[i];
         row.error = row.observed - row.forecast;
         row.normError = state.normErrors[i];
         results.fitted.push_back(row);

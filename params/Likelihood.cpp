@@ -17,9 +17,32 @@ int optimisedConstants(const ComputationState& state) {
 
 namespace {
 
+/// sum ln v_i as the logarithm of their product: blocks of eight factors
+/// multiplied in extended precision (eight doubles stay far inside its
+/// range), the running product brought back to [1/2, 1) after each block
+/// with its powers of two counted apart. One logarithm instead of n.
+long double logOfProduct(std::span<const double> v, int first, int last) {
+    long double product = 1;
+    long long twos = 0;
+    int i = first;
+    auto rescale = [&](long double factor) {
+        int exponent = 0;
+        product = std::frexp(product * factor, &exponent);
+        twos += exponent;
+    };
+    for (; i + 8 <= last + 1; i += 8) {
+        const long double a = static_cast<long double>(v[i]) * v[i + 1];
+        const long double b = static_cast<long double>(v[i + 2]) * v[i + 3];
+        const long double c = static_cast<long double>(v[i + 4]) * v[i + 5];
+        const long double d = static_cast<long double>(v[i + 6]) * v[i + 7];
+        rescale((a * b) * (c * d));
+    }
+    for (; i <= last; ++i) rescale(v[i]);
+    return std::log(product) + twos * std::numbers::ln2_v<long double>;
+}
+
 /// ln L = -n/2 (ln 2 pi + 1 + ln(S / n)) - 1/2 sum ln v_i + sum ln |dz/dy|,
-/// S the sum of the scaled square errors. Logarithms are summed: a product
-/// of n variance factors would leave the doubles on a long series.
+/// S the sum of the scaled square errors.
 std::optional<double> logLikelihood(const ComputationState& state, const Controls& controls,
                                     std::span<const double> F, std::span<const double> v) {
     const int n = state.obsCount;
@@ -27,14 +50,16 @@ std::optional<double> logLikelihood(const ComputationState& state, const Control
     if (n < 1 || state.values.size() < size || state.transValues.size() < size || F.size() < size ||
         v.size() < size)
         return std::nullopt;
-    long double S = 0, logVariances = 0, logSlopes = 0;
+    long double S = 0, logSlopes = 0;
     for (int i = 1; i <= n; ++i) {
         if (!(v[i] > 0)) return std::nullopt;
         S += scaledSquareError(state.transValues[i], F[i], v[i]);
-        logVariances += std::log(static_cast<long double>(v[i]));
-        logSlopes += logTransformSlope(controls, state.values[i]);
     }
+    // Without a transformation every slope is 1.
+    if (transformationOf(controls) != Transformation::none)
+        for (int i = 1; i <= n; ++i) logSlopes += logTransformSlope(controls, state.values[i]);
     if (!(S > 0)) return std::nullopt;
+    const long double logVariances = logOfProduct(v, 1, n);
     const long double half = 0.5L * n;
     const long double value =
         -half * (std::log(2 * std::numbers::pi_v<long double>) + 1 + std::log(S / n)) -

@@ -241,7 +241,7 @@ void writeHistory(ReportWriter& out, const ComputationState& state, const Contro
         std::string row;
         row.reserve(80);
         row += Numbers::integer(i);
-        for (double x : {state.times[i], state.values[i], smoothed, forecasts.backTransformed[i]}) {
+        for (double x : {state.times[i], state.values[i], smoothed, forecasts.backTransformed()[i]}) {
             row += '\t';
             row += num.general(x);
         }

@@ -40,8 +40,10 @@ OneStepForecasts oneStepForecasts(const ComputationState& state, const Controls&
     // The engine's one pass gives the forecast query's values without a
     // query's work per observation.
     karvo::oneStepForecasts(state, controls, result.transformed);
-    result.backTransformed.assign(n + 1, 0.0);
-    for (int i = 1; i <= n; ++i) result.backTransformed[i] = InvTrans(controls, result.transformed[i]);
+    result.identity = transformationOf(controls) == Transformation::none;
+    if (result.identity) return result;
+    result.inverted.assign(n + 1, 0.0);
+    for (int i = 1; i <= n; ++i) result.inverted[i] = InvTrans(controls, result.transformed[i]);
     return result;
 }
 
@@ -49,7 +51,7 @@ Accuracy forecastingAccuracy(ComputationState& state, const OneStepForecasts& fo
     requireSeries(state);
     const int n = state.obsCount;
     const auto& y = state.values;
-    const auto& g = forecasts.backTransformed;
+    const auto& g = forecasts.backTransformed();
     require(g.size() >= static_cast<std::size_t>(n) + 1);
     Sum squares = 0, absolutes = 0, percents = 0;
     for (int i = 1; i <= n; ++i) {
@@ -95,7 +97,7 @@ Efficiency forecastingEfficiency(const ComputationState& state, const Controls& 
     const int n = state.obsCount;
     const auto& t = state.times;
     const auto& y = state.values;
-    const auto& g = forecasts.backTransformed;
+    const auto& g = forecasts.backTransformed();
     require(g.size() >= static_cast<std::size_t>(n) + 1);
     const double mse = state.mse;
     const double variance = state.valueVariance;

@@ -15,7 +15,12 @@ namespace karvo {
 /// One-step-ahead forecasts of the observations, index 1..n (slot 0 unused).
 struct OneStepForecasts {
     std::vector<double> transformed;      // F_i = forecast(i - 1, t_i - t_(i-1))
-    std::vector<double> backTransformed;  // G_i = InvTrans(F_i)
+
+    /// G_i = InvTrans(F_i): F itself when no transformation is used.
+    const std::vector<double>& backTransformed() const { return identity ? transformed : inverted; }
+
+    bool identity = false;
+    std::vector<double> inverted;         // G when a transformation is used
 };
 
 OneStepForecasts oneStepForecasts(const ComputationState& state, const Controls& controls);

@@ -168,6 +168,17 @@ TEST(batch_files, an_endless_input_stops_at_the_limit) {
     EXPECT_EQ(runBatch({"-"}, "/nonexistent/", {endless, out, err}), 1);
     EXPECT_NE(err.str().find("cannot read standard input: larger than"), std::string::npos) << err.str();
 
+    // A file that states a size over the limit is refused before it is read.
+    const fs::path dir = scratch("oversized");
+    const fs::path sparse = dir / "sparse.txt";
+    writeText(sparse, series);
+    fs::resize_file(sparse, inputLimit + 1);
+    const Outcome over = runWith({sparse.string()});
+    EXPECT_EQ(over.status, 1);
+    EXPECT_EQ(over.err, "karvo-batch: cannot read data file \"" + sparse.string() + "\": larger than " +
+                            inputLimitText() + ", the limit of an input file\n");
+    fs::remove_all(dir);
+
     // Just below the limit is read whole.
     std::istringstream under(std::string(1000, '7'));
     std::string text, reason;
