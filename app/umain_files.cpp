@@ -75,6 +75,7 @@ bool Tmain::loadDataFile(const QString& name) {
         return false;
     }
     showDataDocument(loaded.document);
+    dataText_->adopt(loaded.text);
     rememberRecentFile(name);
     return true;
 }
