@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QTabWidget>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,10 +14,13 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
 
 #include "app/LeadErrorPlot.h"
 #include "app/QtText.h"
@@ -96,10 +99,19 @@ ComparePanel::ComparePanel(Tmain& window) : QWidget(window.resultspage), window_
     escape_->setEnabled(false);
     connect(escape_, &QShortcut::activated, this, &ComparePanel::cancel);
 
+    // A line of their own under the buttons: a long stop message or warning
+    // wraps there instead of widening the window.
     status_ = new QLabel(this);
     status_->setObjectName("compareStatus");
-    // A long stop message must not widen the window.
+    status_->setWordWrap(true);
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    warning_ = new QLabel(this);
+    warning_->setObjectName("compareWarning");
+    warning_->setTextFormat(Qt::PlainText);
+    warning_->setWordWrap(true);
+    warning_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    warning_->setStyleSheet("color: #a04800");
+    warning_->hide();
     backtestText_ = new QLineEdit(this);
     backtestText_->setObjectName("compareBacktest");
     backtestText_->setPlaceholderText("horizon[,windows[,step]]");
@@ -125,7 +137,13 @@ ComparePanel::ComparePanel(Tmain& window) : QWidget(window.resultspage), window_
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // One line a row, so that all nine methods fit in a small window.
+    table_->setWordWrap(false);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table_->viewport()->installEventFilter(this);
     connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { useRow(row); });
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
         const int row = selectedRow();
@@ -138,19 +156,26 @@ ComparePanel::ComparePanel(Tmain& window) : QWidget(window.resultspage), window_
     auto* bar = new QHBoxLayout;
     auto* title = new QLabel("<b>Method comparison</b>", this);
     bar->addWidget(title);
-    bar->addWidget(status_, 1);
+    bar->addStretch(1);
     bar->addWidget(new QLabel("Backtest:", this));
     bar->addWidget(backtestText_);
     bar->addWidget(refit_);
     bar->addWidget(use_);
     bar->addWidget(cancelButton_);
-    auto* body = new QHBoxLayout;
-    body->addWidget(table_, 4);
-    body->addWidget(plot_, 1);
+    auto* body = new QSplitter(Qt::Horizontal, this);
+    body->setObjectName("compareBody");
+    body->addWidget(table_);
+    body->addWidget(plot_);
+    body->setStretchFactor(0, 4);
+    body->setStretchFactor(1, 1);
+    body->setCollapsible(0, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(3);
     layout->addLayout(bar);
-    layout->addLayout(body);
+    layout->addWidget(status_);
+    layout->addWidget(warning_);
+    layout->addWidget(body, 1);
 
     // Below the report, in a splitter so the user can give either more room.
     auto* pageLayout = qobject_cast<QVBoxLayout*>(window.resultspage->layout());
@@ -159,8 +184,8 @@ ComparePanel::ComparePanel(Tmain& window) : QWidget(window.resultspage), window_
     pageLayout->removeWidget(window.results);
     splitter->addWidget(window.results);
     splitter->addWidget(this);
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 3);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
     pageLayout->addWidget(splitter);
     hide();
 }
@@ -181,6 +206,8 @@ void ComparePanel::compare() {
         options.backtest = parsed.plan;
         options.backtest->refit = refit_->isChecked();
     }
+    plan_ = options.backtest;
+    warning_->hide();
     const Controls controls = window_.currentControls();
     std::string text = coreText(window_.datalist->toPlainText());
 
@@ -232,6 +259,13 @@ void ComparePanel::showComparison() {
         plot_->setComparison(c);
         return;
     }
+    if (plan_) {
+        std::string warning = emptyBacktestWarning(c, *plan_);
+        if (!warning.empty())
+            warning[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(warning[0])));
+        warning_->setText(qtText(warning));
+        warning_->setVisible(!warning.empty());
+    }
     const char* by = c.by == SelectBy::bic ? "BIC" : c.by == SelectBy::backtest ? "backtest RMSE" : "AICc";
     if (c.cancelled)
         status_->setText("Cancelled");
@@ -265,11 +299,63 @@ void ComparePanel::showComparison() {
                 item->setFont(bold);
             }
             if (!row.ok) item->setForeground(QColor(150, 40, 40));
+            // The texts a narrow column cuts short are there in full.
+            if (col == name || col == constants || col == backtestRmse) item->setToolTip(cells[col]);
             table_->setItem(r, col, item);
         }
     }
+    fitColumns();
     plot_->setComparison(c);
-    if (c.best >= 0) table_->selectRow(c.best);
+    if (c.best >= 0) {
+        table_->selectRow(c.best);
+        table_->scrollTo(table_->model()->index(c.best, name));
+    }
+}
+
+bool ComparePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_->viewport() && event->type() == QEvent::Resize) fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+/// Columns as wide as their texts. Where the table is too narrow for that,
+/// the method names and constants are cut short (in full in their tool
+/// tips); where even that is too wide, the constants and the runs give way
+/// and the measures that rank the methods come next to the names.
+void ComparePanel::fitColumns() {
+    QHeaderView* header = table_->horizontalHeader();
+    const QFontMetrics metrics = table_->fontMetrics();
+    for (int c = 0; c < columnCount; ++c) table_->setColumnHidden(c, false);
+    table_->resizeColumnsToContents();
+    header->setMinimumSectionSize(metrics.horizontalAdvance("*") + 12);
+    table_->setColumnWidth(mark, header->minimumSectionSize());
+    const int available = table_->viewport()->width();
+    auto total = [&] {
+        int width = 0;
+        for (int c = 0; c < columnCount; ++c) width += table_->columnWidth(c);
+        return width;
+    };
+    const int fullName = table_->columnWidth(name);
+    if (total() > available) {
+        const int bounds[][2] = {{name, metrics.horizontalAdvance("Simple exponential smoothing")},
+                                 {constants, metrics.horizontalAdvance("alpha 0.0000  gamma 0.0000")}};
+        for (const auto& [column, text] : bounds)
+            table_->setColumnWidth(column, std::min(table_->columnWidth(column), text + 12));
+    }
+    const bool narrow = total() > available;
+    static const Column wide[] = {mark, name, constants, runs, mse, mae, mape, aicc, backtestRmse};
+    static const Column ranked[] = {mark, name, aicc, backtestRmse, mse, mae, mape, constants, runs};
+    const Column* order = narrow ? ranked : wide;
+    for (int visual = 0; visual < columnCount; ++visual)
+        header->moveSection(header->visualIndex(order[visual]), visual);
+    table_->setColumnHidden(constants, narrow);
+    table_->setColumnHidden(runs, narrow);
+    if (narrow) {
+        // The names take what the ranking measures leave, down to a short name's width.
+        const int rest = available - table_->columnWidth(mark) - table_->columnWidth(aicc) -
+                         table_->columnWidth(backtestRmse);
+        const int shortest = metrics.horizontalAdvance("Holt-Winters method") + 12;
+        table_->setColumnWidth(name, std::clamp(rest, shortest, std::max(shortest, fullName)));
+    }
 }
 
 int ComparePanel::selectedRow() const {

@@ -15,6 +15,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QEvent;
 class QShortcut;
 class QTableWidget;
 
@@ -42,8 +43,12 @@ public:
 signals:
     void finished();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showComparison();
+    void fitColumns();
     void showProgress(int done, int total);
     int selectedRow() const;
 
@@ -51,6 +56,7 @@ private:
     QAction* command_ = nullptr;
     QShortcut* escape_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* warning_ = nullptr;
     QLineEdit* backtestText_ = nullptr;
     QCheckBox* refit_ = nullptr;
     QPushButton* use_ = nullptr;
@@ -59,6 +65,7 @@ private:
     LeadErrorPlot* plot_ = nullptr;
 
     Comparison comparison_;
+    std::optional<BacktestPlan> plan_;  // of the comparison shown
     BackgroundCommand runner_;   // last: stopped and joined before the rest goes
 };
 

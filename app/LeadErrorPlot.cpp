@@ -12,7 +12,7 @@ namespace karvo {
 
 LeadErrorPlot::LeadErrorPlot(QWidget* parent) : QWidget(parent) {
     setObjectName("leadErrorPlot");
-    setMinimumSize(200, 120);
+    setMinimumSize(140, 120);
 }
 
 void LeadErrorPlot::setComparison(const Comparison& comparison) {
@@ -39,9 +39,10 @@ const BacktestResult* backtestOf(const Comparison& comparison, int row) {
 void LeadErrorPlot::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    const QRectF area = QRectF(rect()).adjusted(56, 22, -12, -30);
     p.setPen(Qt::black);
-    p.drawText(QRectF(0, 2, width(), 18), Qt::AlignHCenter, "Backtest RMSE by lead time");
+    const QFontMetrics metrics = p.fontMetrics();
+    p.drawText(QRectF(0, 2, width(), 18), Qt::AlignHCenter,
+               metrics.elidedText("Backtest RMSE by lead time", Qt::ElideRight, width() - 4));
 
     double horizon = 0, top = 0;
     for (int r = 0; r < static_cast<int>(comparison_.rows.size()); ++r) {
@@ -51,17 +52,25 @@ void LeadErrorPlot::paintEvent(QPaintEvent*) {
                 if (bucket.errors.count > 0) top = std::max(top, bucket.errors.rmse);
         }
     }
+    const char sep = decimalSeparator;
+    const QString topText = qtText(formatGeneral(top, 3, sep));
+    // The scale's label decides the left margin: a narrow plot keeps its room for the lines.
+    const double left =
+        std::max(metrics.horizontalAdvance(topText), metrics.horizontalAdvance("0")) + 10;
+    const QRectF area = QRectF(rect()).adjusted(left, 22, -12, -30);
     p.drawRect(area);
     if (!(horizon > 0) || !(top > 0)) {
+        const bool asked = std::any_of(comparison_.rows.begin(), comparison_.rows.end(),
+                                       [](const MethodComparison& r) { return r.backtest.has_value(); });
         p.drawText(area.adjusted(8, 0, -8, 0), Qt::AlignCenter | Qt::TextWordWrap,
-                   "No backtest: give a horizon and compare again");
+                   asked ? "The backtest checked no forecast"
+                         : "No backtest: give a horizon and compare again");
         return;
     }
-    const char sep = decimalSeparator;
     auto x = [&](double lead) { return area.left() + lead / horizon * area.width(); };
     auto y = [&](double e) { return area.bottom() - e / top * area.height(); };
-    p.drawText(QRectF(0, area.top() - 6, 52, 14), Qt::AlignRight, qtText(formatGeneral(top, 3, sep)));
-    p.drawText(QRectF(0, area.bottom() - 8, 52, 14), Qt::AlignRight, "0");
+    p.drawText(QRectF(0, area.top() - 6, left - 4, 14), Qt::AlignRight, topText);
+    p.drawText(QRectF(0, area.bottom() - 8, left - 4, 14), Qt::AlignRight, "0");
     p.drawText(QRectF(area.left(), area.bottom() + 4, area.width(), 14), Qt::AlignRight,
                qtText("lead time " + formatGeneral(horizon, 4, sep)));
 
@@ -89,7 +98,10 @@ void LeadErrorPlot::paintEvent(QPaintEvent*) {
     if (selected_ >= 0 && selected_ < static_cast<int>(comparison_.rows.size())) {
         p.setPen(QColor(210, 40, 40));
         const int item = comparison_.rows[static_cast<std::size_t>(selected_)].methodItem;
-        p.drawText(area.adjusted(6, 4, -6, -4), Qt::AlignLeft | Qt::AlignTop, qtText(itemText(methodItems, item)));
+        const QRectF inside = area.adjusted(6, 4, -6, -4);
+        p.drawText(inside, Qt::AlignLeft | Qt::AlignTop,
+                   metrics.elidedText(qtText(itemText(methodItems, item)), Qt::ElideRight,
+                                      int(inside.width())));
     }
 }
 

@@ -18,7 +18,7 @@ public:
     /// Index into the comparison's rows, -1 for none.
     void setSelected(int row);
 
-    QSize sizeHint() const override { return {240, 160}; }
+    QSize sizeHint() const override { return {180, 160}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -95,14 +95,10 @@ std::string checkCompareOptions(const BatchOptions& options) {
 
 namespace {
 
-/// Every method backtests on the same times, so one warning serves them all.
 void warnOfEmptyBacktest(const Comparison& comparison, const CompareRunOptions& options, std::ostream& err) {
-    for (const MethodComparison& row : comparison.rows)
-        if (row.backtest) {
-            if (std::string warning = emptyBacktestWarning(*row.backtest, *options.backtest); !warning.empty())
-                err << "karvo-batch: " << warning << '\n';
-            return;
-        }
+    if (!options.backtest) return;
+    if (std::string warning = emptyBacktestWarning(comparison, *options.backtest); !warning.empty())
+        err << "karvo-batch: " << warning << '\n';
 }
 
 }  // namespace

@@ -150,6 +150,12 @@ std::string constantsText(const output::ParamsRow& params, char separator) {
 
 }  // namespace
 
+std::string emptyBacktestWarning(const Comparison& comparison, const BacktestPlan& plan) {
+    for (const MethodComparison& row : comparison.rows)
+        if (row.backtest) return emptyBacktestWarning(*row.backtest, plan);
+    return {};
+}
+
 std::string comparisonTable(const Comparison& comparison, char separator) {
     if (!comparison.ok) return comparison.message + "\n";
     const bool withBacktest = std::any_of(comparison.rows.begin(), comparison.rows.end(), [](auto& r) {

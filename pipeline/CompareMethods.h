@@ -64,6 +64,10 @@ Comparison compareMethods(const Controls& controls, std::span<const double> time
 /// The value the best row is chosen by; nothing when the row has none.
 std::optional<double> selectionValue(const MethodComparison& row, SelectBy by);
 
+/// The warning of a backtest that checked no forecast: every method backtests
+/// on the same times, so the first backtest speaks for all. Empty otherwise.
+std::string emptyBacktestWarning(const Comparison& comparison, const BacktestPlan& plan);
+
 /// The comparison as an aligned text table, the best row marked with '*',
 /// stopped methods with their message; numbers with `separator`.
 std::string comparisonTable(const Comparison& comparison, char separator);

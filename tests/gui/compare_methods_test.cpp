@@ -1,11 +1,12 @@
 // Compare Methods in the window: the command's places, the table on the
 // Results page, "Use this method", and Esc while it runs.
 
-#include <QMenuBar>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -99,6 +100,66 @@ TEST_F(gui, CompareListsStoppedMethodsWithTheirMessage) {
     ASSERT_EQ(table->rowCount(), 9);
     EXPECT_EQ(table->item(7, 2)->text(), "stopped: Must use at least 3 observations for inicialization");
     EXPECT_TRUE(services.errors.isEmpty());
+}
+
+TEST_F(gui, ABacktestThatCheckedNothingIsShownAsAWarning) {
+    Tmain& w = open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.datalist->setPlainText(trendSeries(30));
+    auto* panel = widget<ComparePanel>("comparePanel");
+    auto* warning = widget<QLabel>("compareWarning");
+    auto* backtest = widget<QLineEdit>("compareBacktest");
+    backtest->setText("500");
+    panel->compare();
+    ASSERT_TRUE(waitFinished(panel));
+    ASSERT_TRUE(panel->comparison().ok);
+    BacktestPlan plan;
+    plan.horizon = 500;
+    std::string expected = emptyBacktestWarning(panel->comparison(), plan);
+    ASSERT_EQ(expected.rfind("warning: the backtest checked no forecast: ", 0), 0u) << expected;
+    expected[0] = 'W';
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->text().toStdString(), expected);
+
+    // A backtest that checks forecasts, or none at all, clears it.
+    for (const char* text : {"6,3", ""}) {
+        backtest->setText(text);
+        panel->compare();
+        ASSERT_TRUE(waitFinished(panel));
+        EXPECT_FALSE(warning->isVisible()) << text;
+    }
+}
+
+TEST_F(gui, TheRankingColumnsStayInViewInTheDefaultWindow) {
+    Tmain& w = open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_EQ(w.size(), QSize(520, 470));
+    w.datalist->setPlainText(trendSeries(60));
+    widget<QLineEdit>("compareBacktest")->setText("6,3");
+    auto* panel = widget<ComparePanel>("comparePanel");
+    panel->compare();
+    ASSERT_TRUE(waitFinished(panel));
+    auto* table = widget<QTableWidget>("compareTable");
+    const int best = panel->comparison().best;
+    ASSERT_GE(best, 0);
+    auto inView = [&](int row, int column) {
+        return table->viewport()->rect().contains(table->visualRect(table->model()->index(row, column)));
+    };
+    for (int column : {0, 1, 7, 8}) EXPECT_TRUE(inView(best, column)) << column;
+    EXPECT_TRUE(table->isColumnHidden(2));  // the constants, in the method's tool tip
+    EXPECT_EQ(table->item(0, 1)->toolTip(), "Simple exponential smoothing");
+
+    // With room enough every column is there, no name cut short.
+    w.resize(1400, 900);
+    QApplication::processEvents();
+    for (int column = 0; column < table->columnCount(); ++column) {
+        EXPECT_FALSE(table->isColumnHidden(column)) << column;
+        EXPECT_EQ(table->horizontalHeader()->visualIndex(column), column);
+    }
+    EXPECT_GT(table->columnWidth(1),
+              table->fontMetrics().horizontalAdvance("Irregulary observed ARIMA(0, 1, 1)"));
 }
 
 TEST_F(gui, EscCancelsARunningComparison) {
