@@ -1,10 +1,14 @@
 #include "app/DataDocument.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
 #include <QFile>
 #include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -14,13 +18,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "app/QtText.h"
 #include "input/EditorText.h"
 
 namespace karvo {
@@ -63,6 +65,9 @@ void buildDocument(LoadJob& job, const QString& path, const QString& fontDescrip
     document->setDefaultFont(font);
     document->setPlainText(editorText(bytes));
     bytes.clear();
+    // What F9 reads: the text as the editor gives it, with its own
+    // replacements (a no-break space as a space).
+    auto text = std::make_shared<const std::string>(coreText(document->toPlainText()));
     // The editor clears the layout of every block when it takes the
     // document; the layouts made here spare the window's thread making them.
     for (QTextBlock block = document->begin(); block.isValid() && !job.cancelled;
@@ -72,6 +77,7 @@ void buildDocument(LoadJob& job, const QString& path, const QString& fontDescrip
     if (job.cancelled) return;   // deleted here, by its own thread
     document->moveToThread(home);
     job.loaded.document = document.release();
+    job.loaded.text = std::move(text);
 }
 
 }  // namespace
@@ -184,6 +190,25 @@ LoadedDocument loadDataDocument(const QString& path, const QFont& font, QWidget*
     }
     job->loaded = {};
     return loaded;
+}
+
+DataTextCache::DataTextCache(QPlainTextEdit& editor) : editor_(editor) {
+    QObject::connect(&editor, &QPlainTextEdit::textChanged, &editor, [this] { ++changes_; });
+}
+
+std::shared_ptr<const std::string> DataTextCache::text() {
+    if (!text_ || madeFor_ != editor_.document() || madeAt_ != changes_) {
+        text_ = std::make_shared<const std::string>(coreText(editor_.toPlainText()));
+        madeFor_ = editor_.document();
+        madeAt_ = changes_;
+    }
+    return text_;
+}
+
+void DataTextCache::adopt(std::shared_ptr<const std::string> text) {
+    text_ = std::move(text);
+    madeFor_ = editor_.document();
+    madeAt_ = ++changes_;
 }
 
 DocumentDisposer::~DocumentDisposer() {

@@ -9,9 +9,13 @@
 #include <QFont>
 #include <QString>
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
+class QPlainTextEdit;
 class QTextDocument;
 class QThread;
 class QWidget;
@@ -24,6 +28,8 @@ struct LoadedDocument {
     /// Null when the file could not be read or the load was cancelled before
     /// it was ready.
     QTextDocument* document = nullptr;
+    /// The document's text as a computation reads it (UTF-8), made with it.
+    std::shared_ptr<const std::string> text;
     /// The reason when the file could not be read.
     QString reason;
     /// The user cancelled: a document that was ready all the same is the
@@ -48,6 +54,29 @@ bool readRegularFile(const QString& path, const std::atomic<bool>& cancelled, QB
 /// Cancel (or Esc) abandons the load.
 LoadedDocument loadDataDocument(const QString& path, const QFont& font, QWidget* window,
                                 const FileReader& read = readRegularFile);
+
+/// The data editor's text as a computation reads it, made again only when
+/// the editor's text changed: the text of a million lines is read once, not
+/// at every F9. What it gives is never changed afterwards, so a command on
+/// a worker thread may read it while the user edits.
+class DataTextCache {
+public:
+    /// Follows the changes of `editor`'s text.
+    explicit DataTextCache(QPlainTextEdit& editor);
+    DataTextCache(const DataTextCache&) = delete;
+    DataTextCache& operator=(const DataTextCache&) = delete;
+
+    std::shared_ptr<const std::string> text();
+    /// The editor now shows a loaded document whose text is `text`.
+    void adopt(std::shared_ptr<const std::string> text);
+
+private:
+    QPlainTextEdit& editor_;
+    std::uint64_t changes_ = 0;
+    std::uint64_t madeAt_ = 0;
+    const QTextDocument* madeFor_ = nullptr;
+    std::shared_ptr<const std::string> text_;
+};
 
 /// Deletes documents on worker threads; waits for them when destroyed.
 class DocumentDisposer {

@@ -21,6 +21,7 @@
 #include "pipeline/Computation.h"
 
 class QAction;
+class QImage;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -45,6 +46,7 @@ namespace karvo {
 
 class BackgroundCommand;
 class DocumentDisposer;
+class DataTextCache;
 class ImageCanvas;
 class InvertedOutline;
 class PlotImage;
@@ -146,6 +148,8 @@ public:
     /// The settings file written at close (the rule is core/SettingsLocation's).
     const QString& settingsPath() const { return settingsPath_; }
     bool settingsPerUser() const { return settingsPerUser_; }
+    /// The data editor's text as the next command reads it.
+    std::shared_ptr<const std::string> dataText() const;
     /// The editor printing, find and replace and the status bar refer to.
     QWidget* activeEditorWidget() const;
 
@@ -212,6 +216,8 @@ private:
 
     // Plot (umain_plot.cpp).
     void showPlotImage();
+    /// What Save Plot and Copy Plot take: the plot the last command finished.
+    const QImage& finishedPlotImage() const;
     bool plotMouseEvent(QObject* watched, QEvent* event);
     void hideSelection();
     /// Clears and, after a completed run, draws the plot with the margins as
@@ -242,6 +248,7 @@ private:
     std::unique_ptr<TmainHost> host_;
     std::unique_ptr<PlotSurface> plotSurface_;
     std::unique_ptr<DocumentDisposer> disposer_;
+    std::unique_ptr<DataTextCache> dataText_;  // what F9 reads of the data editor
     bool maximizeOnShow_ = false;
     bool shownOnce_ = false;
     bool closed_ = false;

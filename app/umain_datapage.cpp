@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 
+#include "app/DataDocument.h"
 #include "app/DataPage.h"
 #include "app/umain.h"
 #include "app/usettings.h"
@@ -19,6 +20,7 @@ Tdatapage* Tmain::createDataPage() {
     connect(page, &Tdatapage::methodOptionsChanged, this, [this] { MetOptChange(); });
     connect(page, &Tdatapage::editMenuRequested, this, &Tmain::alfatContextPopup);
     datalist = page->datalist;   // the window's data editor, by its name
+    dataText_ = std::make_unique<DataTextCache>(*datalist);
     page->applyMethodStates(computation_.state.methodCode, true);
     return page;
 }
@@ -44,6 +46,8 @@ void Tmain::alfatContextPopup(QWidget* box, const QPoint& position) {
     if (auto* area = qobject_cast<QAbstractScrollArea*>(box)) origin = area->viewport();
     editor->exec(origin->mapToGlobal(position));
 }
+
+std::shared_ptr<const std::string> Tmain::dataText() const { return dataText_->text(); }
 
 // --- What a command reads --------------------------------------------------------------
 

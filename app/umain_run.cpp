@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "app/BackgroundCommand.h"
+#include "app/DataDocument.h"
 #include "app/MainHost.h"
 #include "app/PlotImage.h"
 #include "app/PlotSurface.h"
@@ -86,9 +87,9 @@ void Tmain::runComputingCommand(const std::function<void()>& command) {
 void Tmain::Execute() {
     runComputingCommand([this] {
         const Controls controls = currentControls();
-        const std::string text = coreText(datalist->toPlainText());
+        const std::shared_ptr<const std::string> text = dataText_->text();
         runInBackground("Run Computation", true, [&](Computation& c, PipelineHost& host, Canvas* plot) {
-            c.Execute(controls, text, host, plot);
+            c.Execute(controls, *text, host, plot);
         });
         showPlotImage();
     });

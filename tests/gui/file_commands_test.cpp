@@ -23,6 +23,7 @@
 
 #include "app/DataDocument.h"
 #include "app/DialogFolders.h"
+#include "app/QtText.h"
 #include "app/uabout.h"
 #include "report/ReportDocument.h"
 #include "tests/gui/GuiFixture.h"
@@ -196,6 +197,24 @@ TEST_F(gui, LoadDataReadsWindowsLineEndsAndLatin1) {
     services.openAnswers.push_back(path("mac.dat"));
     action("ALoaddata")->trigger();
     EXPECT_EQ(w.datalist->toPlainText(), QString("1\n2\n/ caf\u00e9\n"));
+}
+
+TEST_F(gui, WhatF9ReadsOfALoadedFileIsTheTextTheEditorShows) {
+    Tmain& w = open();
+    // Line ends, the UTF-8 mark, a no-break space and U+2028 (which the
+    // editor gives as a space and a line end), Latin-1, no last line end.
+    const std::vector<QByteArray> files = {"1\r\n2\r\n3\t4\r\n",
+                                           "\xEF\xBB\xBF"
+                                           "1\t2\xC2\xA0\n3\xE2\x80\xA8"
+                                           "4\n",
+                                           "1\t5\n/ caf\xe9\n", "1\t2\n3\t4", ""};
+    for (const QByteArray& contents : files) {
+        writeFile("f.txt", contents);
+        services.openAnswers.push_back(path("f.txt"));
+        action("ALoaddata")->trigger();
+        EXPECT_EQ(*w.dataText(), coreText(w.datalist->toPlainText())) << contents.toStdString();
+    }
+    EXPECT_TRUE(services.errors.isEmpty());
 }
 
 struct SaveCase {

@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include "app/QtText.h"
 #include "tests/gui/GuiFixture.h"
 
 namespace karvo::testing {
@@ -35,6 +36,32 @@ TEST_F(gui, F9OnTypedDataWritesTheReport) {
     EXPECT_TRUE(QRegularExpression("^ \\d+,\\d\\d s$").match(w.infoPanels[3]->text()).hasMatch())
         << qPrintable(w.infoPanels[3]->text());
     EXPECT_EQ(services.beeps, 0);
+}
+
+TEST_F(gui, F9AfterAnEditReadsTheEditedData) {
+    Tmain& w = open();
+    writeFile("ten.txt", series);
+    services.openAnswers.push_back(path("ten.txt"));
+    action("ALoaddata")->trigger();
+    auto observations = [&] {
+        action("AExec")->trigger();
+        const QString report = w.results->toPlainText();
+        const qsizetype at = report.indexOf("Number of observations\t");
+        return at < 0 ? QString() : report.mid(at).section('\n', 0, 0).section('\t', 1);
+    };
+    EXPECT_EQ(observations(), "10");
+    EXPECT_EQ(observations(), "10");  // again, the same text
+    w.datalist->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w.datalist, "11\t17");
+    EXPECT_EQ(observations(), "11");
+    w.datalist->undo();
+    EXPECT_EQ(observations(), "10");
+    QTest::keyClicks(w.datalist, "12\t18");  // the same length as the undone edit
+    EXPECT_EQ(observations(), "11");
+    EXPECT_EQ(*w.dataText(), coreText(w.datalist->toPlainText()));
+    w.datalist->setPlainText("1\t1\n2\t2\n3\t4\n");
+    EXPECT_EQ(observations(), "3");
+    EXPECT_TRUE(services.errors.isEmpty()) << qPrintable(services.errors.join('\n'));
 }
 
 TEST_F(gui, AStopShowsItsMessageAndKeepsTheLastReport) {
