@@ -36,6 +36,9 @@ bool BackgroundCommand::run(const std::function<void()>& work) {
     loop_ = &loop;
     loop.exec();
     loop_ = nullptr;
+    // The application quitting ends every event loop: the work must not
+    // outlive what it uses on the caller's stack.
+    if (running()) finish();
     return !stopped;
 }
 

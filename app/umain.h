@@ -21,6 +21,7 @@
 #include "pipeline/Computation.h"
 
 class QAction;
+class QImage;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -230,6 +231,8 @@ private:
 
     // Plot (umain_plot.cpp).
     void showPlotImage();
+    /// What Save Plot and Copy Plot take: the plot the last command finished.
+    const QImage& finishedPlotImage() const;
     bool plotMouseEvent(QObject* watched, QEvent* event);
     void hideSelection();
     /// Clears and, after a completed run, draws the plot with the margins as

@@ -158,7 +158,7 @@ void Tmain::savebmp() {
     plotDirectory_ = file.absolutePath();
     if (file.exists() && !services_.confirm("Replace existing file \"" + file.fileName() + "\"?"))
         return;
-    const QImage& image = plotpage->grafikus->image();
+    const QImage& image = finishedPlotImage();
     std::string reason;
     bool written = false;
     // Only the exact lower-case ".jpg" makes a JPEG and ".png" a PNG; every
@@ -186,7 +186,7 @@ void Tmain::savebmp() {
 void Tmain::ACopyplotExecute() {
     // With a selection showing only its pixels go, copied unchanged; the
     // selection stays.
-    const QImage& image = plotpage->grafikus->image();
+    const QImage& image = finishedPlotImage();
     if (selectionShown()) services_.setClipboardImage(image.copy(selectionOnImage()));
     else services_.setClipboardImage(image);
 }

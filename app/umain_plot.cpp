@@ -99,6 +99,11 @@ bool Tmain::plotMouseEvent(QObject* watched, QEvent* event) {
 
 Canvas* Tmain::plotCanvas() { return plotSurface_->canvas(); }
 
+const QImage& Tmain::finishedPlotImage() const {
+    // While a command draws, the page shows its layers; they are not the plot yet.
+    return computing_ ? plotSurface_->image() : plotpage->grafikus->image();
+}
+
 void Tmain::showPlotImage() {
     plotpage->grafikus->setImage(plotSurface_->image());
     // The outlines show the inverse of the new pixels under them.

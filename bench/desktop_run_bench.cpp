@@ -49,7 +49,37 @@ void BM_desktop_holt_winters_three(benchmark::State& bench) {
     bench.counters["fit_s"] = fit / static_cast<double>(bench.iterations());
 }
 
+/// The same search with and without a front end watching it (the window's
+/// progress and stop): the watch is checked once per run, so the two differ
+/// by a few instructions a run (count them with callgrind on ParamSelect).
+void BM_search_watched(benchmark::State& bench) {
+    IniFile ini;
+    for (const char* setting : {"method=6", "optim_alpha=1", "optim_gamma=1", "optim_delta=1"})
+        applyOverride(ini, std::string("method_specification.") + setting);
+    Controls controls = readSettings(ini, "/nonexistent-karvo-dir/").controls;
+    prepareControls(controls);
+    const std::string data = karvo::testing::seasonalSeriesText(static_cast<int>(bench.range(0)));
+    Computation computation;
+    prepareComputation(computation, controls);
+    computation.writesReport = false;
+    computation.searchThreads = 1;
+    CommandWatch watch;
+    if (bench.range(1)) computation.state.watch = &watch;
+    PipelineHost host;
+    for (auto _ : bench)
+        if (!computation.Execute(controls, data, host, nullptr)) bench.SkipWithError("the run stopped");
+    bench.counters["runs"] = computation.state.runCount;
+}
+
 }  // namespace
+
+BENCHMARK(BM_search_watched)
+    ->ArgNames({"n", "watched"})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_desktop_holt_winters_three)
     ->ArgNames({"n", "init"})

@@ -18,13 +18,4 @@ void run(ComputationState& state, const Controls& controls) {
     takeStartAsObservationZero(state);
 }
 
-bool runGivingForecasts(ComputationState& state, const Controls& controls,
-                        std::vector<double>& forecasts) {
-    countRun(state.runCount);
-    const bool given =
-        runGivingForecasts(seriesOf(state), fitParametersOf(state, controls), state, forecasts);
-    takeStartAsObservationZero(state);
-    return given;
-}
-
 }  // namespace karvo

@@ -44,15 +44,6 @@ inline void takeStartAsObservationZero(ComputationState& state) {
 /// Adds 1 to runCount and recomputes every state of the current method.
 void run(ComputationState& state, const Controls& controls);
 
-/// runGivingForecasts of the engine on the record, counted as run is.
-bool runGivingForecasts(ComputationState& state, const Controls& controls,
-                        std::vector<double>& forecasts);
-
-/// The states complete again after runGivingForecasts (not counted).
-inline void completeStates(ComputationState& state, const Controls& controls) {
-    completeStates(seriesOf(state), fitParametersOf(state, controls), state);
-}
-
 inline double forecast(const ComputationState& state, const Controls& controls, int i, double x) {
     return forecast(seriesOf(state), fitParametersOf(state, controls), state, i, x);
 }

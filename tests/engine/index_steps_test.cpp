@@ -81,7 +81,8 @@ void expectTheLongWay(ComputationState s, bool multiplicative) {
     // The forecasts a run gives on the way are the query's.
     ComputationState giving = s;
     std::vector<double> given, queried;
-    EXPECT_EQ(runGivingForecasts(giving, controls, given), !multiplicative);
+    EXPECT_EQ(runGivingForecasts(seriesOf(giving), fitParametersOf(giving, controls), giving, given),
+              !multiplicative);
     oneStepForecasts(s, controls, queried);
     if (!multiplicative) {
         EXPECT_EQ(given, queried);
