@@ -299,8 +299,12 @@ void ComparePanel::showComparison() {
                 item->setFont(bold);
             }
             if (!row.ok) item->setForeground(QColor(150, 40, 40));
-            // The texts a narrow column cuts short are there in full.
-            if (col == name || col == constants || col == backtestRmse) item->setToolTip(cells[col]);
+            // The texts a narrow column cuts short are there in full; the
+            // name's also holds what a narrow table leaves out.
+            if (col == constants || col == backtestRmse) item->setToolTip(cells[col]);
+            if (col == name)
+                item->setToolTip(cells[name] + "\n" + cells[constants] +
+                                 (row.ok ? QString(", %1 runs").arg(cells[runs]) : QString()));
             table_->setItem(r, col, item);
         }
     }

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -18,9 +20,19 @@ std::string programDirectory(const char* argv0) {
     return dir;
 }
 
+/// One command's arrays come from one heap that keeps what is given back:
+/// what the reading of a long series frees serves the report's arrays with
+/// pages already touched, instead of being unmapped and faulted in anew.
+void keepFreedMemory() {
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemory();
     std::ios::sync_with_stdio(false);
     karvo::batch::removeTemporariesOnInterrupt();
     karvo::batch::stopWhenAnInputShrinks();

@@ -20,18 +20,42 @@
 #
 #   bench/compare.sh                  everything (a few minutes)
 #   SIZES="1000 10000" bench/compare.sh
+#   ONLY="whole_pandas" bench/compare.sh   only the groups named: regular (SES and
+#                                     Holt), hw, ewm, whole_pandas
 #   KARVO_BATCH=path/to/karvo-batch bench/compare.sh
+#   HW_SIZES=none bench/compare.sh    leaves the Holt-Winters comparisons out
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# setting NAME DEFAULT PATTERN WHAT: NAME keeps its value when it is set (an
+# empty value too) and takes DEFAULT only when it is unset; a value that does
+# not match PATTERN stops the script before anything is built.
+setting() {
+    local name=$1 default=$2 pattern=$3 what=$4
+    [ -n "${!name+set}" ] || printf -v "$name" '%s' "$default"
+    if ! [[ ${!name} =~ $pattern ]]; then
+        echo "bench/compare.sh: $name=\"${!name}\": expected $what (unset it for the default \"$default\")" >&2
+        exit 2
+    fi
+}
+sizes='^ *(none|[1-9][0-9]*( +[1-9][0-9]*)*) *$'
+sizes_text='whole numbers above 0 separated by spaces, or "none"'
+setting REPEATS 5 '^[1-9][0-9]*$' 'a whole number above 0'
+setting SIZES "1000 10000 100000" "$sizes" "$sizes_text"
+setting HW_SIZES "1000 10000" "$sizes" "$sizes_text"
+setting EWM_SIZES "10000 100000 1000000" "$sizes" "$sizes_text"
+setting WHOLE_SIZES "1000000" "$sizes" "$sizes_text"
+setting ONLY "regular hw ewm whole_pandas" '^ *(regular|hw|ewm|whole_pandas)( +(regular|hw|ewm|whole_pandas))* *$' \
+        'group names out of regular, hw, ewm and whole_pandas, separated by spaces'
+for name in SIZES HW_SIZES EWM_SIZES WHOLE_SIZES; do
+    [[ ${!name} =~ none ]] && printf -v "$name" '%s' ""
+done
+
 source scripts/packages.sh
 karvo_install_missing cmake make g++ python3 python3-numpy python3-statsmodels python3-pandas \
                       r-base-core r-cran-forecast
-
-REPEATS=${REPEATS:-5}
-SIZES=${SIZES:-"1000 10000 100000"}
-HW_SIZES=${HW_SIZES:-"1000 10000"}
-EWM_SIZES=${EWM_SIZES:-"10000 100000 1000000"}
-WHOLE_SIZES=${WHOLE_SIZES:-"1000000"}
+# A group runs when ONLY names it.
+only() { [[ " $ONLY " == *" $1 "* ]]; }
 # Debian's interpreter, where Debian's statsmodels and pandas live.
 PY=/usr/bin/python3
 # Some machines set these for old OpenBLAS builds; they slow a current numpy.
@@ -175,7 +199,7 @@ compare() {   # compare NAME N PEER_SECONDS KARVO_FIT KARVO_RUN KARVO_COMMAND RU
               "$1" "$2" "$7" "$3" "$4" "$5" "$6" "$ratio" "$whole")")
 }
 
-for n in $SIZES; do
+for n in $(only regular && echo "$SIZES"); do
     file="$work/regular_$n.txt"
     peer "$PY" "$work/generate.py" regular "$n" "$file"
     read -r fit run command runs < <(karvo_time "$file" "${ses[@]}")
@@ -185,14 +209,14 @@ for n in $SIZES; do
     compare holt_statsmodels "$n" "$(peer "$PY" "$work/python_peer.py" holt "$file" "$REPEATS")" "$fit" "$run" "$command" "$runs"
     compare holt_forecast "$n" "$(peer Rscript "$work/r_peer.R" holt "$file" "$REPEATS")" "$fit" "$run" "$command" "$runs"
 done
-for n in $HW_SIZES; do
+for n in $(only hw && echo "$HW_SIZES"); do
     file="$work/regular_$n.txt"
     [ -f "$file" ] || peer "$PY" "$work/generate.py" regular "$n" "$file"
     read -r fit run command runs < <(karvo_time "$file" "${hw[@]}")
     compare hw_statsmodels "$n" "$(peer "$PY" "$work/python_peer.py" hw "$file" "$REPEATS")" "$fit" "$run" "$command" "$runs"
     compare hw_stats "$n" "$(peer Rscript "$work/r_peer.R" hw "$file" "$REPEATS")" "$fit" "$run" "$command" "$runs"
 done
-for n in $EWM_SIZES; do
+for n in $(only ewm && echo "$EWM_SIZES"); do
     file="$work/irregular_$n.txt"
     peer "$PY" "$work/generate.py" irregular "$n" "$file"
     read -r fit run command runs < <(karvo_time "$file" "${ewm[@]}")
@@ -218,7 +242,7 @@ whole_time() {
     done
     echo "$(printf '%s\n' "${pandas[@]}" | median) $(printf '%s\n' "${commands[@]}" | median)"
 }
-for n in $WHOLE_SIZES; do
+for n in $(only whole_pandas && echo "$WHOLE_SIZES"); do
     file="$work/irregular_$n.txt"
     [ -f "$file" ] || peer "$PY" "$work/generate.py" irregular "$n" "$file"
     read -r pandas command < <(whole_time "$file" "${ewm[@]}")

@@ -13,7 +13,9 @@
 #include "core/FpGuard.h"
 #include "core/Lists.h"
 #include "core/MethodList.h"
+#include "core/Cores.h"
 #include "core/NumberText.h"
+#include "input/PlainLines.h"
 #include "input/Transform.h"
 
 namespace karvo {
@@ -76,29 +78,18 @@ std::size_t countNewlines(std::string_view text) {
     error(state, "Times must form an increasing sequence");
 }
 
-/// The common observation line, TIME<tab>VALUE or VALUE with both numbers
-/// of the quick kind: such a line has nothing to trim or remove and reads as
-/// the general way reads it. False for every other line.
-bool readPlainLine(std::string_view line, char separator, double& time, double& value, bool& timed) {
-    const std::size_t tab = line.find('\t');
-    timed = tab != std::string_view::npos;
-    if (!timed) return parseRealQuickly(line, separator, value);
-    return parseRealQuickly(line.substr(tab + 1), separator, value) &&
-           parseRealQuickly(line.substr(0, tab), separator, time);
-}
-
-/// Reads the observation lines into times[1..n] and values[1..n] (both with
-/// room for every line of the text and holding the zero at 0) and returns n.
-std::int32_t readLines(ComputationState& state, std::string_view text, char separator,
-                       Notifier& notifier) {
+/// Reads the observation lines from `start` on into times[n + 1..] and
+/// values[n + 1..] (both with room for every line of the text and holding
+/// the zero at 0) and returns the new n. The lines before `start` gave the
+/// first n observations and were plain or skipped.
+std::int32_t readLinesFrom(ComputationState& state, std::string_view text, std::size_t start, std::int32_t n,
+                           char separator, Notifier& notifier) {
     std::vector<double>& t = state.times;
     std::vector<double>& y = state.values;
     std::string buffer;
     bool timed = false;
-    std::int32_t n = 0;
-    double runningTime = 0;
-    std::size_t start = 0;
-    for (bool more = true; more;) {
+    double runningTime = n > 0 ? t[n] : 0;
+    for (bool more = start <= text.size(); more;) {
         std::size_t end = text.find('\n', start);
         more = end != std::string_view::npos;
         std::string_view line = text.substr(start, more ? end - start : std::string_view::npos);
@@ -142,6 +133,39 @@ std::int32_t readLines(ComputationState& state, std::string_view text, char sepa
         runningTime = t[n];
 
         if (n >= 2 && !(t[n] > t[n - 1])) stopUnordered(state, t[n], t[n - 1], separator, notifier);
+    }
+    return n;
+}
+
+/// Below this many bytes a text is read on one thread.
+constexpr std::size_t piecedBytes = std::size_t{1} << 22;
+
+/// readLinesFrom the start, the plain lines of a long text read in pieces
+/// side by side. The pieces are taken in order: each observation's time
+/// (one after the last where the line has none) and order are settled here,
+/// and at a piece's first line that is not plain, or at a piece whose times
+/// fall out of order, the general way reads on from there to the end, so
+/// every stop and message is the one of reading line by line.
+std::int32_t readLines(ComputationState& state, std::string_view text, char separator, Notifier& notifier) {
+    const int readers = std::min(usableCores(), 8);
+    if (text.size() < piecedBytes || readers < 2) return readLinesFrom(state, text, 0, 0, separator, notifier);
+    std::vector<double>& t = state.times;
+    std::vector<double>& y = state.values;
+    std::int32_t n = 0;
+    for (const PlainPiece& piece : readPlainPieces(text, separator, readers)) {
+        const std::int32_t before = n;
+        for (std::size_t k = 0; k < piece.values.size(); ++k) {
+            const double time = std::isnan(piece.times[k]) ? (n > 0 ? t[n] : 0) + 1 : piece.times[k];
+            if (n > 0 && !(time > t[n])) {
+                t.resize(static_cast<std::size_t>(before) + 1);
+                y.resize(static_cast<std::size_t>(before) + 1);
+                return readLinesFrom(state, text, piece.begin, before, separator, notifier);
+            }
+            t.push_back(time);
+            y.push_back(piece.values[k]);
+            ++n;
+        }
+        if (piece.stop < piece.end) return readLinesFrom(state, text, piece.stop, n, separator, notifier);
     }
     return n;
 }

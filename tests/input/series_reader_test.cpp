@@ -260,46 +260,65 @@ TEST(series_reader, hostile_bytes_never_crash) {
     EXPECT_EQ(observed(blanks.state.values), (std::vector<double>{1, 2}));
 }
 
+namespace {
+
+/// Every line of `text` with blanks around it: trimmed first, each then
+/// takes the general way.
+std::string withBlanks(const std::string& text) {
+    std::string blanked = " ";
+    for (char c : text) blanked += c == '\n' ? std::string(" \n ") : std::string(1, c);
+    return blanked;
+}
+
+void expectSameReading(const Reading& a, const Reading& b) {
+    EXPECT_EQ(a.message, b.message);
+    EXPECT_EQ(a.notifier.shown, b.notifier.shown);
+    if (!a.message.empty()) return;
+    const ComputationState &s = a.state, &g = b.state;
+    EXPECT_EQ(s.obsCount, g.obsCount);
+    EXPECT_EQ(s.times, g.times);
+    EXPECT_EQ(s.values, g.values);
+    EXPECT_EQ(s.transValues, g.transValues);
+    EXPECT_EQ(s.normErrors, g.normErrors);
+    EXPECT_EQ(s.levels, g.levels);
+    EXPECT_EQ(s.trends, g.trends);
+    EXPECT_EQ(s.levelWeights, g.levelWeights);
+    EXPECT_EQ(s.trendWeights, g.trendWeights);
+    EXPECT_EQ(s.arimaVariances, g.arimaVariances);
+    EXPECT_EQ(s.quadTerms, g.quadTerms);
+    EXPECT_EQ(s.valueMean, g.valueMean);
+    EXPECT_EQ(s.valueVariance, g.valueVariance);
+    EXPECT_EQ(s.incrementVariance, g.incrementVariance);
+    EXPECT_EQ(s.meanSpacing, g.meanSpacing);
+}
+
+}  // namespace
+
 TEST(series_reader, a_long_series_reads_alike_on_the_quick_and_the_general_way) {
-    // Long enough for the arrays to be sized beside the reading; every line
-    // of the second text has blanks to trim, so each takes the general way.
-    std::string quick, general;
-    for (int i = 1; i <= 70000; ++i) {
+    // Long enough to be read in pieces side by side, with its arrays sized
+    // beside the reading; the same text with blanks is read line by line.
+    std::string plain;
+    for (int i = 1; i <= 300000; ++i) {
         const std::string t = formatRoundTrip(i * 1.37 + std::sin(i));
         const std::string v = formatRoundTrip(50 + 10 * std::sin(i / 7.0));
-        quick += (i % 1000 == 0 ? v : t + "\t" + v) + "\n";
-        general += " " + (i % 1000 == 0 ? v : t + "\t" + v) + " \n";
+        plain += (i % 1000 == 0 ? v : i % 777 == 0 ? "// note" : t + "\t" + v) + "\n";
     }
-    quick += "// more lines than observations\n\n\n";
+    plain += "\n\n";
     for (std::uint8_t code : {0, 1, 6, 8}) {
         SCOPED_TRACE(int(code));
-        const Reading a = read(quick, {}, code), b = read(general, {}, code);
-        ASSERT_EQ(a.message, "");
-        ASSERT_EQ(b.message, "");
-        const ComputationState &s = a.state, &g = b.state;
-        EXPECT_EQ(s.obsCount, 70000);
-        EXPECT_EQ(s.times, g.times);
-        EXPECT_EQ(s.values, g.values);
-        EXPECT_EQ(s.transValues, g.transValues);
-        EXPECT_EQ(s.normErrors, g.normErrors);
-        EXPECT_EQ(s.levels, g.levels);
-        EXPECT_EQ(s.trends, g.trends);
-        EXPECT_EQ(s.levelWeights, g.levelWeights);
-        EXPECT_EQ(s.trendWeights, g.trendWeights);
-        EXPECT_EQ(s.arimaVariances, g.arimaVariances);
-        EXPECT_EQ(s.quadTerms, g.quadTerms);
-        EXPECT_EQ(s.valueMean, g.valueMean);
-        EXPECT_EQ(s.valueVariance, g.valueVariance);
-        EXPECT_EQ(s.incrementVariance, g.incrementVariance);
-        EXPECT_EQ(s.meanSpacing, g.meanSpacing);
+        const Reading quick = read(plain, {}, code);
+        ASSERT_EQ(quick.message, "");
+        EXPECT_EQ(quick.state.obsCount, 300000 - 300000 / 777);   // the notes are no observations
+        expectSameReading(quick, read(withBlanks(plain), {}, code));
     }
-    // A stop deep in a long text names the line's fault as on a short one.
-    std::string broken = quick, unordered = quick;
-    broken.insert(broken.find("\n", broken.size() / 2) + 1, "x\n");
-    unordered.insert(unordered.find("\n", unordered.size() / 2) + 1, "1\t5\n");
-    EXPECT_EQ(read(broken).message, "\"x\" is not a valid observation value");
-    const Reading r = read(unordered);
-    EXPECT_EQ(r.message, "Times must form an increasing sequence");
-    ASSERT_EQ(r.notifier.shown.size(), 1u);
-    EXPECT_EQ(r.notifier.shown[0].rfind("1  ", 0), 0u);
+    // A line that stops, ends, leaves a gap or breaks the order, early, in
+    // the middle or at the end: each read as line by line.
+    for (const char* line : {"x", ";", "*", "1\t5", "1e999"}) {
+        for (std::size_t at : {std::size_t{0}, plain.size() / 8, plain.size() / 2, plain.size() - 3}) {
+            SCOPED_TRACE(std::string(line) + " at " + std::to_string(at));
+            std::string text = plain;
+            text.insert(at == 0 ? 0 : text.find('\n', at) + 1, std::string(line) + "\n");
+            expectSameReading(read(text), read(withBlanks(text)));
+        }
+    }
 }
