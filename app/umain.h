@@ -214,11 +214,14 @@ private:
     using BackgroundWork = std::function<void(Computation&, PipelineHost&, Canvas*)>;
     /// The runner, the status bar's progress and "Stop" button, and Esc.
     void createCommandStatus();
+    /// From the data (a new run: the series and engine arrays are not
+    /// copied) or from the last run's results.
+    enum class RunFrom { data, lastRun };
     /// Runs `work` on a copy of the computation (and, when `draws`, of the
     /// plot image) on the worker thread while the window goes on; the copy
     /// becomes the window's when it ends, and is dropped when it was
     /// stopped. False when stopped.
-    bool runInBackground(const QString& name, bool draws, const BackgroundWork& work);
+    bool runInBackground(const QString& name, RunFrom from, bool draws, const BackgroundWork& work);
     void showCommandProgress();
     /// The results of a command that ended become the window's.
     void adoptResults(Computation& done, bool withReport, const ImageCanvas* drawing);

@@ -38,8 +38,8 @@ void holtWinters(Tmain& w, const QString& data) {
     w.MetOptChange();
 }
 
-/// Calls `act` once, on the first status text that starts with `prefix`,
-/// while the command `name` runs; the texts it saw.
+/// Triggers `command` and calls `act` once, on the first status-bar message
+/// that starts with `prefix`: that message and whether "Stop" showed then.
 QStringList whenShown(Tmain& w, QAction* command, const QString& prefix,
                       const std::function<void()>& act) {
     QStringList seen;
@@ -141,6 +141,13 @@ TEST_F(gui, AReportStoppedWhileItsRowsAreWrittenLeavesTheOldOne) {
 TEST_F(gui, TheEventLoopTurnsWhileASearchRunsAndTheRunEndsAsTheCoreAlone) {
     Tmain& w = open();
     w.show();
+    // A run before, of another method on a longer series: a new run owes it nothing.
+    w.datalist->setPlainText(seasonalSeries(40000));
+    w.datapage->method->setCurrentIndex(4);
+    w.MetOptChange();
+    action("AExec")->trigger();
+    ASSERT_TRUE(services.errors.isEmpty()) << qPrintable(services.errors.join('\n'));
+
     const QString data = seasonalSeries(30000);
     holtWinters(w, data);
     const Controls controls = w.currentControls();
@@ -165,6 +172,8 @@ TEST_F(gui, TheEventLoopTurnsWhileASearchRunsAndTheRunEndsAsTheCoreAlone) {
     EXPECT_EQ(shown.gamma, alone.state.gamma);
     EXPECT_EQ(shown.delta, alone.state.delta);
     EXPECT_EQ(undated(w.results->toPlainText()), undated(renderedText(alone.results)));
+    EXPECT_EQ(shown.levels, alone.state.levels);
+    EXPECT_EQ(shown.seasonStates, alone.state.seasonStates);
 }
 
 TEST_F(gui, ClosingTheWindowStopsTheCommandAndKeepsTheSettings) {
