@@ -115,8 +115,16 @@ Efficiency forecastingEfficiency(const ComputationState& state, const Controls& 
     r.againstRandomWalk = increments > 0 ? zeroIfTiny(1 - laterMse / increments) : 0;
 
     // Global linear regression of y on t; r2 is the squared correlation.
-    Sum timeSum = 0;
-    for (int i = 1; i <= n; ++i) timeSum += t[i];
+    // The pass of the time sum also sums the 2-point linear extrapolation's
+    // squares, observations 3..n.
+    Sum timeSum = 0, extrapolation = 0;
+    for (int i = 1; i <= n; ++i) {
+        timeSum += t[i];
+        if (i < 3) continue;
+        double slope = (y[i - 1] - y[i - 2]) / (t[i - 1] - t[i - 2]);
+        double d = (y[i] - y[i - 1]) - slope * (t[i] - t[i - 1]);
+        extrapolation += static_cast<Sum>(d) * d;
+    }
     const Sum tm = timeSum / n;
     Sum cross = 0, timeSquares = 0;
     for (int i = 1; i <= n; ++i) {
@@ -135,13 +143,7 @@ Efficiency forecastingEfficiency(const ComputationState& state, const Controls& 
         regression = r2;   // the points lie exactly on a line
     r.againstRegression = zeroIfTiny(regression);
 
-    // 2-point linear extrapolation, observations 3..n.
-    Sum extrapolation = 0;
-    for (int i = 3; i <= n; ++i) {
-        double slope = (y[i - 1] - y[i - 2]) / (t[i - 1] - t[i - 2]);
-        double d = (y[i] - y[i - 1]) - slope * (t[i] - t[i - 1]);
-        extrapolation += static_cast<Sum>(d) * d;
-    }
+    // 2-point linear extrapolation.
     double sse2 = static_cast<double>(extrapolation);
     if (sse2 > 0) {
         double methodSse = n * mse - firstError - square(y[2] - g[2]);
