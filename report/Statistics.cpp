@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/CommandFrame.h"
+#include "core/ParallelParts.h"
 #include "input/Transform.h"
 #include "params/RecordFit.h"
 
@@ -79,14 +80,17 @@ std::vector<double> computeNormErrors(ComputationState& state, const Controls& c
     const auto& f = forecasts.transformed;
     require(f.size() >= static_cast<std::size_t>(n) + 1);
     std::vector<double> variances(static_cast<std::size_t>(n) + 1, 0.0);
+    std::vector<double>& e = state.normErrors;
+    // An observation's variance factor and error depend on nothing else.
+    forEachInParts(n, [&](int first, int last) {
+        for (int i = first; i <= last; ++i) {
+            const double v = vare(state, controls, i - 1, t[i] - t[i - 1]);
+            variances[i] = v;
+            e[i] = (z[i] - f[i]) / std::sqrt(v);
+        }
+    });
     Sum squares = 0;
-    for (int i = 1; i <= n; ++i) {
-        double v = vare(state, controls, i - 1, t[i] - t[i - 1]);
-        variances[i] = v;
-        double e = (z[i] - f[i]) / std::sqrt(v);
-        state.normErrors[i] = e;
-        squares += static_cast<Sum>(e) * e;
-    }
+    for (int i = 1; i <= n; ++i) squares += static_cast<Sum>(e[i]) * e[i];
     state.meanSqNormError = static_cast<double>(squares / n);
     return variances;
 }
