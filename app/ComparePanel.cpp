@@ -210,7 +210,7 @@ void ComparePanel::compare() {
     plan_ = options.backtest;
     warning_->hide();
     const Controls controls = window_.currentControls();
-    std::string text = coreText(window_.datalist->toPlainText());
+    std::string text = *window_.dataText();
 
     options.cancel = &runner_.watch().stopAsked;
     options.progress = [this](int done, int total) {
