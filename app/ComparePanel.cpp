@@ -98,6 +98,7 @@ ComparePanel::ComparePanel(Tmain& window) : QWidget(window.resultspage), window_
     escape_->setContext(Qt::WindowShortcut);
     escape_->setEnabled(false);
     connect(escape_, &QShortcut::activated, this, &ComparePanel::cancel);
+    connect(escape_, &QShortcut::activatedAmbiguously, this, &ComparePanel::cancel);
 
     // A line of their own under the buttons: a long stop message or warning
     // wraps there instead of widening the window.
@@ -209,7 +210,7 @@ void ComparePanel::compare() {
     plan_ = options.backtest;
     warning_->hide();
     const Controls controls = window_.currentControls();
-    std::string text = coreText(window_.datalist->toPlainText());
+    std::string text = *window_.dataText();
 
     options.cancel = &runner_.watch().stopAsked;
     options.progress = [this](int done, int total) {
@@ -299,8 +300,12 @@ void ComparePanel::showComparison() {
                 item->setFont(bold);
             }
             if (!row.ok) item->setForeground(QColor(150, 40, 40));
-            // The texts a narrow column cuts short are there in full.
-            if (col == name || col == constants || col == backtestRmse) item->setToolTip(cells[col]);
+            // The texts a narrow column cuts short are there in full; the
+            // name's also holds what a narrow table leaves out.
+            if (col == constants || col == backtestRmse) item->setToolTip(cells[col]);
+            if (col == name)
+                item->setToolTip(cells[name] + "\n" + cells[constants] +
+                                 (row.ok ? QString(", %1 runs").arg(cells[runs]) : QString()));
             table_->setItem(r, col, item);
         }
     }

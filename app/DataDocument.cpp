@@ -23,6 +23,7 @@
 #include <new>
 
 #include "app/QtText.h"
+#include "app/ShownLines.h"
 #include "input/EditorText.h"
 
 namespace karvo {
@@ -49,8 +50,21 @@ QString editorText(QByteArray& bytes) {
 }
 
 /// Runs on the worker: the document belongs to it until it is handed over.
+/// A file of many lines as lines for the view: no document to build.
+bool takeAsLines(LoadJob& job, QString& text, std::size_t linesAbove) {
+    const bool lastEnded = text.isEmpty() || text.back() == QLatin1Char('\n');
+    if (std::size_t(text.count(QLatin1Char('\n'))) + (lastEnded ? 0 : 1) <= linesAbove) return false;
+    if (text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator)) return false;
+    auto lines = std::make_shared<const DataLines>(std::move(text));
+    auto plain = std::make_shared<const std::string>(coreText(lines->plainText()));
+    std::lock_guard lock(job.handOver);
+    job.loaded.lines = std::move(lines);
+    job.loaded.text = std::move(plain);
+    return true;
+}
+
 void buildDocument(LoadJob& job, const QString& path, const QString& fontDescription,
-                   QThread* home, const FileReader& read) {
+                   QThread* home, const FileReader& read, std::size_t linesAbove) {
     QByteArray bytes;
     QString reason;
     if (!read(path, job.cancelled, bytes, reason)) {
@@ -58,13 +72,16 @@ void buildDocument(LoadJob& job, const QString& path, const QString& fontDescrip
         job.loaded.reason = reason;
         return;
     }
+    QString decoded = editorText(bytes);
+    bytes.clear();
+    if (takeAsLines(job, decoded, linesAbove)) return;
     auto document = std::make_unique<QTextDocument>();
     document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
     QFont font;
     font.fromString(fontDescription);   // a font of this thread's own
     document->setDefaultFont(font);
-    document->setPlainText(editorText(bytes));
-    bytes.clear();
+    document->setPlainText(decoded);
+    decoded.clear();
     // What F9 reads: the text as the editor gives it, with its own
     // replacements (a no-break space as a space).
     auto text = std::make_shared<const std::string>(coreText(document->toPlainText()));
@@ -127,13 +144,13 @@ bool readRegularFile(const QString& path, const std::atomic<bool>& cancelled, QB
 }
 
 LoadedDocument loadDataDocument(const QString& path, const QFont& font, QWidget* window,
-                                const FileReader& read) {
+                                const FileReader& read, std::size_t linesAbove) {
     auto job = std::make_shared<LoadJob>();
     QThread* home = QThread::currentThread();
     const QString fontDescription = font.toString();
-    QThread* worker = QThread::create([job, path, fontDescription, home, read] {
+    QThread* worker = QThread::create([job, path, fontDescription, home, read, linesAbove] {
         try {
-            buildDocument(*job, path, fontDescription, home, read);
+            buildDocument(*job, path, fontDescription, home, read, linesAbove);
         } catch (const std::bad_alloc&) {
             // A file too large for the memory: said like any other failure.
             std::lock_guard lock(job->handOver);

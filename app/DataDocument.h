@@ -10,12 +10,16 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QPlainTextEdit;
+namespace karvo {
+class DataLines;
+}
 class QTextDocument;
 class QThread;
 class QWidget;
@@ -28,6 +32,9 @@ struct LoadedDocument {
     /// Null when the file could not be read or the load was cancelled before
     /// it was ready.
     QTextDocument* document = nullptr;
+    /// Instead of the document, for a file of many lines: its text for the
+    /// view that lays out only the lines it shows.
+    std::shared_ptr<const DataLines> lines;
     /// The document's text as a computation reads it (UTF-8), made with it.
     std::shared_ptr<const std::string> text;
     /// The reason when the file could not be read.
@@ -52,8 +59,12 @@ bool readRegularFile(const QString& path, const std::atomic<bool>& cancelled, QB
 /// ready the calling thread handles every event except user input; after a
 /// moment a note over `window` says that the data are loading, and its
 /// Cancel (or Esc) abandons the load.
+/// A file of more than `linesAbove` lines comes as lines for the view
+/// instead of a document (one whose text holds a line or paragraph
+/// separator never does: the editor would break its lines there).
 LoadedDocument loadDataDocument(const QString& path, const QFont& font, QWidget* window,
-                                const FileReader& read = readRegularFile);
+                                const FileReader& read = readRegularFile,
+                                std::size_t linesAbove = SIZE_MAX);
 
 /// The data editor's text as a computation reads it, made again only when
 /// the editor's text changed: the text of a million lines is read once, not

@@ -27,7 +27,8 @@ bool sameLook(const TextRun& a, const TextRun& b) {
 
 }  // namespace
 
-ReportLines::ReportLines(const ReportDocument& report) : font_(reportFont(report)) {
+ReportLines::ReportLines(const ReportDocument& report)
+    : font_(reportFont(report)), unitsPerPoint_(tabUnitsPerPoint()) {
     TextRun plain;
     plain.pointSize = report.fontSize;
     plain.color = report.fontColor;
@@ -44,8 +45,7 @@ ReportLines::ReportLines(const ReportDocument& report) : font_(reportFont(report
     tabSet_.reserve(count);
     runs_.reserve(count);
     for (const ReportParagraph& paragraph : report.paragraphs) {
-        if (!starts_.empty()) text_ += QLatin1Char('\n');
-        starts_.push_back(text_.size());
+        startParagraph();
         firstRun_.push_back(std::uint32_t(runs_.size()));
         lineLook_.push_back(lookOf(paragraph.runs.empty() ? plain : paragraph.runs.front()));
         tabSet_.push_back(tabSetOf(paragraph.tabStops));
@@ -81,23 +81,6 @@ std::uint16_t ReportLines::tabSetOf(const std::vector<double>& stops) {
     return std::uint16_t(tabSets_.size() - 1);
 }
 
-qsizetype ReportLines::paragraphStart(std::size_t paragraph) const { return starts_[paragraph]; }
-
-qsizetype ReportLines::paragraphLength(std::size_t paragraph) const {
-    const qsizetype end = paragraph + 1 < starts_.size() ? starts_[paragraph + 1] - 1 : text_.size();
-    return end - starts_[paragraph];
-}
-
-std::size_t ReportLines::paragraphAt(qsizetype position) const {
-    if (starts_.empty()) return 0;
-    auto after = std::upper_bound(starts_.begin(), starts_.end(), position);
-    return std::size_t(std::max<std::ptrdiff_t>(after - starts_.begin() - 1, 0));
-}
-
-QString ReportLines::paragraphText(std::size_t paragraph) const {
-    return text_.mid(starts_[paragraph], paragraphLength(paragraph));
-}
-
 QList<QTextLayout::FormatRange> ReportLines::formats(std::size_t paragraph) const {
     QList<QTextLayout::FormatRange> ranges;
     const qsizetype start = starts_[paragraph];
@@ -114,12 +97,23 @@ const std::vector<double>& ReportLines::tabStops(std::size_t paragraph) const {
     return tabSets_[tabSet_[paragraph]];
 }
 
+void ReportLines::prepare(std::size_t paragraph, QTextLayout& layout, const QFont&) const {
+    layout.setText(paragraphText(paragraph));
+    // An empty line is as high as its own look.
+    layout.setFont(paragraphLength(paragraph) == 0 ? lineFormat(paragraph).font() : font_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabs(reportTabs(tabStops(paragraph), unitsPerPoint_));
+    layout.setTextOption(option);
+    layout.setFormats(formats(paragraph));
+}
+
 ReportDocument ReportLines::document(std::uint32_t fontColor) const {
     ReportDocument report;
     report.fontName = coreText(font_.family());
     report.fontSize = font_.pointSize() > 0 ? font_.pointSize() : 10;
     report.fontColor = fontColor;
-    const double unitsPerPoint = tabUnitsPerPoint();
+    const double unitsPerPoint = unitsPerPoint_;
     std::vector<std::vector<double>> stopsRead;
     for (const std::vector<double>& stops : tabSets_) {
         std::vector<double> read;

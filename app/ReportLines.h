@@ -11,28 +11,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/ShownLines.h"
 #include "report/ReportDocument.h"
 
 namespace karvo {
 
-class ReportLines {
+class ReportLines final : public ShownLines {
 public:
     /// The report as the report editor would hold it: empty runs dropped,
     /// neighbouring runs of one look joined, sizes and colours as the
     /// editor keeps them.
     explicit ReportLines(const ReportDocument& report);
 
-    std::size_t paragraphCount() const { return firstRun_.size() - 1; }
-    /// All the text, a '\n' after every paragraph but the last.
-    const QString& text() const { return text_; }
-    /// Characters of the text, as the editor counts them (the last
-    /// paragraph's end not counted).
-    qsizetype length() const { return text_.size(); }
-    qsizetype paragraphStart(std::size_t paragraph) const;
-    qsizetype paragraphLength(std::size_t paragraph) const;
-    /// The paragraph holding position `position` (0 .. length()).
-    std::size_t paragraphAt(qsizetype position) const;
-    QString paragraphText(std::size_t paragraph) const;
+    /// The paragraph in the report's looks and tab stops; the view's font is not used.
+    void prepare(std::size_t paragraph, QTextLayout& layout, const QFont& font) const override;
 
     /// The runs of a paragraph as formats of the text layout, from its start.
     QList<QTextLayout::FormatRange> formats(std::size_t paragraph) const;
@@ -56,10 +48,9 @@ private:
     std::uint16_t tabSetOf(const std::vector<double>& stops);
 
     QFont font_;
-    QString text_;
+    double unitsPerPoint_;
     std::vector<Run> runs_;
     std::vector<std::uint32_t> firstRun_;  // per paragraph, and one past the last
-    std::vector<qsizetype> starts_;        // per paragraph
     std::vector<std::uint16_t> lineLook_;  // per paragraph
     std::vector<std::uint16_t> tabSet_;    // per paragraph
     std::vector<TextRun> looks_;           // text empty

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/QtText.h"
-#include "app/ReportLinesView.h"
+#include "app/LinesView.h"
 #include "app/Services.h"
 #include "core/NumberText.h"
 
@@ -135,12 +135,15 @@ void Tfind::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-bool Tfind::findInLongReport(QWidget* widget, bool replacing) {
-    auto* view = qobject_cast<ReportLinesView*>(widget);
+bool Tfind::findInLinesView(QWidget*& widget, bool replacing) {
+    auto* view = qobject_cast<LinesView*>(widget);
     if (!view || !view->lines()) return false;
     if (replacing) {
-        services_.showMessage("A report this long is shown read-only: it cannot be replaced in.");
-        return true;
+        // Replacing needs the editor: a long data file goes into it first.
+        widget = view->makeEditable ? view->makeEditable() : nullptr;
+        if (!widget && !view->makeEditable)
+            services_.showMessage("A report this long is shown read-only: it cannot be replaced in.");
+        return !widget;
     }
     const QString text = findt->text();
     const qsizetype start = view->selectionEnd();
@@ -155,7 +158,7 @@ bool Tfind::findInLongReport(QWidget* widget, bool replacing) {
 
 void Tfind::findrep(QPushButton* button) {
     QWidget* widget = activeEditor_ ? activeEditor_() : nullptr;
-    if (findInLongReport(widget, button == repbut)) return;
+    if (findInLinesView(widget, button == repbut)) return;
     const EditorAccess editor(widget);
     if (!editor.valid()) return;
     const QString text = findt->text();
@@ -176,7 +179,7 @@ void Tfind::findrep(QPushButton* button) {
 
 void Tfind::repallbutClick() {
     QWidget* widget = activeEditor_ ? activeEditor_() : nullptr;
-    if (findInLongReport(widget, true)) return;
+    if (findInLinesView(widget, true)) return;
     const EditorAccess editor(widget);
     if (!editor.valid()) return;
     const QString text = findt->text();

@@ -41,9 +41,9 @@ protected:
 
 private:
     void ZavButClick();
-    /// Find on the view of a long report, which is read-only; false when
-    /// `widget` is not that view.
-    bool findInLongReport(QWidget* widget, bool replacing);
+    /// Find on the view of a long text (true: done); replacing, the editor
+    /// the view gives instead, or the view's read-only message (true).
+    bool findInLinesView(QWidget*& widget, bool replacing);
 
     Services& services_;
     std::function<QWidget*()> activeEditor_;

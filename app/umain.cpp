@@ -28,7 +28,7 @@
 #include "app/PlotImage.h"
 #include "app/PlotSurface.h"
 #include "app/QtText.h"
-#include "app/ReportLinesView.h"
+#include "app/LinesView.h"
 #include "app/Services.h"
 #include "app/uabout.h"
 #include "app/ufind.h"
@@ -91,7 +91,7 @@ Tmain::Tmain(const QString& programDir, Services& services, QWidget* parent)
 
     // EditEnter: the editor that receives the focus becomes the active one.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now == datalist) computation_.state.activeEditor = Editor::data;
+        if (now == datalist || now == dataView) computation_.state.activeEditor = Editor::data;
         else if (now == results || now == reportView)
             computation_.state.activeEditor = Editor::results;
         else return;
@@ -399,8 +399,11 @@ void Tmain::vypln() {
 bool Tmain::plotPageActive() const { return pager->currentWidget() == plotpage; }
 
 QWidget* Tmain::activeEditorWidget() const {
-    if (computation_.state.activeEditor == Editor::data) return datalist;
-    if (ReportLinesView* view = shownReportView()) return view;
+    if (computation_.state.activeEditor == Editor::data) {
+        if (LinesView* view = shownDataView()) return view;
+        return datalist;
+    }
+    if (LinesView* view = shownReportView()) return view;
     return results;
 }
 
@@ -416,7 +419,7 @@ void Tmain::pageshow() {
 void Tmain::posun() {
     if (plotPageActive()) return;   // the plot page's panels show the plot
     const bool data = computation_.state.activeEditor == Editor::data;
-    if (ReportLinesView* view = shownReportView(); view && !data) return showPositionOf(*view);
+    if (LinesView* view = data ? shownDataView() : shownReportView()) return showPositionOf(*view);
     QTextCursor cursor = data ? datalist->textCursor() : results->textCursor();
     const QTextDocument* document = data ? datalist->document() : results->document();
     if (!document) return;
@@ -445,6 +448,10 @@ void Tmain::editCommand(void (*onLine)(QLineEdit*), void (*onPlain)(QPlainTextEd
     QWidget* focused = focusWidget();
     if (auto* combo = qobject_cast<QComboBox*>(focused); combo && combo->isEditable())
         focused = combo->lineEdit();
+    // The view of a long file gives its editor for an edit (Copy and Select
+    // All act on the view itself).
+    if (auto* view = qobject_cast<LinesView*>(focused); view && view->makeEditable)
+        focused = view->makeEditable();
     if (auto* line = qobject_cast<QLineEdit*>(focused)) onLine(line);
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(focused)) onPlain(plain);
     else if (auto* rich = qobject_cast<QTextEdit*>(focused)) onRich(rich);
@@ -462,7 +469,7 @@ void Tmain::ACutExecute() {
 }
 
 void Tmain::ACopyExecute() {
-    if (auto* view = qobject_cast<ReportLinesView*>(focusWidget())) return view->copy();
+    if (auto* view = qobject_cast<LinesView*>(focusWidget())) return view->copy();
     editCommand([](QLineEdit* e) { e->copy(); }, [](QPlainTextEdit* e) { e->copy(); },
                 [](QTextEdit* e) { e->copy(); });
 }
@@ -473,7 +480,7 @@ void Tmain::APasteExecute() {
 }
 
 void Tmain::ASelallExecute() {
-    if (auto* view = qobject_cast<ReportLinesView*>(focusWidget())) return view->selectAll();
+    if (auto* view = qobject_cast<LinesView*>(focusWidget())) return view->selectAll();
     editCommand([](QLineEdit* e) { e->selectAll(); }, [](QPlainTextEdit* e) { e->selectAll(); },
                 [](QTextEdit* e) { e->selectAll(); });
 }

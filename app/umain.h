@@ -56,7 +56,9 @@ class Services;
 class Tabout;
 class Tfind;
 class Tsettings;
-class ReportLinesView;
+class LinesView;
+class ReportLines;
+class DataLines;
 class TmainHost;
 
 class Tmain : public QMainWindow {
@@ -159,10 +161,15 @@ public:
     /// stands, or the long report its view shows.
     ReportDocument shownReport(std::uint32_t fontColor) const;
     /// The long report's view when it shows the report (else the editor does).
-    ReportLinesView* shownReportView() const;
+    LinesView* shownReportView() const;
     /// Reports of more paragraphs than this are shown by the view that lays
     /// out only what it shows.
     std::size_t longReportParagraphs = 20000;
+    /// Data files of more lines than this load into the view that lays out
+    /// only what it shows; the editor takes the text at the first edit.
+    std::size_t longDataLines = 300000;
+    /// The view of a long data file when it shows the data (else the editor does).
+    LinesView* shownDataView() const;
     void showEditors();
     void setElapsedText(const QString& text);
     bool plotPageActive() const;
@@ -182,7 +189,15 @@ private:
     void createPages();
     Tdatapage* createDataPage();
     Tplotpage* createPlotPage();
+    LinesView* createLinesView(QWidget* editor, const char* name, Editor kind);
     void createReportView();
+    // The data page's view of long files (umain_datapage.cpp).
+    void showDataLines(std::shared_ptr<const DataLines> lines, std::shared_ptr<const std::string> text);
+    void dropDataLines();
+    /// The data editor holding the view's text, for an edit; null when the
+    /// user cancelled making it.
+    QWidget* editableData();
+    void printData(QPrinter& printer);
     // Printing the report shown (umain_report.cpp).
     void printReport(QPrinter& printer);
     QAction* command(const char* name, const QString& caption, const QKeySequence& shortcut = {});
@@ -191,7 +206,7 @@ private:
                      void (*onRich)(QTextEdit*));
 
     /// The status bar's row, column and character of the long report's caret.
-    void showPositionOf(const ReportLinesView& view);
+    void showPositionOf(const LinesView& view);
     /// Text of a status-bar panel, widening the panel when it would not fit.
     void showInPanel(int panel, const QString& text);
 
@@ -199,11 +214,14 @@ private:
     using BackgroundWork = std::function<void(Computation&, PipelineHost&, Canvas*)>;
     /// The runner, the status bar's progress and "Stop" button, and Esc.
     void createCommandStatus();
+    /// From the data (a new run: the series and engine arrays are not
+    /// copied) or from the last run's results.
+    enum class RunFrom { data, lastRun };
     /// Runs `work` on a copy of the computation (and, when `draws`, of the
     /// plot image) on the worker thread while the window goes on; the copy
     /// becomes the window's when it ends, and is dropped when it was
     /// stopped. False when stopped.
-    bool runInBackground(const QString& name, bool draws, const BackgroundWork& work);
+    bool runInBackground(const QString& name, RunFrom from, bool draws, const BackgroundWork& work);
     void showCommandProgress();
     /// The results of a command that ended become the window's.
     void adoptResults(Computation& done, bool withReport, const ImageCanvas* drawing);
@@ -249,6 +267,9 @@ private:
     std::unique_ptr<PlotSurface> plotSurface_;
     std::unique_ptr<DocumentDisposer> disposer_;
     std::unique_ptr<DataTextCache> dataText_;  // what F9 reads of the data editor
+    std::shared_ptr<const ReportLines> longReport_;  // what reportView shows
+    std::shared_ptr<const DataLines> longData_;      // what dataView shows
+    bool takingData_ = false;   // the editor's text changes for the view
     bool maximizeOnShow_ = false;
     bool shownOnce_ = false;
     bool closed_ = false;
@@ -272,7 +293,8 @@ public:
     Tplotpage* plotpage = nullptr;   // owns the image, its frame, selection and handles
     QPlainTextEdit* datalist = nullptr;
     QTextEdit* results = nullptr;
-    ReportLinesView* reportView = nullptr;  // over `results`, for long reports
+    LinesView* reportView = nullptr;  // over `results`, for long reports
+    LinesView* dataView = nullptr;    // over `datalist`, for long files
     QToolBar* tulbar1 = nullptr;
     QToolBar* tulbar3 = nullptr;
     QLabel* infoPanels[4] = {};

@@ -3,12 +3,19 @@
 // UseHarmClick to it, and gathers the Controls a command reads.
 
 #include <QAbstractScrollArea>
+#include <QPlainTextDocumentLayout>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QAction>
 #include <QMenu>
 #include <QPlainTextEdit>
 
 #include "app/DataDocument.h"
 #include "app/DataPage.h"
+#include "app/LinesView.h"
+#include "app/ShownLines.h"
 #include "app/umain.h"
 #include "app/usettings.h"
 
@@ -21,6 +28,12 @@ Tdatapage* Tmain::createDataPage() {
     connect(page, &Tdatapage::editMenuRequested, this, &Tmain::alfatContextPopup);
     datalist = page->datalist;   // the window's data editor, by its name
     dataText_ = std::make_unique<DataTextCache>(*datalist);
+    dataView = createLinesView(datalist, "dataView", Editor::data);
+    dataView->makeEditable = [this] { return editableData(); };
+    // Text put into the editor (a table imported) replaces the long file's.
+    connect(datalist, &QPlainTextEdit::textChanged, this, [this] {
+        if (!takingData_) dropDataLines();
+    });
     page->applyMethodStates(computation_.state.methodCode, true);
     return page;
 }
@@ -48,6 +61,64 @@ void Tmain::alfatContextPopup(QWidget* box, const QPoint& position) {
 }
 
 std::shared_ptr<const std::string> Tmain::dataText() const { return dataText_->text(); }
+
+// --- A long data file ----------------------------------------------------------------
+
+LinesView* Tmain::shownDataView() const { return dataView && dataView->lines() ? dataView : nullptr; }
+
+void Tmain::showDataLines(std::shared_ptr<const DataLines> lines, std::shared_ptr<const std::string> text) {
+    // The editor lets its document go (deleted on a worker) and holds none meanwhile.
+    takingData_ = true;
+    auto* empty = new QTextDocument;
+    empty->setDocumentLayout(new QPlainTextDocumentLayout(empty));
+    empty->setDefaultFont(datalist->font());
+    showDataDocument(empty);
+    takingData_ = false;
+    longData_ = std::move(lines);
+    dataView->setFont(datalist->font());
+    dataView->setPalette(datalist->palette());
+    dataView->showOverParent(longData_);
+    dataText_->adopt(std::move(text));
+}
+
+void Tmain::dropDataLines() {
+    dataView->withdraw();
+    longData_.reset();
+}
+
+QWidget* Tmain::editableData() {
+    if (!longData_) return datalist;
+    const qsizetype anchor = dataView->anchor(), caret = dataView->caret();
+    const int first = int(dataView->firstShown());
+    const QByteArray utf8 = longData_->text().toUtf8();
+    auto give = [&utf8](const QString&, const std::atomic<bool>&, QByteArray& bytes, QString&) {
+        bytes = utf8;
+        return true;
+    };
+    const LoadedDocument loaded = loadDataDocument(QString(), datalist->font(), this, give);
+    if (!loaded.document) return nullptr;   // cancelled: the view stays
+    takingData_ = true;
+    showDataDocument(loaded.document);
+    takingData_ = false;
+    dropDataLines();
+    dataText_->adopt(loaded.text);
+    // The editor's text is the view's: the same selection, the same top line.
+    QTextCursor cursor(datalist->document());
+    cursor.setPosition(int(anchor));
+    cursor.setPosition(int(caret), QTextCursor::KeepAnchor);
+    datalist->setTextCursor(cursor);
+    datalist->verticalScrollBar()->setValue(first);
+    datalist->setFocus();
+    return datalist;
+}
+
+void Tmain::printData(QPrinter& printer) {
+    if (!longData_) return datalist->print(&printer);
+    QTextDocument document;
+    document.setDefaultFont(datalist->font());
+    document.setPlainText(longData_->text());
+    document.print(&printer);
+}
 
 // --- What a command reads --------------------------------------------------------------
 

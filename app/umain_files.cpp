@@ -64,16 +64,23 @@ void Tmain::ALoaddataExecute() {
 
 bool Tmain::loadDataFile(const QString& name) {
     // Read and laid out apart from the window, which keeps painting.
-    const LoadedDocument loaded = loadDataDocument(name, datalist->font(), this);
+    const LoadedDocument loaded =
+        loadDataDocument(name, datalist->font(), this, readRegularFile, longDataLines);
     if (loaded.cancelled) {
         if (loaded.document) disposer_->dispose(loaded.document);
         return false;
+    }
+    if (loaded.lines) {
+        showDataLines(loaded.lines, loaded.text);
+        rememberRecentFile(name);
+        return true;
     }
     if (!loaded.document) {
         services_.showError("Error. File \"" + QFileInfo(name).fileName() + "\" cannot be read: " +
                             loaded.reason + ".");
         return false;
     }
+    dropDataLines();
     showDataDocument(loaded.document);
     dataText_->adopt(loaded.text);
     rememberRecentFile(name);
@@ -136,7 +143,7 @@ void Tmain::APrintresultsExecute() {
     QPrinter printer;
     printer.setDocName("KARVO");
     if (!services_.choosePrinter(printer)) return;
-    if (computation_.state.activeEditor == Editor::data) datalist->print(&printer);
+    if (computation_.state.activeEditor == Editor::data) printData(printer);
     else
         printReport(printer);
 }

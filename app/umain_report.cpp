@@ -7,79 +7,58 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "app/LinesView.h"
 #include "app/QtText.h"
-#include "app/ReportLinesView.h"
+#include "app/ReportLines.h"
 #include "app/ReportRender.h"
 #include "app/umain.h"
 #include "core/NumberText.h"
 
 namespace karvo {
 
-namespace {
-
-/// Keeps the view over the whole of the editor.
-class Covering : public QObject {
-public:
-    Covering(QWidget* view, QWidget* editor) : QObject(view), view_(view) {
-        editor->installEventFilter(this);
-        view->setGeometry(editor->rect());
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) view_->setGeometry(static_cast<QWidget*>(watched)->rect());
-        return false;
-    }
-
-private:
-    QWidget* view_;
-};
-
-}  // namespace
-
-void Tmain::createReportView() {
-    reportView = new ReportLinesView(results);
-    reportView->setObjectName("reportView");
-    new Covering(reportView, results);
-    reportView->hide();
-    connect(reportView, &ReportLinesView::cursorPositionChanged, this, [this] {
-        if (computation_.state.activeEditor == Editor::results) posun();
+LinesView* Tmain::createLinesView(QWidget* editor, const char* name, Editor kind) {
+    auto* view = new LinesView(editor);
+    view->setObjectName(name);
+    view->hide();
+    connect(view, &LinesView::cursorPositionChanged, this, [this, kind] {
+        if (computation_.state.activeEditor == kind) posun();
     });
-    reportView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(reportView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { alfatContextPopup(reportView, at); });
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint& at) { alfatContextPopup(view, at); });
+    return view;
 }
 
-ReportLinesView* Tmain::shownReportView() const {
+void Tmain::createReportView() { reportView = createLinesView(results, "reportView", Editor::results); }
+
+LinesView* Tmain::shownReportView() const {
     return reportView && reportView->lines() ? reportView : nullptr;
 }
 
 void Tmain::renderResults(const ReportDocument& report) {
     if (report.paragraphs.size() <= longReportParagraphs) {
-        if (shownReportView()) {
-            results->setFocusProxy(nullptr);
-            reportView->hide();
-            reportView->clear();
-        }
+        reportView->withdraw();
+        longReport_.reset();
         renderReport(*results, report);
         return;
     }
-    const bool focused = results->hasFocus() || reportView->hasFocus();
     // The editor's own document and the last long report would only hold
     // memory while the new one is built: let go first.
     results->clear();
     reportView->clear();
-    reportView->setLines(std::make_shared<const ReportLines>(report));
-    results->setFocusProxy(reportView);
-    reportView->show();
-    if (focused) reportView->setFocus();
+    longReport_.reset();
+    longReport_ = std::make_shared<const ReportLines>(report);
+    reportView->setFont(longReport_->font());
+    reportView->showOverParent(longReport_);
 }
 
 ReportDocument Tmain::shownReport(std::uint32_t fontColor) const {
-    if (ReportLinesView* view = shownReportView()) return view->lines()->document(fontColor);
+    if (longReport_) return longReport_->document(fontColor);
     return reportFromDocument(*results->document(), fontColor);
 }
 
-void Tmain::showPositionOf(const ReportLinesView& view) {
-    const ReportLines& lines = *view.lines();
+void Tmain::showPositionOf(const LinesView& view) {
+    const ShownLines& lines = *view.lines();
     auto number = [](long long value) { return qtText(formatInteger(value)); };
     const std::size_t paragraph = lines.paragraphAt(view.caret());
     const qsizetype column = view.caret() - lines.paragraphStart(paragraph);
@@ -90,10 +69,10 @@ void Tmain::showPositionOf(const ReportLinesView& view) {
 }
 
 void Tmain::printReport(QPrinter& printer) {
-    ReportLinesView* view = shownReportView();
+    LinesView* view = shownReportView();
     if (!view) return results->print(&printer);
     // The editor's document of the same report, for the printer only.
-    const ReportDocument report = view->lines()->document(0);
+    const ReportDocument report = longReport_->document(0);
     std::unique_ptr<QTextDocument> document(reportTextDocument(report, nullptr));
     document->print(&printer);
 }

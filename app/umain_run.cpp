@@ -67,6 +67,27 @@ void adoptState(ComputationState& window, ComputationState&& done) {
     window = std::move(done);
 }
 
+/// What "Run Computation" starts from: the window's state without the series
+/// and the engine's arrays, which it reads and computes anew (a copy of them
+/// would hold the window for a long series). The window's state keeps them.
+ComputationState withoutSeries(ComputationState& window) {
+    struct SetAside {
+        ComputationState& state;
+        EngineStates engine{std::move(static_cast<EngineStates&>(state))};
+        std::vector<double> times{std::move(state.times)}, values{std::move(state.values)};
+        std::vector<double> transValues{std::move(state.transValues)};
+        std::vector<double> normErrors{std::move(state.normErrors)};
+        ~SetAside() {
+            static_cast<EngineStates&>(state) = std::move(engine);
+            state.times = std::move(times);
+            state.values = std::move(values);
+            state.transValues = std::move(transValues);
+            state.normErrors = std::move(normErrors);
+        }
+    } aside{window};
+    return window;
+}
+
 }  // namespace
 
 // --- Computing commands ------------------------------------------------------------
@@ -88,9 +109,10 @@ void Tmain::Execute() {
     runComputingCommand([this] {
         const Controls controls = currentControls();
         const std::shared_ptr<const std::string> text = dataText_->text();
-        runInBackground("Run Computation", true, [&](Computation& c, PipelineHost& host, Canvas* plot) {
-            c.Execute(controls, *text, host, plot);
-        });
+        runInBackground("Run Computation", RunFrom::data, true,
+                        [&](Computation& c, PipelineHost& host, Canvas* plot) {
+                            c.Execute(controls, *text, host, plot);
+                        });
         showPlotImage();
     });
 }
@@ -99,9 +121,9 @@ void Tmain::AResultsExecute() {
     runComputingCommand([this] {
         if (!computation_.state.resultsValid) return;
         const Controls controls = currentControls();
-        runInBackground("Write out Results", false, [&](Computation& c, PipelineHost& host, Canvas*) {
-            c.AResultsExecute(controls, host);
-        });
+        runInBackground(
+            "Write out Results", RunFrom::lastRun, false,
+            [&](Computation& c, PipelineHost& host, Canvas*) { c.AResultsExecute(controls, host); });
     });
 }
 
@@ -109,9 +131,10 @@ void Tmain::APlotExecute() {
     runComputingCommand([this] {
         if (!computation_.state.resultsValid) return;
         const Controls controls = currentControls();
-        runInBackground("Plot Data", true, [&](Computation& c, PipelineHost& host, Canvas* plot) {
-            c.APlotExecute(controls, host, plot);
-        });
+        runInBackground("Plot Data", RunFrom::lastRun, true,
+                        [&](Computation& c, PipelineHost& host, Canvas* plot) {
+                            c.APlotExecute(controls, host, plot);
+                        });
         showPlotImage();
     });
 }
@@ -137,6 +160,8 @@ void Tmain::createCommandStatus() {
     stopShortcut_->setContext(Qt::WindowShortcut);
     stopShortcut_->setEnabled(false);
     connect(stopShortcut_, &QShortcut::activated, this, &Tmain::stopComputing);
+    // With a comparison running too, Esc goes to one of the two at each press.
+    connect(stopShortcut_, &QShortcut::activatedAmbiguously, this, &Tmain::stopComputing);
     progressTimer_ = new QTimer(this);
     progressTimer_->setInterval(progressInterval);
     connect(progressTimer_, &QTimer::timeout, this, &Tmain::showCommandProgress);
@@ -147,11 +172,11 @@ void Tmain::showCommandProgress() {
         statusBar()->showMessage(progressText(runner_->watch()));
 }
 
-bool Tmain::runInBackground(const QString& name, bool draws, const BackgroundWork& work) {
+bool Tmain::runInBackground(const QString& name, RunFrom from, bool draws, const BackgroundWork& work) {
     // The window reads and draws its own computation and image meanwhile (the
     // coordinates under the mouse, a repaint): the command works on copies.
     Computation pending;
-    pending.state = computation_.state;
+    pending.state = from == RunFrom::data ? withoutSeries(computation_.state) : computation_.state;
     pending.searchThreads = computation_.searchThreads;
     pending.state.watch = &runner_->watch();
     ImageCanvas drawing(1, 1);

@@ -21,6 +21,7 @@
 #include "core/MethodList.h"
 #include "app/PlotImage.h"
 #include "app/PlotPageParts.h"
+#include "app/LinesView.h"
 #include "app/QtText.h"
 #include "app/Services.h"
 #include "app/SettingsLocation.h"
@@ -112,6 +113,8 @@ void Tmain::applySettings(const Settings& s) {
     QTextCursor caret = datalist->textCursor();
     caret.clearSelection();
     datalist->setTextCursor(caret);
+    dataView->setFont(dataFont);
+    dataView->setPalette(dataPalette);
 
     // Results font: the editor's font and its default text attributes.
     QFont resultsFont(qtText(c.resultsFontName), c.resultsFontSize);

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "app/umain.h"
 #include "tests/gui/FakeServices.h"
@@ -20,6 +22,12 @@ inline QApplication& guiApplication() {
     static char* argv[] = {name, nullptr};
     static QApplication instance(argc, argv);
     return instance;
+}
+
+/// The data the window's next command reads has `lines` lines or more.
+inline bool holdsLines(const Tmain& window, std::size_t lines) {
+    const std::string& text = *window.dataText();
+    return std::size_t(std::count(text.begin(), text.end(), '\n')) >= lines;
 }
 
 /// A started main window in a program directory of its own.

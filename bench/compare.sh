@@ -23,19 +23,39 @@
 #   ONLY="whole_pandas" bench/compare.sh   only the groups named: regular (SES and
 #                                     Holt), hw, ewm, whole_pandas
 #   KARVO_BATCH=path/to/karvo-batch bench/compare.sh
+#   HW_SIZES=none bench/compare.sh    leaves the Holt-Winters comparisons out
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# setting NAME DEFAULT PATTERN WHAT: NAME keeps its value when it is set (an
+# empty value too) and takes DEFAULT only when it is unset; a value that does
+# not match PATTERN stops the script before anything is built.
+setting() {
+    local name=$1 default=$2 pattern=$3 what=$4
+    [ -n "${!name+set}" ] || printf -v "$name" '%s' "$default"
+    if ! [[ ${!name} =~ $pattern ]]; then
+        echo "bench/compare.sh: $name=\"${!name}\": expected $what (unset it for the default \"$default\")" >&2
+        exit 2
+    fi
+}
+sizes='^ *(none|[1-9][0-9]*( +[1-9][0-9]*)*) *$'
+sizes_text='whole numbers above 0 separated by spaces, or "none"'
+setting REPEATS 5 '^[1-9][0-9]*$' 'a whole number above 0'
+setting SIZES "1000 10000 100000" "$sizes" "$sizes_text"
+setting HW_SIZES "1000 10000" "$sizes" "$sizes_text"
+setting EWM_SIZES "10000 100000 1000000" "$sizes" "$sizes_text"
+setting WHOLE_SIZES "1000000" "$sizes" "$sizes_text"
+setting ONLY "regular hw ewm whole_pandas" '^ *(regular|hw|ewm|whole_pandas)( +(regular|hw|ewm|whole_pandas))* *$' \
+        'group names out of regular, hw, ewm and whole_pandas, separated by spaces'
+for name in SIZES HW_SIZES EWM_SIZES WHOLE_SIZES; do
+    [[ ${!name} =~ none ]] && printf -v "$name" '%s' ""
+done
+
 source scripts/packages.sh
 karvo_install_missing cmake make g++ python3 python3-numpy python3-statsmodels python3-pandas \
                       r-base-core r-cran-forecast
-
-REPEATS=${REPEATS:-5}
-SIZES=${SIZES:-"1000 10000 100000"}
-HW_SIZES=${HW_SIZES:-"1000 10000"}
-EWM_SIZES=${EWM_SIZES:-"10000 100000 1000000"}
-WHOLE_SIZES=${WHOLE_SIZES:-"1000000"}
-# A group runs when ONLY is unset or names it.
-only() { [ -z "${ONLY:-}" ] || [[ " $ONLY " == *" $1 "* ]]; }
+# A group runs when ONLY names it.
+only() { [[ " $ONLY " == *" $1 "* ]]; }
 # Debian's interpreter, where Debian's statsmodels and pandas live.
 PY=/usr/bin/python3
 # Some machines set these for old OpenBLAS builds; they slow a current numpy.

@@ -68,7 +68,7 @@ void BM_LoadMillionLinesStall(benchmark::State& state) {
         worst = std::max(worst, longest);
         QApplication::processEvents();
     }
-    if (window.main->datalist->document()->blockCount() < 1'000'000) state.SkipWithError("not loaded");
+    if (!karvo::bench::holdsLines(*window.main, 1'000'000)) state.SkipWithError("not loaded");
     state.counters["longest_stall_ms"] = double(worst) / 1e6;
 }
 BENCHMARK(BM_LoadMillionLinesStall)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -113,7 +113,7 @@ void BM_LoadMillionLines(benchmark::State& state) {
         window.services.openAnswers.push_back(file);
         window.main->findChild<QAction*>("ALoaddata")->trigger();
     }
-    if (window.main->datalist->document()->blockCount() < 1'000'000) state.SkipWithError("not loaded");
+    if (!karvo::bench::holdsLines(*window.main, 1'000'000)) state.SkipWithError("not loaded");
 }
 BENCHMARK(BM_LoadMillionLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -14,7 +14,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextFrame>
 #include <QTextImageFormat>
+#include <QTextTable>
 #include <QUrl>
 #include <cstdio>
 
@@ -53,6 +55,19 @@ void fitImages(QTextDocument& document, const QString& baseDir) {
     }
 }
 
+/// Every table's first row is its header (a Markdown table always has one):
+/// the layout keeps it with the first row of the body at a page break and
+/// repeats it at the top of each further page.
+void markTableHeaders(QTextDocument& document) {
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            QTextTableFormat format = table->format();
+            format.setHeaderRowCount(1);
+            table->setFormat(format);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -73,6 +88,7 @@ int main(int argc, char* argv[]) {
     document.setDefaultFont(QFont("Liberation Sans", 10));
     document.setMarkdown(QString::fromUtf8(source.readAll()), QTextDocument::MarkdownDialectGitHub);
     fitImages(document, baseDir);
+    markTableHeaders(document);
 
     QPdfWriter writer(QString::fromLocal8Bit(argv[2]));
     writer.setPageSize(QPageSize(QPageSize::A4));

@@ -20,8 +20,10 @@ constexpr double nearlyOne = 0.999999;
 /// The weighted least-squares start taken about the first observation, which
 /// weighs most, and with its weight as unit. Far-apart observations make the
 /// weights tiny and lopsided; the plain sums then cancel to nothing or
-/// underflow, while these keep the fit's digits.
-void fitAboutFirst(const SeriesView& series, const FitParameters& params, EngineStates& state, Damping& damping) {
+/// underflow, while these keep the fit's digits. Out of line and cold, so
+/// that the plain start, which every other run takes, is compiled as before.
+[[gnu::cold, gnu::noinline]] void fitAboutFirst(const SeriesView& series, const FitParameters& params,
+                                                EngineStates& state, Damping& damping) {
     const double* t = series.times.data();
     const double* y = series.transValues.data();
     // Extended range: the weights of later observations fall below the doubles.

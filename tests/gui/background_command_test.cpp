@@ -9,11 +9,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
+#include "app/ComparePanel.h"
 #include "app/PlotImage.h"
 #include "app/QtText.h"
 #include "app/ReportRender.h"
@@ -38,8 +40,8 @@ void holtWinters(Tmain& w, const QString& data) {
     w.MetOptChange();
 }
 
-/// Calls `act` once, on the first status text that starts with `prefix`,
-/// while the command `name` runs; the texts it saw.
+/// Triggers `command` and calls `act` once, on the first status-bar message
+/// that starts with `prefix`: that message and whether "Stop" showed then.
 QStringList whenShown(Tmain& w, QAction* command, const QString& prefix,
                       const std::function<void()>& act) {
     QStringList seen;
@@ -141,6 +143,13 @@ TEST_F(gui, AReportStoppedWhileItsRowsAreWrittenLeavesTheOldOne) {
 TEST_F(gui, TheEventLoopTurnsWhileASearchRunsAndTheRunEndsAsTheCoreAlone) {
     Tmain& w = open();
     w.show();
+    // A run before, of another method on a longer series: a new run owes it nothing.
+    w.datalist->setPlainText(seasonalSeries(40000));
+    w.datapage->method->setCurrentIndex(4);
+    w.MetOptChange();
+    action("AExec")->trigger();
+    ASSERT_TRUE(services.errors.isEmpty()) << qPrintable(services.errors.join('\n'));
+
     const QString data = seasonalSeries(30000);
     holtWinters(w, data);
     const Controls controls = w.currentControls();
@@ -165,6 +174,8 @@ TEST_F(gui, TheEventLoopTurnsWhileASearchRunsAndTheRunEndsAsTheCoreAlone) {
     EXPECT_EQ(shown.gamma, alone.state.gamma);
     EXPECT_EQ(shown.delta, alone.state.delta);
     EXPECT_EQ(undated(w.results->toPlainText()), undated(renderedText(alone.results)));
+    EXPECT_EQ(shown.levels, alone.state.levels);
+    EXPECT_EQ(shown.seasonStates, alone.state.seasonStates);
 }
 
 TEST_F(gui, ClosingTheWindowStopsTheCommandAndKeepsTheSettings) {
@@ -179,6 +190,25 @@ TEST_F(gui, ClosingTheWindowStopsTheCommandAndKeepsTheSettings) {
     EXPECT_TRUE(QFile::exists(w.settingsPath()));
     window.reset();
     EXPECT_TRUE(services.errors.isEmpty());
+}
+
+TEST_F(gui, WithAComparisonRunningTooEachEscStopsOneOfTheTwo) {
+    Tmain& w = open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    holtWinters(w, seasonalSeries(100000));
+    auto* panel = w.findChild<ComparePanel*>("comparePanel");
+    QSignalSpy compared(panel, &ComparePanel::finished);
+    action("ACompare")->trigger();
+    ASSERT_TRUE(panel->running());
+    const QStringList seen = whenShown(w, action("AExec"), "Optimizing: ", [&] {
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Run Computation stopped");
+    ASSERT_TRUE(compared.count() > 0 || compared.wait(60000));
+    EXPECT_TRUE(panel->comparison().cancelled);
 }
 
 }  // namespace

@@ -149,7 +149,9 @@ TEST_F(gui, TheRankingColumnsStayInViewInTheDefaultWindow) {
     };
     for (int column : {0, 1, 7, 8}) EXPECT_TRUE(inView(best, column)) << column;
     EXPECT_TRUE(table->isColumnHidden(2));  // the constants, in the method's tool tip
-    EXPECT_EQ(table->item(0, 1)->toolTip(), "Simple exponential smoothing");
+    EXPECT_EQ(table->item(0, 1)->toolTip(), "Simple exponential smoothing\n" +
+                                                table->item(0, 2)->text() + ", " +
+                                                table->item(0, 3)->text() + " runs");
 
     // With room enough every column is there, no name cut short.
     w.resize(1400, 900);

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include "app/ReportLinesView.h"
+#include "app/LinesView.h"
 #include "app/ufind.h"
 #include "app/usettings.h"
 #include "tests/gui/GuiFixture.h"
@@ -107,7 +107,7 @@ TEST_F(long_report, ShowsFindsAndCopiesWhatTheEditorDoes) {
         w->infoPanels[0]->text() + w->infoPanels[1]->text() + w->infoPanels[2]->text();
 
     showLong(shown);
-    ReportLinesView& view = *w->shownReportView();
+    LinesView& view = *w->shownReportView();
     EXPECT_EQ(view.lines()->text(), editorText);
     EXPECT_EQ(w->activeEditorWidget(), &view);
     auto viewSelection = [&] { return std::make_pair(view.selectionStart(), view.selectionEnd()); };
@@ -134,10 +134,10 @@ TEST_F(long_report, ShowsFindsAndCopiesWhatTheEditorDoes) {
 
 TEST_F(long_report, KeysAndTheMouseMoveTheCaretAndTheSelection) {
     showLong(report());
-    ReportLinesView& view = *w->shownReportView();
+    LinesView& view = *w->shownReportView();
     w->show();
     view.setFocus();
-    const ReportLines& lines = *view.lines();
+    const ShownLines& lines = *view.lines();
     QTest::keyClick(&view, Qt::Key_Down);
     QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
     EXPECT_EQ(view.selectedText(), lines.paragraphText(1));
@@ -151,7 +151,7 @@ TEST_F(long_report, KeysAndTheMouseMoveTheCaretAndTheSelection) {
 
     // A press at the left of the second line puts the caret at its start.
     view.viewport()->repaint();
-    const int lineHeight = QFontMetrics(lines.font()).lineSpacing();
+    const int lineHeight = view.fontMetrics().lineSpacing();
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(1, 4 + lineHeight * 3 / 2 + 4));
     EXPECT_EQ(view.caret(), lines.paragraphStart(1));
 }

@@ -1,4 +1,4 @@
-#include "app/ReportLinesView.h"
+#include "app/LinesView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -7,8 +7,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <algorithm>
-
-#include "app/ReportRender.h"
+#include <cmath>
 
 namespace karvo {
 
@@ -18,7 +17,7 @@ constexpr int margin = 4;  // the report editor's document margin
 
 }  // namespace
 
-ReportLinesView::ReportLinesView(QWidget* parent) : QAbstractScrollArea(parent) {
+LinesView::LinesView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -29,11 +28,10 @@ ReportLinesView::ReportLinesView(QWidget* parent) : QAbstractScrollArea(parent) 
             [this] { viewport()->update(); });
 }
 
-ReportLinesView::~ReportLinesView() = default;
+LinesView::~LinesView() = default;
 
-void ReportLinesView::setLines(std::shared_ptr<const ReportLines> lines) {
+void LinesView::setLines(std::shared_ptr<const ShownLines> lines) {
     lines_ = std::move(lines);
-    unitsPerPoint_ = tabUnitsPerPoint();
     shown_.clear();
     caret_ = anchor_ = 0;
     widest_ = 0;
@@ -44,40 +42,84 @@ void ReportLinesView::setLines(std::shared_ptr<const ReportLines> lines) {
     emit cursorPositionChanged();
 }
 
-void ReportLinesView::clear() { setLines(nullptr); }
+void LinesView::clear() { setLines(nullptr); }
 
-std::size_t ReportLinesView::firstShown() const { return std::size_t(verticalScrollBar()->value()); }
+void LinesView::showOverParent(std::shared_ptr<const ShownLines> lines) {
+    QWidget* editor = parentWidget();
+    const bool focused = editor->hasFocus() || hasFocus();
+    editor->installEventFilter(this);
+    setGeometry(editor->rect());
+    setLines(std::move(lines));
+    editor->setFocusProxy(this);
+    show();
+    if (focused) setFocus();
+}
 
-QString ReportLinesView::selectedText() const {
+void LinesView::withdraw() {
+    if (!lines_) return;
+    QWidget* editor = parentWidget();
+    const bool focused = hasFocus();
+    editor->setFocusProxy(nullptr);
+    hide();
+    clear();
+    if (focused) editor->setFocus();
+}
+
+bool LinesView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+bool LinesView::focusNextPrevChild(bool next) {
+    // Tab is typed into the data, as in its editor.
+    return makeEditable ? false : QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+bool LinesView::handOverEdit(QKeyEvent* event) {
+    if (!makeEditable) return false;
+    const bool edits = event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
+                       event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
+                       event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
+                       event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                       event->key() == Qt::Key_Tab ||
+                       (!event->text().isEmpty() && event->text().front().isPrint() &&
+                        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
+    if (!edits) return false;
+    if (QWidget* editor = makeEditable()) {
+        QKeyEvent again(event->type(), event->key(), event->modifiers(), event->text(),
+                        event->isAutoRepeat(), ushort(event->count()));
+        QApplication::sendEvent(editor, &again);
+    }
+    return true;
+}
+
+std::size_t LinesView::firstShown() const { return std::size_t(verticalScrollBar()->value()); }
+
+QString LinesView::selectedText() const {
     if (!lines_) return {};
     return lines_->text().mid(selectionStart(), selectionEnd() - selectionStart());
 }
 
-void ReportLinesView::copy() const {
+void LinesView::copy() const {
     if (caret_ != anchor_) QApplication::clipboard()->setText(selectedText());
 }
 
-void ReportLinesView::selectAll() {
+void LinesView::selectAll() {
     if (!lines_) return;
     anchor_ = 0;
     moveCaret(lines_->length(), true);
 }
 
-void ReportLinesView::select(qsizetype start, qsizetype length) {
+void LinesView::select(qsizetype start, qsizetype length) {
     if (!lines_) return;
     anchor_ = std::clamp<qsizetype>(start, 0, lines_->length());
     moveCaret(anchor_ + length, true);
 }
 
-std::unique_ptr<QTextLayout> ReportLinesView::layoutOf(std::size_t paragraph) const {
-    const QString text = lines_->paragraphText(paragraph);
-    auto layout = std::make_unique<QTextLayout>(
-        text, text.isEmpty() ? lines_->lineFormat(paragraph).font() : lines_->font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabs(reportTabs(lines_->tabStops(paragraph), unitsPerPoint_));
-    layout->setTextOption(option);
-    layout->setFormats(lines_->formats(paragraph));
+std::unique_ptr<QTextLayout> LinesView::layoutOf(std::size_t paragraph) const {
+    auto layout = std::make_unique<QTextLayout>();
+    lines_->prepare(paragraph, *layout, font());
     layout->beginLayout();
     QTextLine line = layout->createLine();
     if (line.isValid()) line.setPosition(QPointF(0, 0));
@@ -85,7 +127,7 @@ std::unique_ptr<QTextLayout> ReportLinesView::layoutOf(std::size_t paragraph) co
     return layout;
 }
 
-void ReportLinesView::layOutShown() {
+void LinesView::layOutShown() {
     shown_.clear();
     if (!lines_) return;
     int top = margin;
@@ -102,7 +144,7 @@ void ReportLinesView::layOutShown() {
     updateScrollBars();
 }
 
-void ReportLinesView::updateScrollBars() {
+void LinesView::updateScrollBars() {
     const int count = lines_ ? int(lines_->paragraphCount()) : 0;
     QScrollBar* vertical = verticalScrollBar();
     vertical->setRange(0, std::max(0, count - 1));
@@ -112,12 +154,12 @@ void ReportLinesView::updateScrollBars() {
     horizontal->setPageStep(viewport()->width());
 }
 
-int ReportLinesView::linesPerPage() const {
-    const int line = std::max(1, QFontMetrics(lines_ ? lines_->font() : font()).lineSpacing());
+int LinesView::linesPerPage() const {
+    const int line = std::max(1, fontMetrics().lineSpacing());
     return std::max(1, (viewport()->height() - margin) / line);
 }
 
-void ReportLinesView::paintEvent(QPaintEvent*) {
+void LinesView::paintEvent(QPaintEvent*) {
     layOutShown();
     QPainter painter(viewport());
     const QPalette& colours = palette();
@@ -144,12 +186,12 @@ void ReportLinesView::paintEvent(QPaintEvent*) {
     }
 }
 
-void ReportLinesView::resizeEvent(QResizeEvent* event) {
+void LinesView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
 }
 
-qsizetype ReportLinesView::positionAt(const QPoint& point) {
+qsizetype LinesView::positionAt(const QPoint& point) {
     if (!lines_ || lines_->paragraphCount() == 0) return 0;
     if (shown_.empty()) layOutShown();
     if (shown_.empty()) return lines_->paragraphStart(firstShown());
@@ -162,7 +204,7 @@ qsizetype ReportLinesView::positionAt(const QPoint& point) {
     return lines_->paragraphStart(hit->paragraph) + column;
 }
 
-void ReportLinesView::moveCaret(qsizetype position, bool keepAnchor) {
+void LinesView::moveCaret(qsizetype position, bool keepAnchor) {
     if (!lines_) return;
     caret_ = std::clamp<qsizetype>(position, 0, lines_->length());
     if (!keepAnchor) anchor_ = caret_;
@@ -171,7 +213,7 @@ void ReportLinesView::moveCaret(qsizetype position, bool keepAnchor) {
     emit cursorPositionChanged();
 }
 
-void ReportLinesView::ensureCaretShown() {
+void LinesView::ensureCaretShown() {
     const std::size_t paragraph = lines_->paragraphAt(caret_);
     const std::size_t page = std::size_t(linesPerPage());
     QScrollBar* vertical = verticalScrollBar();
@@ -194,14 +236,14 @@ void ReportLinesView::ensureCaretShown() {
         horizontal->setValue(x - width + width / 4);
 }
 
-void ReportLinesView::mousePressEvent(QMouseEvent* event) {
+void LinesView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
     moveCaret(positionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
 }
 
-void ReportLinesView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void LinesView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
-void ReportLinesView::mouseMoveEvent(QMouseEvent* event) {
+void LinesView::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton)) return;
     QPoint at = event->position().toPoint();
     // Dragging past the top or the bottom scrolls by a line.
@@ -214,8 +256,9 @@ void ReportLinesView::mouseMoveEvent(QMouseEvent* event) {
     moveCaret(positionAt(at), true);
 }
 
-void ReportLinesView::keyPressEvent(QKeyEvent* event) {
+void LinesView::keyPressEvent(QKeyEvent* event) {
     if (!lines_) return QAbstractScrollArea::keyPressEvent(event);
+    if (handOverEdit(event)) return;
     if (event == QKeySequence::Copy) return copy();
     if (event == QKeySequence::SelectAll) return selectAll();
     const bool keep = event->modifiers() & Qt::ShiftModifier;
@@ -246,12 +289,12 @@ void ReportLinesView::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void ReportLinesView::focusInEvent(QFocusEvent* event) {
+void LinesView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
 }
 
-void ReportLinesView::focusOutEvent(QFocusEvent* event) {
+void LinesView::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
 }
