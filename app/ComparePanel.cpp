@@ -98,6 +98,7 @@ ComparePanel::ComparePanel(Tmain& window) : QWidget(window.resultspage), window_
     escape_->setContext(Qt::WindowShortcut);
     escape_->setEnabled(false);
     connect(escape_, &QShortcut::activated, this, &ComparePanel::cancel);
+    connect(escape_, &QShortcut::activatedAmbiguously, this, &ComparePanel::cancel);
 
     // A line of their own under the buttons: a long stop message or warning
     // wraps there instead of widening the window.

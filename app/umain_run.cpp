@@ -160,6 +160,8 @@ void Tmain::createCommandStatus() {
     stopShortcut_->setContext(Qt::WindowShortcut);
     stopShortcut_->setEnabled(false);
     connect(stopShortcut_, &QShortcut::activated, this, &Tmain::stopComputing);
+    // With a comparison running too, Esc goes to one of the two at each press.
+    connect(stopShortcut_, &QShortcut::activatedAmbiguously, this, &Tmain::stopComputing);
     progressTimer_ = new QTimer(this);
     progressTimer_->setInterval(progressInterval);
     connect(progressTimer_, &QTimer::timeout, this, &Tmain::showCommandProgress);

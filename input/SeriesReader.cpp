@@ -152,19 +152,17 @@ std::int32_t readLines(ComputationState& state, std::string_view text, char sepa
     std::vector<double>& t = state.times;
     std::vector<double>& y = state.values;
     std::int32_t n = 0;
-    for (const PlainPiece& piece : readPlainPieces(text, separator, readers)) {
-        const std::int32_t before = n;
-        for (std::size_t k = 0; k < piece.values.size(); ++k) {
-            const double time = std::isnan(piece.times[k]) ? (n > 0 ? t[n] : 0) + 1 : piece.times[k];
-            if (n > 0 && !(time > t[n])) {
-                t.resize(static_cast<std::size_t>(before) + 1);
-                y.resize(static_cast<std::size_t>(before) + 1);
-                return readLinesFrom(state, text, piece.begin, before, separator, notifier);
-            }
-            t.push_back(time);
-            y.push_back(piece.values[k]);
-            ++n;
+    for (PlainPiece& piece : readPlainPieces(text, separator, readers)) {
+        double last = n > 0 ? t[n] : 0;
+        for (double& time : piece.times) {
+            if (std::isnan(time)) time = last + 1;
+            if (&time != piece.times.data() || n > 0)
+                if (!(time > last)) return readLinesFrom(state, text, piece.begin, n, separator, notifier);
+            last = time;
         }
+        t.insert(t.end(), piece.times.begin(), piece.times.end());
+        y.insert(y.end(), piece.values.begin(), piece.values.end());
+        n += static_cast<std::int32_t>(piece.values.size());
         if (piece.stop < piece.end) return readLinesFrom(state, text, piece.stop, n, separator, notifier);
     }
     return n;
@@ -259,7 +257,11 @@ void acceptSeries(ComputationState& state, const Controls& controls, std::int32_
     computeStatistics(state);
     state.times[0] = state.times[1] - state.meanSpacing;
     state.normErrors[0] = 0;
-    for (std::int32_t i = 1; i <= n; ++i) state.transValues[i] = Transform(controls, state.values[i]);
+    // Without a transformation the series is its own transform.
+    if (transformationOf(controls) == Transformation::none)
+        std::copy(state.values.begin() + 1, state.values.end(), state.transValues.begin() + 1);
+    else
+        for (std::int32_t i = 1; i <= n; ++i) state.transValues[i] = Transform(controls, state.values[i]);
 
     // An overflow of a statistic (values near the limits of a double) stops here.
     checkFp();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/CommandFrame.h"
+#include "core/ParallelParts.h"
 #include "input/Transform.h"
 #include "params/RecordFit.h"
 
@@ -79,14 +80,17 @@ std::vector<double> computeNormErrors(ComputationState& state, const Controls& c
     const auto& f = forecasts.transformed;
     require(f.size() >= static_cast<std::size_t>(n) + 1);
     std::vector<double> variances(static_cast<std::size_t>(n) + 1, 0.0);
+    std::vector<double>& e = state.normErrors;
+    // An observation's variance factor and error depend on nothing else.
+    forEachInParts(n, [&](int first, int last) {
+        for (int i = first; i <= last; ++i) {
+            const double v = vare(state, controls, i - 1, t[i] - t[i - 1]);
+            variances[i] = v;
+            e[i] = (z[i] - f[i]) / std::sqrt(v);
+        }
+    });
     Sum squares = 0;
-    for (int i = 1; i <= n; ++i) {
-        double v = vare(state, controls, i - 1, t[i] - t[i - 1]);
-        variances[i] = v;
-        double e = (z[i] - f[i]) / std::sqrt(v);
-        state.normErrors[i] = e;
-        squares += static_cast<Sum>(e) * e;
-    }
+    for (int i = 1; i <= n; ++i) squares += static_cast<Sum>(e[i]) * e[i];
     state.meanSqNormError = static_cast<double>(squares / n);
     return variances;
 }
@@ -115,8 +119,16 @@ Efficiency forecastingEfficiency(const ComputationState& state, const Controls& 
     r.againstRandomWalk = increments > 0 ? zeroIfTiny(1 - laterMse / increments) : 0;
 
     // Global linear regression of y on t; r2 is the squared correlation.
-    Sum timeSum = 0;
-    for (int i = 1; i <= n; ++i) timeSum += t[i];
+    // The pass of the time sum also sums the 2-point linear extrapolation's
+    // squares, observations 3..n.
+    Sum timeSum = 0, extrapolation = 0;
+    for (int i = 1; i <= n; ++i) {
+        timeSum += t[i];
+        if (i < 3) continue;
+        double slope = (y[i - 1] - y[i - 2]) / (t[i - 1] - t[i - 2]);
+        double d = (y[i] - y[i - 1]) - slope * (t[i] - t[i - 1]);
+        extrapolation += static_cast<Sum>(d) * d;
+    }
     const Sum tm = timeSum / n;
     Sum cross = 0, timeSquares = 0;
     for (int i = 1; i <= n; ++i) {
@@ -135,13 +147,7 @@ Efficiency forecastingEfficiency(const ComputationState& state, const Controls& 
         regression = r2;   // the points lie exactly on a line
     r.againstRegression = zeroIfTiny(regression);
 
-    // 2-point linear extrapolation, observations 3..n.
-    Sum extrapolation = 0;
-    for (int i = 3; i <= n; ++i) {
-        double slope = (y[i - 1] - y[i - 2]) / (t[i - 1] - t[i - 2]);
-        double d = (y[i] - y[i - 1]) - slope * (t[i] - t[i - 1]);
-        extrapolation += static_cast<Sum>(d) * d;
-    }
+    // 2-point linear extrapolation.
     double sse2 = static_cast<double>(extrapolation);
     if (sse2 > 0) {
         double methodSse = n * mse - firstError - square(y[2] - g[2]);

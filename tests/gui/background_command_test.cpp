@@ -9,11 +9,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
+#include "app/ComparePanel.h"
 #include "app/PlotImage.h"
 #include "app/QtText.h"
 #include "app/ReportRender.h"
@@ -188,6 +190,25 @@ TEST_F(gui, ClosingTheWindowStopsTheCommandAndKeepsTheSettings) {
     EXPECT_TRUE(QFile::exists(w.settingsPath()));
     window.reset();
     EXPECT_TRUE(services.errors.isEmpty());
+}
+
+TEST_F(gui, WithAComparisonRunningTooEachEscStopsOneOfTheTwo) {
+    Tmain& w = open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    holtWinters(w, seasonalSeries(100000));
+    auto* panel = w.findChild<ComparePanel*>("comparePanel");
+    QSignalSpy compared(panel, &ComparePanel::finished);
+    action("ACompare")->trigger();
+    ASSERT_TRUE(panel->running());
+    const QStringList seen = whenShown(w, action("AExec"), "Optimizing: ", [&] {
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Run Computation stopped");
+    ASSERT_TRUE(compared.count() > 0 || compared.wait(60000));
+    EXPECT_TRUE(panel->comparison().cancelled);
 }
 
 }  // namespace

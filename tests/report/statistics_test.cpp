@@ -5,7 +5,9 @@
 
 #include "core/FpGuard.h"
 #include "core/NumberText.h"
+#include "params/RecordFit.h"
 #include "report/Results.h"
+#include "report/Statistics.h"
 #include "ReportFixture.h"
 
 using namespace karvo;
@@ -147,4 +149,28 @@ TEST(report_statistics, interval_classes_add_up) {
     EXPECT_EQ(p.under, 1);
     EXPECT_EQ(p.inside, 3);
     EXPECT_EQ(p.above, 1);
+}
+
+TEST(report_statistics, errors_of_a_long_series_equal_those_taken_one_by_one) {
+    // Long enough for the variance factors and errors to be taken in parts side by side.
+    std::vector<double> t, y;
+    for (int i = 1; i <= 100000; ++i) {
+        t.push_back(i * 1.3 + std::sin(i));
+        y.push_back(20 + 5 * std::sin(i / 9.0) + std::cos(i * 1.7));
+    }
+    ComputationState state = randomWalkState(t, y);
+    const Controls controls = randomWalkControls();
+    const OneStepForecasts forecasts = oneStepForecasts(state, controls);
+    clearFp();
+    const std::vector<double> variances = computeNormErrors(state, controls, forecasts);
+    EXPECT_FALSE(fpFaultRaised());
+    long double squares = 0;
+    for (int i = 1; i <= state.obsCount; ++i) {
+        const double v = vare(state, controls, i - 1, state.times[i] - state.times[i - 1]);
+        const double e = (state.transValues[i] - forecasts.transformed[i]) / std::sqrt(v);
+        ASSERT_EQ(variances[i], v) << i;
+        ASSERT_EQ(state.normErrors[i], e) << i;
+        squares += static_cast<long double>(e) * e;
+    }
+    EXPECT_EQ(state.meanSqNormError, static_cast<double>(squares / state.obsCount));
 }
