@@ -66,8 +66,12 @@ void LinesView::withdraw() {
 }
 
 bool LinesView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
+    QWidget* editor = parentWidget();
+    if (watched == editor && event->type() == QEvent::Resize) setGeometry(editor->rect());
+    if (watched == editor && followsEditorLook && event->type() == QEvent::FontChange)
+        setFont(editor->font());
+    if (watched == editor && followsEditorLook && event->type() == QEvent::PaletteChange)
+        setPalette(editor->palette());
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
@@ -177,7 +181,6 @@ void LinesView::paintEvent(QPaintEvent*) {
             range.length = int(std::min(to, start + length) - start) - range.start;
             range.format.setBackground(colours.highlight());
             range.format.setForeground(colours.highlightedText());
-            if (to > start + length) range.format.setProperty(QTextFormat::FullWidthSelection, false);
             selection.append(range);
         }
         shown.layout->draw(&painter, QPointF(left, shown.top), selection);

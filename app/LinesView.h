@@ -38,6 +38,8 @@ public:
     /// Asked when the user would edit the text: gives the editor that takes
     /// the edit instead, null where the text stays read-only.
     std::function<QWidget*()> makeEditable;
+    /// The view takes the editor's font and colours whenever they change.
+    bool followsEditorLook = false;
 
     /// The caret (where a selection ends) and the selection's other end.
     qsizetype caret() const { return caret_; }

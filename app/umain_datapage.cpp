@@ -30,6 +30,7 @@ Tdatapage* Tmain::createDataPage() {
     dataText_ = std::make_unique<DataTextCache>(*datalist);
     dataView = createLinesView(datalist, "dataView", Editor::data);
     dataView->makeEditable = [this] { return editableData(); };
+    dataView->followsEditorLook = true;
     // Text put into the editor (a table imported) replaces the long file's.
     connect(datalist, &QPlainTextEdit::textChanged, this, [this] {
         if (!takingData_) dropDataLines();

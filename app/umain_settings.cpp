@@ -18,10 +18,8 @@
 #include <QTextEdit>
 #include <QToolBar>
 
-#include "core/MethodList.h"
 #include "app/PlotImage.h"
 #include "app/PlotPageParts.h"
-#include "app/LinesView.h"
 #include "app/QtText.h"
 #include "app/Services.h"
 #include "app/SettingsLocation.h"
@@ -29,6 +27,7 @@
 #include "app/umain.h"
 #include "app/usettings.h"
 #include "core/IniFile.h"
+#include "core/MethodList.h"
 #include "core/NumberText.h"
 
 namespace karvo {
@@ -113,8 +112,6 @@ void Tmain::applySettings(const Settings& s) {
     QTextCursor caret = datalist->textCursor();
     caret.clearSelection();
     datalist->setTextCursor(caret);
-    dataView->setFont(dataFont);
-    dataView->setPalette(dataPalette);
 
     // Results font: the editor's font and its default text attributes.
     QFont resultsFont(qtText(c.resultsFontName), c.resultsFontSize);

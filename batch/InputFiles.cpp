@@ -49,7 +49,7 @@ bool readOpenFile(int fd, std::string& text, std::string& reason) {
             const ssize_t got = ::read(fd, into, size);
             if (got >= 0) return static_cast<long>(got);
             if (errno == EINTR) continue;
-            reason = std::strerror(errno);   // a folder: "Is a directory"
+            reason = std::strerror(errno);  // a folder: "Is a directory"
             return -1;
         }
     });

@@ -32,7 +32,9 @@ public:
     SeriesText& operator=(const SeriesText&) = delete;
     ~SeriesText();
 
-    std::string_view view() const { return mapped_ ? std::string_view(mapped_, size_) : std::string_view(text_); }
+    std::string_view view() const {
+        return mapped_ ? std::string_view(mapped_, size_) : std::string_view(text_);
+    }
     operator std::string_view() const { return view(); }
 
     /// Holds `bytes` in memory instead of a mapping.

@@ -101,14 +101,18 @@ void BM_ReadBackReport(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadBackReport)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+/// The million lines in a file of the window's directory.
+QString millionLineFile(const Window& window) {
+    const QString file = window.dir.filePath("million.txt");
+    QFile out(file);
+    out.open(QIODevice::WriteOnly);
+    out.write(QByteArray::fromStdString(millionLines()));
+    return file;
+}
+
 void BM_LoadMillionLines(benchmark::State& state) {
     Window window;
-    const QString file = window.dir.filePath("million.txt");
-    {
-        QFile out(file);
-        out.open(QIODevice::WriteOnly);
-        out.write(QByteArray::fromStdString(millionLines()));
-    }
+    const QString file = millionLineFile(window);
     for (auto _ : state) {
         window.services.openAnswers.push_back(file);
         window.main->findChild<QAction*>("ALoaddata")->trigger();
@@ -177,12 +181,7 @@ void holtWinters(Window& window, bool history) {
 
 void BM_RunHoltWintersMillionLinesFromWindow(benchmark::State& state) {
     Window window;
-    const QString file = window.dir.filePath("million.txt");
-    {
-        QFile out(file);
-        out.open(QIODevice::WriteOnly);
-        out.write(QByteArray::fromStdString(millionLines()));
-    }
+    const QString file = millionLineFile(window);
     window.services.openAnswers.push_back(file);
     window.main->findChild<QAction*>("ALoaddata")->trigger();
     holtWinters(window, state.range(0) != 0);

@@ -31,7 +31,7 @@ void forEachInParts(int n, Part part) {
         const int first = 1 + static_cast<int>(static_cast<long long>(n) * k / parts);
         const int last = static_cast<int>(static_cast<long long>(n) * (k + 1) / parts);
         if (helper) {
-            std::fesetenv(&environment);   // the caller's rounding, with clean flags
+            std::fesetenv(&environment);  // the caller's rounding, with clean flags
             std::feclearexcept(FE_ALL_EXCEPT);
         }
         try {

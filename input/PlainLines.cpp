@@ -38,7 +38,7 @@ void readPiece(std::string_view text, char separator, PlainPiece& piece) {
                 piece.values.push_back(value);
             } catch (const std::bad_alloc&) {
                 piece.times.resize(piece.values.size());
-                piece.stop = start;   // the series reader meets the shortage itself
+                piece.stop = start;  // the series reader meets the shortage itself
                 return;
             }
         }

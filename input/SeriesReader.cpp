@@ -10,10 +10,10 @@
 
 #include <sys/mman.h>
 
+#include "core/Cores.h"
 #include "core/FpGuard.h"
 #include "core/Lists.h"
 #include "core/MethodList.h"
-#include "core/Cores.h"
 #include "core/NumberText.h"
 #include "input/PlainLines.h"
 #include "input/Transform.h"
@@ -82,8 +82,8 @@ std::size_t countNewlines(std::string_view text) {
 /// values[n + 1..] (both with room for every line of the text and holding
 /// the zero at 0) and returns the new n. The lines before `start` gave the
 /// first n observations and were plain or skipped.
-std::int32_t readLinesFrom(ComputationState& state, std::string_view text, std::size_t start, std::int32_t n,
-                           char separator, Notifier& notifier) {
+std::int32_t readLinesFrom(ComputationState& state, std::string_view text, std::size_t start,
+                           std::int32_t n, char separator, Notifier& notifier) {
     std::vector<double>& t = state.times;
     std::vector<double>& y = state.values;
     std::string buffer;
@@ -146,9 +146,11 @@ constexpr std::size_t piecedBytes = std::size_t{1} << 22;
 /// and at a piece's first line that is not plain, or at a piece whose times
 /// fall out of order, the general way reads on from there to the end, so
 /// every stop and message is the one of reading line by line.
-std::int32_t readLines(ComputationState& state, std::string_view text, char separator, Notifier& notifier) {
+std::int32_t readLines(ComputationState& state, std::string_view text, char separator,
+                       Notifier& notifier) {
     const int readers = std::min(usableCores(), 8);
-    if (text.size() < piecedBytes || readers < 2) return readLinesFrom(state, text, 0, 0, separator, notifier);
+    if (text.size() < piecedBytes || readers < 2)
+        return readLinesFrom(state, text, 0, 0, separator, notifier);
     std::vector<double>& t = state.times;
     std::vector<double>& y = state.values;
     std::int32_t n = 0;
@@ -157,13 +159,15 @@ std::int32_t readLines(ComputationState& state, std::string_view text, char sepa
         for (double& time : piece.times) {
             if (std::isnan(time)) time = last + 1;
             if (&time != piece.times.data() || n > 0)
-                if (!(time > last)) return readLinesFrom(state, text, piece.begin, n, separator, notifier);
+                if (!(time > last))
+                    return readLinesFrom(state, text, piece.begin, n, separator, notifier);
             last = time;
         }
         t.insert(t.end(), piece.times.begin(), piece.times.end());
         y.insert(y.end(), piece.values.begin(), piece.values.end());
         n += static_cast<std::int32_t>(piece.values.size());
-        if (piece.stop < piece.end) return readLinesFrom(state, text, piece.stop, n, separator, notifier);
+        if (piece.stop < piece.end)
+            return readLinesFrom(state, text, piece.stop, n, separator, notifier);
     }
     return n;
 }
@@ -261,7 +265,8 @@ void acceptSeries(ComputationState& state, const Controls& controls, std::int32_
     if (transformationOf(controls) == Transformation::none)
         std::copy(state.values.begin() + 1, state.values.end(), state.transValues.begin() + 1);
     else
-        for (std::int32_t i = 1; i <= n; ++i) state.transValues[i] = Transform(controls, state.values[i]);
+        for (std::int32_t i = 1; i <= n; ++i)
+            state.transValues[i] = Transform(controls, state.values[i]);
 
     // An overflow of a statistic (values near the limits of a double) stops here.
     checkFp();
@@ -291,31 +296,43 @@ void populate(const void* at, std::size_t bytes) {
 }
 
 /// The first touch of a long series's arrays costs as much as reading its
-/// text. A helper thread takes it while the lines are read: the pages of
+/// text. Helper threads take it while the lines are read: the pages of
 /// times and values ahead of the reader, and the arrays acceptSeries sizes,
 /// at the length of every line. acceptSeries then only cuts them to n + 1.
-std::jthread presizeArrays(ComputationState& state, std::size_t length) {
-    if (length < presizedLines) return {};
+std::vector<std::jthread> presizeArrays(ComputationState& state, std::size_t length) {
+    std::vector<std::jthread> helpers;
+    if (length < presizedLines) return helpers;
     const MethodTraits& method = traitsOfCode(state.methodCode);
     // The reader appends to times and values meanwhile: only their room is named here.
-    const std::pair<const void*, std::size_t> room[] = {
-        {state.times.data(), state.times.capacity() * sizeof(double)},
-        {state.values.data(), state.values.capacity() * sizeof(double)}};
-    return std::jthread([&state, &method, room, length] {
+    auto spawn = [&](auto task) {
         try {
-            for (auto [at, bytes] : room) populate(at, bytes);
-            for (std::vector<double>* array : {&state.transValues, &state.normErrors, &state.levels})
-                array->resize(length);
-            for (auto [array, used] : {std::pair{&state.trends, method.trends},
-                                       std::pair{&state.levelWeights, method.weights},
-                                       std::pair{&state.trendWeights, method.weights},
-                                       std::pair{&state.arimaVariances, method.arimaVariances},
-                                       std::pair{&state.quadTerms, method.quadTerms}})
-                if (used) sizeTo(*array, true, length);
-        } catch (const std::bad_alloc&) {
-            // acceptSeries sizes them again and meets the shortage there.
+            helpers.emplace_back(std::move(task));
+        } catch (const std::exception&) {
+            // No thread to spare: acceptSeries sizes the array itself.
         }
-    });
+    };
+    for (const std::vector<double>* array : {&state.times, &state.values})
+        spawn([at = array->data(), bytes = array->capacity() * sizeof(double)] { populate(at, bytes); });
+    // One array a helper: the pages of each are touched side by side.
+    auto size = [&](std::vector<double>& array, bool fresh) {
+        spawn([&array, fresh, length] {
+            try {
+                if (fresh) array.clear();
+                array.resize(length);
+            } catch (const std::bad_alloc&) {
+                // acceptSeries sizes it again and meets the shortage there.
+            }
+        });
+    };
+    for (std::vector<double>* array : {&state.transValues, &state.normErrors, &state.levels})
+        size(*array, false);
+    for (auto [array, used] :
+         {std::pair{&state.trends, method.trends}, std::pair{&state.levelWeights, method.weights},
+          std::pair{&state.trendWeights, method.weights},
+          std::pair{&state.arimaVariances, method.arimaVariances},
+          std::pair{&state.quadTerms, method.quadTerms}})
+        if (used) size(*array, true);
+    return helpers;
 }
 
 }  // namespace
@@ -336,9 +353,9 @@ void readdata(ComputationState& state, const Controls& controls, std::string_vie
         array->push_back(0.0);
     }
 
-    std::jthread presizing = presizeArrays(state, lineCount + 1);
+    std::vector<std::jthread> presizing = presizeArrays(state, lineCount + 1);
     const std::int32_t n = readLines(state, text, separator, notifier);
-    if (presizing.joinable()) presizing.join();
+    presizing.clear();  // joins the helpers
     acceptSeries(state, controls, n);
 }
 

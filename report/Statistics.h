@@ -20,7 +20,7 @@ struct OneStepForecasts {
     const std::vector<double>& backTransformed() const { return identity ? transformed : inverted; }
 
     bool identity = false;
-    std::vector<double> inverted;         // G when a transformation is used
+    std::vector<double> inverted;  // G when a transformation is used
 };
 
 OneStepForecasts oneStepForecasts(const ComputationState& state, const Controls& controls);

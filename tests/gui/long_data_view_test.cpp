@@ -67,6 +67,8 @@ TEST_F(long_data, TheViewShowsAndF9ReadsWhatTheEditorWould) {
     EXPECT_EQ(*w->dataText(), editorData);
     EXPECT_EQ(report(), editorReport);
     EXPECT_EQ(view->font(), w->datalist->font());
+    w->datalist->setFont(QFont("DejaVu Sans Mono", 14));  // as the font dialog sets it
+    EXPECT_EQ(view->font(), w->datalist->font());
 
     // Text put into the editor replaces the file's.
     w->datalist->setPlainText("1\t1\n2\t2\n");

@@ -308,7 +308,7 @@ TEST(series_reader, a_long_series_reads_alike_on_the_quick_and_the_general_way) 
         SCOPED_TRACE(int(code));
         const Reading quick = read(plain, {}, code);
         ASSERT_EQ(quick.message, "");
-        EXPECT_EQ(quick.state.obsCount, 300000 - 300000 / 777);   // the notes are no observations
+        EXPECT_EQ(quick.state.obsCount, 300000 - 300000 / 777);  // the notes are no observations
         expectSameReading(quick, read(withBlanks(plain), {}, code));
     }
     // A line that stops, ends, leaves a gap or breaks the order, early, in

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "ReportFixture.h"
 #include "core/FpGuard.h"
 #include "core/NumberText.h"
 #include "params/RecordFit.h"
 #include "report/Results.h"
 #include "report/Statistics.h"
-#include "ReportFixture.h"
 
 using namespace karvo;
 using namespace karvo::testing;
