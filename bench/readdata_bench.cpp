@@ -64,6 +64,39 @@ void BM_readdata(benchmark::State& bench) {
                             static_cast<std::int64_t>(text.size()));
 }
 
+/// n plain lines as a data file usually holds them ("time<tab>value", six
+/// decimals), read into a fresh state each time as the batch command reads
+/// its one series: the first touch of every array is part of the figure.
+std::string plainText(int n) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(n) * 26);
+    double time = 0;
+    for (int i = 0; i < n; ++i) {
+        time += 0.2 + 2.6 * (0.5 + 0.5 * std::sin(i * 0.77));
+        text += karvo::formatFixedPlain(time, 6, '.');
+        text += '\t';
+        text += karvo::formatFixedPlain(50 + 10 * std::sin(i * 0.01), 6, '.');
+        text += '\n';
+    }
+    return text;
+}
+
+void BM_readdata_plain(benchmark::State& bench) {
+    const std::string text = plainText(static_cast<int>(bench.range(0)));
+    karvo::Controls controls;
+    SilentNotifier notifier;
+    int observations = 0;
+    for (auto _ : bench) {
+        karvo::ComputationState state;
+        karvo::clearFp();
+        karvo::readdata(state, controls, text, notifier);
+        observations = state.obsCount;
+        benchmark::DoNotOptimize(state.valueMean);
+    }
+    bench.counters["observations"] = observations;   // at 10^6 lines, ms a read = ns a line
+}
+
 }  // namespace
 
 BENCHMARK(BM_readdata)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_readdata_plain)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();

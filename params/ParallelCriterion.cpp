@@ -6,9 +6,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <utility>
+
+#include <unistd.h>
 
 #include "core/CommandFrame.h"
 #include "core/Cores.h"
@@ -75,10 +78,12 @@ std::size_t commandBytes(const ComputationState& s) {
 /// Below this many steps times components an evaluation is too short to
 /// pay for starting the workers and handing points over.
 constexpr long long shortestShared = 60000;
-/// What the workers may hold together: twice what the command's state holds,
-/// so that an optimised fit takes at most three times the memory of the same
-/// fit with fixed constants, whatever the number of cores; a short series may
-/// use this much in any case.
+/// What the workers may hold together: twice what the process holds when the
+/// search starts (the series read, the command's states, the program
+/// itself), so that an optimised fit takes at most three times the memory of
+/// the same fit with fixed constants, whatever the number of cores; at least
+/// twice the command's own arrays, and a short series may use this much in
+/// any case.
 constexpr std::size_t leastMemoryForWorkers = std::size_t{32} << 20;
 /// More workers follow the likely path of the search deeper than it usually
 /// stays predictable.
@@ -93,18 +98,37 @@ int spareCores() {
     return cores;
 }
 
+/// The process's resident memory, or 0 where the system does not tell.
+std::size_t residentBytes() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return 0;
+    unsigned long long total = 0, resident = 0;
+    const bool read = std::fscanf(statm, "%llu %llu", &total, &resident) == 2;
+    std::fclose(statm);
+    const long page = sysconf(_SC_PAGESIZE);
+    return read && page > 0 ? static_cast<std::size_t>(resident) * static_cast<std::size_t>(page) : 0;
+}
+
 }  // namespace
 
-int searchWorkers(const ComputationState& state, int threads) {
-    if (threads <= 0) threads = spareCores();
-    if (threads < 3) return 0;
-    const long long components = 3 + static_cast<long long>(state.seasonStates.size());
-    if (static_cast<long long>(state.obsCount) * components < shortestShared) return 0;
-    const std::size_t each = std::max<std::size_t>(workerBytes(state), 1);
-    const std::size_t memoryForWorkers = std::max(2 * commandBytes(state), leastMemoryForWorkers);
-    const auto byMemory = static_cast<long long>(memoryForWorkers / each);
-    const long long workers = std::min<long long>({threads - 1, mostWorkers, byMemory});
+int workersWithin(const WorkerBudget& budget) {
+    if (budget.threads < 3) return 0;
+    if (budget.stepsTimesComponents < shortestShared) return 0;
+    const std::size_t each = std::max<std::size_t>(budget.workerBytes, 1);
+    const std::size_t allowance = std::max(budget.memoryForWorkers, leastMemoryForWorkers);
+    const auto byMemory = static_cast<long long>(allowance / each);
+    const long long workers = std::min<long long>({budget.threads - 1, mostWorkers, byMemory});
     return workers >= 2 ? static_cast<int>(workers) : 0;
+}
+
+int searchWorkers(const ComputationState& state, int threads) {
+    WorkerBudget budget;
+    budget.threads = threads > 0 ? threads : spareCores();
+    const long long components = 3 + static_cast<long long>(state.seasonStates.size());
+    budget.stepsTimesComponents = static_cast<long long>(state.obsCount) * components;
+    budget.workerBytes = workerBytes(state);
+    budget.memoryForWorkers = 2 * std::max(commandBytes(state), residentBytes());
+    return workersWithin(budget);
 }
 
 ParallelCriterion::ParallelCriterion(ComputationState& state, const Controls& controls, int workers,

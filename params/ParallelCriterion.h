@@ -94,9 +94,23 @@ private:
     void retire(std::vector<std::unique_ptr<Job>>& jobs);
 };
 
-/// The number of workers worth starting for a search over this state: 0 when
-/// one evaluation is too short to share, or fewer than three threads are
-/// allowed. `threads` is the number the command may use (0: every core).
+/// What the number of workers of a search rests on.
+struct WorkerBudget {
+    int threads = 0;                     // the command may use
+    long long stepsTimesComponents = 0;  // of one evaluation
+    std::size_t workerBytes = 0;         // one worker holds
+    std::size_t memoryForWorkers = 0;    // all of them may hold
+};
+
+/// The workers worth starting within the budget: 0 when one evaluation is
+/// too short to share, fewer than three threads are allowed or the memory
+/// holds fewer than two.
+int workersWithin(const WorkerBudget& budget);
+
+/// The number of workers worth starting for a search over this state, the
+/// memory the process holds now taken as what the fit holds without them.
+/// `threads` is the number the command may use (0: every core nothing else
+/// is running on).
 int searchWorkers(const ComputationState& state, int threads);
 
 }  // namespace karvo

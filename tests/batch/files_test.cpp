@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <mutex>
@@ -324,5 +325,36 @@ TEST(batch_files, an_interrupted_run_leaves_no_temporary_and_a_killed_one_is_cle
     EXPECT_EQ(temporariesIn(reports), 0);
     EXPECT_TRUE(fs::exists(reports / "notes.karvo-1-x"));
     EXPECT_EQ(fileText(reports / "a.txt").rfind("FORECASTING AND SMOOTHING RESULTS", 0), 0u);
+    fs::remove_all(dir);
+}
+
+TEST(batch_files, a_data_file_cut_short_while_it_is_read_stops_with_a_message) {
+    const fs::path dir = scratch("shrunk");
+    const fs::path data = dir / "a.txt";
+    writeText(data, std::string(std::size_t{1} << 20, '7') + "\n");
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipe[1], STDERR_FILENO);
+        stopWhenAnInputShrinks();
+        SeriesText text;
+        std::string reason;
+        if (!readEditorFile(data.string(), text, reason)) ::_exit(3);
+        if (::truncate(data.c_str(), 0) != 0) ::_exit(4);
+        [[maybe_unused]] volatile char last = text.view().back();  // past the file's end now
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::string told;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        told.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(told, "karvo-batch: a data file was cut short while it was read\n");
     fs::remove_all(dir);
 }

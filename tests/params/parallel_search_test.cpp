@@ -98,11 +98,11 @@ Outcome select(const Controls& controls, const std::string& text, int threads, D
     return {state.alpha, state.gamma, state.delta, state.criterionValue, state.runCount, stopped};
 }
 
-void expectSameSearch(const Search& s, const std::string& text, Damage damage = nullptr) {
+void expectSameSearch(const Search& s, const std::string& text, Damage damage = nullptr, int threads = 4) {
     const Controls controls = controlsFor(s);
-    ASSERT_GT(searchWorkers(readSeries(controls, text), 4), 0) << "the series is too short to share";
+    ASSERT_GT(searchWorkers(readSeries(controls, text), threads), 0) << "the series is too short to share";
     const Outcome alone = select(controls, text, 1, damage);
-    const Outcome shared = select(controls, text, 4, damage);
+    const Outcome shared = select(controls, text, threads, damage);
     EXPECT_EQ(shared.alpha, alone.alpha);
     EXPECT_EQ(shared.gamma, alone.gamma);
     EXPECT_EQ(shared.delta, alone.delta);
@@ -151,10 +151,37 @@ TEST(parallel_search, several_constants_as_alone) {
     expectSameSearch({6, 3, true, true}, seasonalSeries(4500, false));     // Holt-Winters, three, likelihood
 }
 
+TEST(parallel_search, every_worker_the_memory_allows_as_alone) {
+    // Holt-Winters with three constants, as many workers as the process's
+    // memory allows, up to eight.
+    const std::string text = seasonalSeries(20000, false);
+    EXPECT_GE(searchWorkers(readSeries(controlsFor({6, 0, true, true}), text), 9), 4);
+    expectSameSearch({6, 0, true, true}, text, nullptr, 9);
+}
+
 TEST(parallel_search, a_failing_run_stops_both_after_the_same_runs) {
     // Without its level weights the run stops at once, on a worker or here.
     expectSameSearch({0, 0, false, false}, seasonalSeries(21000, false),
                      [](ComputationState& s) { s.levelWeights.clear(); });
+}
+
+TEST(parallel_search, workers_within_cores_evaluation_length_and_memory) {
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    struct Case {
+        WorkerBudget budget;
+        int workers;
+    } cases[] = {
+        {{16, 1500000, 14 * MiB, 200 * MiB}, 8},   // every core and the memory: the most that pay
+        {{5, 1500000, 14 * MiB, 200 * MiB}, 4},    // the cores: one is the search's own
+        {{16, 1500000, 14 * MiB, 70 * MiB}, 5},    // the memory the process holds, twice
+        {{16, 1500000, 14 * MiB, 0}, 2},           // a short series may use 32 MiB in any case
+        {{16, 1500000, 20 * MiB, 20 * MiB}, 0},    // room for one alone: not worth it
+        {{2, 1500000, 1 * MiB, 200 * MiB}, 0},     // too few threads
+        {{16, 59999, 1 * MiB, 200 * MiB}, 0},      // too short an evaluation to share
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(workersWithin(c.budget), c.workers)
+            << c.budget.threads << " threads, " << c.budget.memoryForWorkers / MiB << " MiB";
 }
 
 TEST(parallel_search, too_few_threads_or_too_short_a_series_search_alone) {
