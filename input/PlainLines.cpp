@@ -1,6 +1,8 @@
 #include "input/PlainLines.h"
 
 #include <algorithm>
+#include <cfenv>
+#include <exception>
 #include <limits>
 #include <new>
 #include <thread>
@@ -65,9 +67,21 @@ std::vector<PlainPiece> readPlainPieces(std::string_view text, char separator, i
         piece.times.reserve((piece.end - piece.begin) / 14 + 1);
         piece.values.reserve((piece.end - piece.begin) / 14 + 1);
     }
+    // The readers round as the caller does, so a number reads alike on every thread.
+    std::fenv_t environment;
+    std::fegetenv(&environment);
     std::vector<std::jthread> readers;
-    for (std::size_t k = 1; k < pieces.size(); ++k)
-        readers.emplace_back([&, k] { readPiece(text, separator, pieces[k]); });
+    std::size_t started = 1;
+    try {
+        for (; started < pieces.size(); ++started)
+            readers.emplace_back([&, k = started] {
+                std::fesetenv(&environment);
+                readPiece(text, separator, pieces[k]);
+            });
+    } catch (const std::exception&) {
+        // No thread to spare: the caller's thread reads the rest.
+    }
+    for (std::size_t k = started; k < pieces.size(); ++k) readPiece(text, separator, pieces[k]);
     if (!pieces.empty()) readPiece(text, separator, pieces[0]);
     for (std::jthread& reader : readers) reader.join();
     return pieces;

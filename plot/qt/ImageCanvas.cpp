@@ -6,6 +6,7 @@
 #include <QRect>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "core/FpGuard.h"
 
@@ -134,6 +135,28 @@ void ImageCanvas::moveTo(int x, int y) {
 
 void ImageCanvas::forgetSegments() {
     if (!segmentsDrawn_.empty()) segmentsDrawn_ = {};
+    columnRuns_.clear();
+}
+
+bool ImageCanvas::paintedBefore(const QPoint& from, const QPoint& to) {
+    // A one-pixel pen sets exactly the rows from one end to the other of a
+    // vertical segment: one inside a run of rows set before adds nothing.
+    if (pen_.width() != 1 || from.x() != to.x() || from.x() < 0 || from.x() >= image_.width())
+        return false;
+    if (columnRuns_.empty()) columnRuns_.assign(std::size_t(image_.width()), {1, 0});
+    auto& [first, last] = columnRuns_[std::size_t(from.x())];
+    const int low = std::min(from.y(), to.y()), high = std::max(from.y(), to.y());
+    if (first <= low && high <= last) return true;
+    // The run grows by a segment that touches it, else the longer one is kept.
+    const bool none = first > last;
+    if (!none && low <= last + 1 && high >= first - 1) {
+        first = std::min(first, low);
+        last = std::max(last, high);
+    } else if (none || high - low > last - first) {
+        first = low;
+        last = high;
+    }
+    return false;
 }
 
 void ImageCanvas::lineTo(int x, int y) {
@@ -146,6 +169,7 @@ void ImageCanvas::lineTo(int x, int y) {
         // A curve of many observations per pixel column goes over the same
         // segments again and again: an opaque pen without antialiasing sets
         // the same pixels each time, so a repeat is not drawn.
+        if (paintedBefore(from, to)) return;
         if (inner.width() < 0x10000 && inner.height() < 0x10000) {
             auto at = [&](const QPoint& p) {
                 return std::uint64_t(p.x() + reach) << 16 | std::uint64_t(p.y() + reach);
@@ -157,9 +181,15 @@ void ImageCanvas::lineTo(int x, int y) {
         painter().drawLine(from, to);
         return;
     }
-    FpScope keep;
     QPointF a(from), b(to);
-    if (clipSegment(a, b, QRectF(inner))) painter().drawLine(QLineF(a, b));
+    if (!clipSegment(a, b, QRectF(inner))) return;
+    // A vertical segment far over the edge (a forecast that leaves the
+    // plot) is cut at whole rows: the rows it sets are known too.
+    if (a.x() == b.x() && a.y() == std::round(a.y()) && b.y() == std::round(b.y()) &&
+        paintedBefore(a.toPoint(), b.toPoint()))
+        return;
+    FpScope keep;
+    painter().drawLine(QLineF(a, b));
 }
 
 int ImageCanvas::textWidth(std::string_view line) {

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "plot/Canvas.h"
 
@@ -64,6 +66,8 @@ private:
     QPainter& painter();
     void endPainting() const;
     void forgetSegments();
+    /// The segment from-to sets no pixel that the pen has not set already.
+    bool paintedBefore(const QPoint& from, const QPoint& to);
 
     QImage image_;
     mutable std::unique_ptr<QPainter> painter_;
@@ -74,6 +78,9 @@ private:
     /// The segments drawn inside the image since the pen or the pixels last
     /// changed otherwise, as packed end points.
     std::unordered_set<std::uint64_t> segmentsDrawn_;
+    /// Per pixel column, a run of rows (first, last) that a one-pixel pen
+    /// set since it last changed; first > last: none known.
+    std::vector<std::pair<int, int>> columnRuns_;
 };
 
 }  // namespace karvo

@@ -74,39 +74,62 @@ TEST(image_canvas, lines_cover_their_pixels_and_far_ends_are_clipped) {
     EXPECT_EQ(image.pixel(25, 17), rgbOf(white));
 }
 
-TEST(image_canvas, a_dense_curve_gives_the_pixels_of_every_segment_drawn) {
-    // Many observations per pixel column repeat segments, which are drawn
-    // once; the image must be that of drawing each one, colours crossing.
-    constexpr int width = 40, height = 30;
-    ImageCanvas canvas(width, height);
+/// What drawing every segment of `points` gives, each pass in its colour.
+QImage everySegment(int width, int height, const std::vector<std::vector<QPoint>>& passes,
+                    const std::vector<std::uint32_t>& colours, int pen) {
     QImage reference(width, height, QImage::Format_RGB32);
     reference.fill(colorFromSetting(white));
-    canvas.fill(white);
     QPainter painter(&reference);
     painter.setRenderHint(QPainter::Antialiasing, false);
+    for (std::size_t p = 0; p < passes.size(); ++p) {
+        painter.setPen(
+            QPen(colorFromSetting(colours[p]), pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        for (std::size_t k = 1; k < passes[p].size(); ++k)
+            painter.drawLine(passes[p][k - 1], passes[p][k]);
+    }
+    return reference;
+}
+
+TEST(image_canvas, a_dense_curve_gives_the_pixels_of_every_segment_drawn) {
+    // Many observations per pixel column repeat segments and go up and down
+    // the same column, which are drawn once; the image must be that of
+    // drawing each one, colours crossing, for a thin and a wide pen.
+    constexpr int width = 40, height = 30;
     unsigned seed = 7;
     auto next = [&](int range) {
         seed = seed * 1103515245u + 12345u;
         return int(seed >> 16) % range;
     };
-    // Passes over one patch of few points: each repeats its own segments and
-    // crosses those of the pass before, which the next pass draws again.
-    const QPoint corner(6, 5);
-    for (std::uint32_t colour : {navy, orange, navy, green}) {
-        canvas.setPen(colour, 1);
-        painter.setPen(QPen(colorFromSetting(colour), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        auto point = [&] { return corner + QPoint(4 * next(5), 3 * next(4)); };
-        QPoint at = point();
-        canvas.moveTo(at.x(), at.y());
-        for (int k = 0; k < 150; ++k) {
-            const QPoint to = point();
-            canvas.lineTo(to.x(), to.y());
-            painter.drawLine(at, to);
-            at = to;
+    const std::vector<std::uint32_t> colours = {navy, orange, navy, green};
+    for (int pen : {1, 2}) {
+        // Passes over one patch of few points (each crossing the pass
+        // before, which the next draws again), then a curve of columns.
+        std::vector<std::vector<QPoint>> passes;
+        for (std::size_t c = 0; c + 1 < colours.size(); ++c) {
+            std::vector<QPoint> points;
+            for (int k = 0; k <= 150; ++k) points.push_back(QPoint(6 + 4 * next(5), 5 + 3 * next(4)));
+            passes.push_back(points);
         }
+        // Two runs of column 2 a row apart, then a segment over the gap.
+        std::vector<QPoint> columns = {{2, 3},  {2, 5},  {8, 7}, {2, 7}, {2, 9},
+                                       {3, 12}, {10, 4}, {2, 4}, {2, 8}};
+        // Forecasts that leave the image far above and below.
+        for (int k = 0; k < 12; ++k)
+            columns.push_back(QPoint(36 + k / 6, k % 3 ? 4 + next(20) : -300 + 700 * next(2)));
+        for (int x = 5; x < width - 2; x += 1 + next(2))
+            for (int k = 0; k < 12; ++k) columns.push_back(QPoint(x, 3 + next(8) + next(2) * next(15)));
+        passes.push_back(columns);
+
+        ImageCanvas canvas(width, height);
+        canvas.fill(white);
+        for (std::size_t p = 0; p < passes.size(); ++p) {
+            canvas.setPen(colours[p], pen);
+            canvas.moveTo(passes[p][0].x(), passes[p][0].y());
+            for (std::size_t k = 1; k < passes[p].size(); ++k)
+                canvas.lineTo(passes[p][k].x(), passes[p][k].y());
+        }
+        EXPECT_EQ(canvas.image(), everySegment(width, height, passes, colours, pen)) << "pen " << pen;
     }
-    painter.end();
-    EXPECT_EQ(canvas.image(), reference);
 }
 
 TEST(image_canvas, painting_leaves_the_floating_point_flags_of_the_command_alone) {
