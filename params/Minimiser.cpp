@@ -24,7 +24,13 @@ double argmin(ComputationState& state, double x0, PointSource& points) {
     points.beginSearch(state);
     const bool ahead = points.spareEvaluations() > 0;
     Bracket b = startBracket(x0);
-    if (ahead) points.expect(startPoints(x0));
+    // The search evaluates the first point itself: a worker handed it would
+    // only make it wait as long, and leave one guess fewer.
+    if (ahead) {
+        std::vector<double> starts = startPoints(x0);
+        starts.erase(starts.begin());
+        points.expect(starts);
+    }
     b.p1.f = points.value(b.p1.x);
     b.p2.f = points.value(b.p2.x);
     b.p3.f = points.value(b.p3.x);
@@ -44,11 +50,9 @@ double argmin(ComputationState& state, double x0, PointSource& points) {
     };
     while (keepsSearching(b, r, state.searchTolerance) && !cameBack()) {
         const Move move = planStep(b);
-        if (ahead) {
-            std::vector<double> wanted = {move.x()};
-            for (double x : likelyNextPoints(b, move, points.spareEvaluations())) wanted.push_back(x);
-            points.expect(wanted);
-        }
+        // The step's own point comes from a worker that guessed it, else the
+        // search computes it while the workers go on with the steps after it.
+        if (ahead) points.expect(likelyNextPoints(b, move, points.spareEvaluations()));
         b = completeStep(move, points.value(move.x()));
         r = spreadRatio(b);
     }

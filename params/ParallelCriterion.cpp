@@ -78,12 +78,13 @@ std::size_t commandBytes(const ComputationState& s) {
 /// Below this many steps times components an evaluation is too short to
 /// pay for starting the workers and handing points over.
 constexpr long long shortestShared = 60000;
-/// What the workers may hold together: twice what the process holds when the
-/// search starts (the series read, the command's states, the program
-/// itself), so that an optimised fit takes at most three times the memory of
-/// the same fit with fixed constants, whatever the number of cores; at least
-/// twice the command's own arrays, and a short series may use this much in
-/// any case.
+/// What the workers may hold together: twice what the fit holds without
+/// them, so that an optimised fit takes at most three times the memory of the
+/// same fit with fixed constants, whatever the number of cores. A fit that
+/// has the process to itself holds what the process holds when the search
+/// starts (the series read, the command's states, the program itself); one
+/// of several side by side, its command's own arrays. A short series may use
+/// this much in any case.
 constexpr std::size_t leastMemoryForWorkers = std::size_t{32} << 20;
 /// More workers follow the likely path of the search deeper than it usually
 /// stays predictable.
@@ -123,11 +124,14 @@ int workersWithin(const WorkerBudget& budget) {
 
 int searchWorkers(const ComputationState& state, int threads) {
     WorkerBudget budget;
-    budget.threads = threads > 0 ? threads : spareCores();
+    // A caller that gives the threads runs other fits beside this one.
+    const bool aloneInProcess = threads <= 0;
+    budget.threads = aloneInProcess ? spareCores() : threads;
     const long long components = 3 + static_cast<long long>(state.seasonStates.size());
     budget.stepsTimesComponents = static_cast<long long>(state.obsCount) * components;
     budget.workerBytes = workerBytes(state);
-    budget.memoryForWorkers = 2 * std::max(commandBytes(state), residentBytes());
+    const std::size_t held = commandBytes(state);
+    budget.memoryForWorkers = 2 * (aloneInProcess ? std::max(held, residentBytes()) : held);
     return workersWithin(budget);
 }
 

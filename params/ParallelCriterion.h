@@ -107,10 +107,10 @@ struct WorkerBudget {
 /// holds fewer than two.
 int workersWithin(const WorkerBudget& budget);
 
-/// The number of workers worth starting for a search over this state, the
-/// memory the process holds now taken as what the fit holds without them.
-/// `threads` is the number the command may use (0: every core nothing else
-/// is running on).
+/// The number of workers worth starting for a search over this state.
+/// `threads` is the number the command may use; 0: every core nothing else
+/// is running on, the fit being the process's only one, so that the memory
+/// the process holds now is what the fit holds without workers.
 int searchWorkers(const ComputationState& state, int threads);
 
 }  // namespace karvo

@@ -20,7 +20,8 @@ public:
     virtual double value(double x) = 0;
     /// How many evaluations the source can run ahead of the search (0: none).
     virtual int spareEvaluations() const { return 0; }
-    /// Points the search may ask for soon, the most likely first.
+    /// Points the search may ask for after the one it asks for next (which
+    /// it computes itself unless a worker has it), the most likely first.
     virtual void expect(const std::vector<double>&) {}
 };
 

@@ -1,6 +1,7 @@
 #include "plot/qt/ImageCanvas.h"
 
 #include <QFontMetrics>
+#include <QHashFunctions>
 #include <QLineF>
 #include <QPainter>
 #include <QRect>
@@ -48,6 +49,8 @@ bool clipSegment(QPointF& a, QPointF& b, const QRectF& box) {
 
 /// Bounds the memory of the repeats skipped: a segment forgotten is drawn again.
 constexpr std::size_t maxSegmentsKept = std::size_t(1) << 18;
+/// Circles held back to be drawn together (their memory): a bound.
+constexpr std::size_t maxCirclesKept = std::size_t(1) << 18;
 
 }  // namespace
 
@@ -81,6 +84,7 @@ QPainter& ImageCanvas::painter() {
 }
 
 void ImageCanvas::endPainting() const {
+    drawCircles();
     if (!painter_) return;
     FpScope keep;
     painter_.reset();
@@ -97,6 +101,7 @@ void ImageCanvas::repaint() {
 }
 
 void ImageCanvas::copyFrom(const ImageCanvas& other) {
+    forgetSegments();
     endPainting();
     image_ = other.image();   // shared until either draws
     pen_ = other.pen_;
@@ -121,6 +126,7 @@ void ImageCanvas::fill(std::uint32_t color) {
 
 void ImageCanvas::setPen(std::uint32_t color, int width) {
     forgetSegments();
+    drawCircles();
     pen_.setColor(colorFromSetting(color));
     pen_.setWidth(std::max(width, 1));
     if (painter_) {
@@ -160,6 +166,7 @@ bool ImageCanvas::paintedBefore(const QPoint& from, const QPoint& to) {
 }
 
 void ImageCanvas::lineTo(int x, int y) {
+    drawCircles();
     const QPoint from = position_;
     const QPoint to(x, y);
     position_ = to;
@@ -199,6 +206,7 @@ int ImageCanvas::textWidth(std::string_view line) {
 }
 
 void ImageCanvas::text(int x, int y, std::string_view line, Align align) {
+    drawCircles();
     forgetSegments();
     FpScope keep;
     QPainter& p = painter();
@@ -211,13 +219,13 @@ void ImageCanvas::text(int x, int y, std::string_view line, Align align) {
 
 void ImageCanvas::drawImage(const QImage& image, int x, int y) {
     forgetSegments();
+    drawCircles();
     FpScope keep;
     painter().drawImage(x, y, image);
 }
 
 void ImageCanvas::ellipse(int left, int top, int right, int bottom) {
     forgetSegments();
-    FpScope keep;
     // The outline straddles the box by half the pen; nothing of a box beyond
     // that can show.
     const long long reach = pen_.width() + 2;
@@ -232,7 +240,27 @@ void ImageCanvas::ellipse(int left, int top, int right, int bottom) {
     auto side = [](long long length) {
         return static_cast<int>(std::min<long long>(length, INT_MAX));
     };
-    painter().drawEllipse(QRect(left, top, side(boxWidth - 1), side(boxHeight - 1)));
+    circles_.push_back(QRect(left, top, side(boxWidth - 1), side(boxHeight - 1)));
+    if (circles_.size() >= maxCirclesKept) drawCircles();
+}
+
+void ImageCanvas::drawCircles() const {
+    if (circles_.empty()) return;
+    // The pixels of a circle drawn again later are all set again by it: of
+    // each box only the last is drawn, in the order of the last ones.
+    struct BoxHash {
+        std::size_t operator()(const QRect& box) const {
+            return qHashMulti(0, box.left(), box.top(), box.width(), box.height());
+        }
+    };
+    std::vector<QRect> last;
+    std::unordered_set<QRect, BoxHash> later;
+    for (auto circle = circles_.rbegin(); circle != circles_.rend(); ++circle)
+        if (later.insert(*circle).second) last.push_back(*circle);
+    circles_.clear();
+    FpScope keep;
+    QPainter& p = const_cast<ImageCanvas*>(this)->painter();
+    for (auto circle = last.rbegin(); circle != last.rend(); ++circle) p.drawEllipse(*circle);
 }
 
 }  // namespace karvo

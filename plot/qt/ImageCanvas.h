@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPoint>
+#include <QRect>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,6 +67,8 @@ private:
     QPainter& painter();
     void endPainting() const;
     void forgetSegments();
+    /// Draws the circles held back.
+    void drawCircles() const;
     /// The segment from-to sets no pixel that the pen has not set already.
     bool paintedBefore(const QPoint& from, const QPoint& to);
 
@@ -81,6 +84,9 @@ private:
     /// Per pixel column, a run of rows (first, last) that a one-pixel pen
     /// set since it last changed; first > last: none known.
     std::vector<std::pair<int, int>> columnRuns_;
+    /// Circles asked for since anything else was drawn, in order: drawn
+    /// together before anything else is drawn or the image is read.
+    mutable std::vector<QRect> circles_;
 };
 
 }  // namespace karvo

@@ -132,6 +132,66 @@ TEST(image_canvas, a_dense_curve_gives_the_pixels_of_every_segment_drawn) {
     }
 }
 
+TEST(image_canvas, circles_drawn_again_give_the_pixels_of_drawing_each_one) {
+    // Of circles drawn over each other at few places the later ones show;
+    // the image must be that of drawing each one, in order, with the pen and
+    // the lines between them.
+    constexpr int width = 40, height = 30;
+    ImageCanvas canvas(width, height);
+    QImage reference(width, height, QImage::Format_RGB32);
+    canvas.fill(white);
+    reference.fill(colorFromSetting(white));
+    QPainter painter(&reference);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(colorFromSetting(white));
+    unsigned seed = 11;
+    auto next = [&](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int(seed >> 16) % range;
+    };
+    QImage seenMidway;
+    for (std::uint32_t colour : {navy, orange, navy}) {
+        const int pen = colour == orange ? 2 : 1;
+        canvas.setPen(colour, pen);
+        painter.setPen(QPen(colorFromSetting(colour), pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        for (int k = 0; k < 400; ++k) {
+            const int left = 4 + 3 * next(6), top = 3 + 2 * next(6), size = 5 + 2 * next(2);
+            canvas.ellipse(left, top, left + size, top + size);
+            painter.drawEllipse(QRect(left, top, size - 1, size - 1));
+            if (k == 200 && colour == orange) {
+                // A circle of its own that the line then crosses.
+                canvas.ellipse(28, 18, 35, 25);
+                painter.drawEllipse(QRect(28, 18, 6, 6));
+                canvas.moveTo(0, 0);
+                canvas.lineTo(width - 1, height - 1);
+                painter.drawLine(QPoint(0, 0), QPoint(width - 1, height - 1));
+            }
+            if (k == 300 && colour == orange) {
+                seenMidway = canvas.image();  // what is drawn so far, shown
+                EXPECT_EQ(seenMidway, reference);
+            }
+        }
+    }
+    painter.end();
+    EXPECT_EQ(canvas.image(), reference);
+}
+
+TEST(image_canvas, after_taking_another_image_every_segment_is_drawn_again) {
+    ImageCanvas canvas(20, 20), blank(20, 20);
+    canvas.fill(white);
+    blank.fill(white);
+    canvas.setPen(navy, 1);
+    canvas.moveTo(2, 2);
+    canvas.lineTo(2, 15);
+    canvas.lineTo(15, 15);
+    canvas.copyFrom(blank);  // its pen too: black
+    canvas.moveTo(2, 2);
+    canvas.lineTo(2, 15);
+    canvas.lineTo(15, 15);
+    EXPECT_EQ(canvas.image().pixel(2, 8), rgbOf(0));
+    EXPECT_EQ(canvas.image().pixel(8, 15), rgbOf(0));
+}
+
 TEST(image_canvas, painting_leaves_the_floating_point_flags_of_the_command_alone) {
     clearFp();
     ImageCanvas canvas(40, 40);
