@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cfenv>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/Cores.h"
@@ -16,6 +19,16 @@ namespace karvo {
 
 /// Below this many steps the loop runs on the caller's thread alone.
 inline constexpr int partedSteps = 1 << 16;
+
+/// Runs work on a helper thread under the caller's floating-point
+/// environment (its rounding, with clean flags); returns the flags it raised.
+template <class Work>
+int runAsHelper(const std::fenv_t& environment, Work&& work) {
+    std::fesetenv(&environment);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    work();
+    return std::fetestexcept(FE_ALL_EXCEPT);
+}
 
 /// Calls part(first, last) for consecutive parts covering 1..n, in order
 /// within each part.
@@ -30,16 +43,17 @@ void forEachInParts(int n, Part part) {
     auto run = [&](int k, bool helper) {
         const int first = 1 + static_cast<int>(static_cast<long long>(n) * k / parts);
         const int last = static_cast<int>(static_cast<long long>(n) * (k + 1) / parts);
-        if (helper) {
-            std::fesetenv(&environment);  // the caller's rounding, with clean flags
-            std::feclearexcept(FE_ALL_EXCEPT);
-        }
-        try {
-            part(first, last);
-        } catch (...) {
-            failures[static_cast<std::size_t>(k)] = std::current_exception();
-        }
-        if (helper) raised[static_cast<std::size_t>(k)] = std::fetestexcept(FE_ALL_EXCEPT);
+        auto work = [&] {
+            try {
+                part(first, last);
+            } catch (...) {
+                failures[static_cast<std::size_t>(k)] = std::current_exception();
+            }
+        };
+        if (helper)
+            raised[static_cast<std::size_t>(k)] = runAsHelper(environment, work);
+        else
+            work();
     };
     {
         std::vector<std::jthread> helpers;
@@ -57,5 +71,54 @@ void forEachInParts(int n, Part part) {
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
 }
+
+/// A value worked out on a helper thread while the caller goes on. get()
+/// gives it as if it were worked out there and then: the floating-point
+/// flags it raised are raised, the exception it threw is thrown. Short work
+/// (worthAThread false), or work for which no thread is to be had, runs in
+/// get() itself. The work must read nothing the caller changes meanwhile.
+template <class T>
+class Ahead {
+public:
+    template <class Work>
+    Ahead(bool worthAThread, Work work) : work_(std::move(work)) {
+        if (!worthAThread || usableCores() < 2) return;
+        std::fegetenv(&environment_);
+        try {
+            helper_ = std::jthread([this] { raised_ = runAsHelper(environment_, [this] { run(); }); });
+        } catch (const std::exception&) {
+            // No thread to spare: get() does the work.
+        }
+    }
+    Ahead(const Ahead&) = delete;
+    Ahead& operator=(const Ahead&) = delete;
+
+    T get() {
+        if (helper_.joinable()) {
+            helper_.join();
+            if (raised_) std::feraiseexcept(raised_);
+        } else if (!value_ && !failure_) {
+            run();
+        }
+        if (failure_) std::rethrow_exception(failure_);
+        return *value_;
+    }
+
+private:
+    void run() {
+        try {
+            value_.emplace(work_());
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    std::function<T()> work_;
+    std::optional<T> value_;
+    std::exception_ptr failure_;
+    int raised_ = 0;
+    std::fenv_t environment_{};
+    std::jthread helper_;  // last: joined before the members it writes go
+};
 
 }  // namespace karvo

@@ -12,6 +12,7 @@
 #include "core/Lists.h"
 #include "core/MethodList.h"
 #include "core/NumberText.h"
+#include "core/ParallelParts.h"
 #include "input/Transform.h"
 #include "params/Likelihood.h"
 #include "params/RecordFit.h"
@@ -147,12 +148,10 @@ OneStepForecasts writeAccuracy(ReportWriter& out, ComputationState& state, const
     return forecasts;
 }
 
-void writeModelSelection(ReportWriter& out, const ComputationState& state, const Controls& controls,
-                         const Numbers& num, const OneStepForecasts& forecasts,
-                         const std::vector<double>& variances) {
+void writeModelSelection(ReportWriter& out, const Numbers& num,
+                         Ahead<std::optional<InformationCriteria>>& criteria) {
     out.heading("Model selection", true, 1.1);
-    const std::optional<InformationCriteria> ic =
-        informationCriteria(state, controls, forecasts.transformed, variances);
+    const std::optional<InformationCriteria> ic = criteria.get();
     if (!ic) {
         out.line("Log-likelihood\tnot defined");
         return;
@@ -164,10 +163,9 @@ void writeModelSelection(ReportWriter& out, const ComputationState& state, const
     out.line("Bayesian information criterion (BIC)\t" + num.general(ic->bic));
 }
 
-void writeEfficiency(ReportWriter& out, const ComputationState& state, const Controls& controls,
-                     const Numbers& num, const OneStepForecasts& forecasts) {
+void writeEfficiency(ReportWriter& out, const Numbers& num, Ahead<Efficiency>& efficiency) {
     out.heading("Forecasting efficiency", true, 1.1);
-    Efficiency r2 = forecastingEfficiency(state, controls, forecasts);
+    const Efficiency r2 = efficiency.get();
     out.line("R-Squared against constant mean model\t" + num.f6(r2.againstMean));
     out.line("R-Squared against random walk model\t" + num.f6(r2.againstRandomWalk));
     out.line("R-Squared against global linear regression\t" + num.f6(r2.againstRegression));
@@ -186,13 +184,23 @@ void writeAdequacy(ReportWriter& out, ComputationState& state, const Numbers& nu
              significanceMarks(a.uncorrelationPValue));
 }
 
-void writeNormality(ReportWriter& out, const ComputationState& state, const Numbers& num) {
+/// The normality statistics, or nothing when the errors cannot be tested.
+std::optional<Normality> normalityOf(const ComputationState& state) {
+    // The mean of the errors taken here too: methodAdequacy may be writing
+    // the record's meanwhile.
+    const double meanError = meanNormError(state);
+    if (!normalityTestable(state, meanError)) return std::nullopt;
+    return normalityStatistics(state, meanError);
+}
+
+void writeNormality(ReportWriter& out, const Numbers& num, Ahead<std::optional<Normality>>& normality) {
     out.heading("Forecasting errors normality check", true, 1.1);
-    if (!normalityTestable(state)) {
+    const std::optional<Normality> tested = normality.get();
+    if (!tested) {
         out.line("Must be at least 9 observations for normality tests");
         return;
     }
-    Normality s = normalityStatistics(state);
+    const Normality& s = *tested;
     double kurtosisP = normalPValue(s.kurtosisZ);
     double skewnessP = normalPValue(s.skewnessZ);
     out.line("Kurtosis of normalized forecasting errors\t" + num.f6(s.kurtosis));
@@ -209,7 +217,7 @@ int confidencePercent(std::string_view level) {
 }
 
 void writeIntervals(ReportWriter& out, const ComputationState& state, const Numbers& num,
-                    std::string_view level) {
+                    std::string_view level, Ahead<IntervalPerformance>& performance) {
     out.setTabStops(intervalStops);
     out.heading({}, false, 2);
     out.heading("Prediction intervals performance", true, 1.1);
@@ -218,7 +226,7 @@ void writeIntervals(ReportWriter& out, const ComputationState& state, const Numb
     const double n = state.obsCount;
     const double inside = confidencePercent(level);
     const double outside = 50 - inside / 2;
-    IntervalPerformance p = intervalPerformance(state);
+    const IntervalPerformance p = performance.get();
     auto row = [&](const char* label, std::int64_t count, double theoretical) {
         out.line(label + Numbers::integer(count) + "\t" + num.f2(100 * count / n) + "\t" +
                  num.f1(theoretical));
@@ -329,15 +337,27 @@ void ResultsResults(ComputationState& state, const Controls& controls, ReportDoc
     out.empty();
     const OneStepForecasts forecasts = writeAccuracy(out, state, controls, num);
     const std::vector<double> variances = computeNormErrors(state, controls, forecasts);
+    // The statistics below read the series, the forecasts, the errors and
+    // the sums written so far, none of which the report changes from here
+    // on: on a long series each is worked out on a helper thread while the
+    // lines before its own are written.
+    const bool ahead = state.obsCount >= partedSteps;
+    Ahead<std::optional<InformationCriteria>> criteria(
+        ahead, [&] { return informationCriteria(state, controls, forecasts.transformed, variances); });
+    Ahead<Efficiency> efficiency(ahead,
+                                 [&] { return forecastingEfficiency(state, controls, forecasts); });
+    Ahead<std::optional<Normality>> normality(ahead, [&] { return normalityOf(state); });
+    Ahead<IntervalPerformance> performance(ahead && withIntervals,
+                                           [&] { return intervalPerformance(state); });
     out.empty();
-    writeModelSelection(out, state, controls, num, forecasts, variances);
+    writeModelSelection(out, num, criteria);
     out.empty();
-    writeEfficiency(out, state, controls, num, forecasts);
+    writeEfficiency(out, num, efficiency);
     out.empty();
     writeAdequacy(out, state, num);
     out.empty();
-    writeNormality(out, state, num);
-    if (withIntervals) writeIntervals(out, state, num, level);
+    writeNormality(out, num, normality);
+    if (withIntervals) writeIntervals(out, state, num, level, performance);
     out.setTabStops(tableStops);
     if (controls.writes) writeHistory(out, state, controls, num, forecasts);
     if (state.horizon >= state.forecastStep) {

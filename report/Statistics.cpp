@@ -156,14 +156,20 @@ Efficiency forecastingEfficiency(const ComputationState& state, const Controls& 
     return r;
 }
 
-Adequacy methodAdequacy(ComputationState& state) {
+double meanNormError(const ComputationState& state) {
     requireErrors(state);
     const int n = state.obsCount;
     const auto& e = state.normErrors;
     Sum sum = 0;
     for (int i = 1; i <= n; ++i) sum += e[i];
-    const double m = static_cast<double>(sum / n);
+    return static_cast<double>(sum / n);
+}
+
+Adequacy methodAdequacy(ComputationState& state) {
+    const double m = meanNormError(state);
     state.meanNormError = m;
+    const int n = state.obsCount;
+    const auto& e = state.normErrors;
 
     Adequacy a;
     const double s2 = state.meanSqNormError - m * m;
@@ -182,12 +188,16 @@ Adequacy methodAdequacy(ComputationState& state) {
 }
 
 bool normalityTestable(const ComputationState& state) {
+    return normalityTestable(state, state.meanNormError);
+}
+
+bool normalityTestable(const ComputationState& state, double meanError) {
     const int n = state.obsCount;
     if (n < 9 || !(state.meanSqNormError > 0)) return false;
     requireErrors(state);
     // Errors without spread have no skewness or kurtosis; report them like
     // errors that are all 0.
-    const double m2 = state.meanSqNormError - state.meanNormError * state.meanNormError;
+    const double m2 = state.meanSqNormError - meanError * meanError;
     if (!(m2 > 0)) return false;
     const auto& e = state.normErrors;
     for (int i = 2; i <= n; ++i)
@@ -196,10 +206,14 @@ bool normalityTestable(const ComputationState& state) {
 }
 
 Normality normalityStatistics(const ComputationState& state) {
+    return normalityStatistics(state, state.meanNormError);
+}
+
+Normality normalityStatistics(const ComputationState& state, double meanError) {
     requireErrors(state);
     const int count = state.obsCount;
     const double n = count;
-    const double m = state.meanNormError;
+    const double m = meanError;
     const auto& e = state.normErrors;
     // m3 / m2^1.5 and m4 / m2^2 are unitless: formed on the standardised
     // errors, they neither overflow nor underflow with the data's units.

@@ -60,6 +60,9 @@ struct Adequacy {
     double uncorrelationPValue = 1;
 };
 
+/// The mean of normErrors (meanNormError as methodAdequacy writes it).
+double meanNormError(const ComputationState& state);
+
 /// Writes meanNormError, then tests the normalized errors for bias and for
 /// autocorrelation.
 Adequacy methodAdequacy(ComputationState& state);
@@ -73,10 +76,13 @@ struct Normality {
 
 /// The normality tests need at least 9 observations and normalized errors
 /// that vary: all errors 0, or all equal, leave the moments undefined.
+/// meanError is the mean of normErrors: the record's meanNormError unless given.
 bool normalityTestable(const ComputationState& state);
+bool normalityTestable(const ComputationState& state, double meanError);
 
 /// Moments and test statistics of normErrors; only when normalityTestable.
 Normality normalityStatistics(const ComputationState& state);
+Normality normalityStatistics(const ComputationState& state, double meanError);
 
 /// How the normalized errors fall against the band ± quantile * sqrt(meanSqNormError).
 struct IntervalPerformance {

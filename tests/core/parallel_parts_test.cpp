@@ -54,3 +54,21 @@ TEST(parallel_parts, flags_and_the_earliest_failure_reach_the_caller) {
         EXPECT_STREQ(e.what(), "step 5");
     }
 }
+
+TEST(parallel_parts, work_ahead_reaches_the_caller_when_it_asks) {
+    for (bool worthAThread : {false, true}) {
+        clearFp();
+        volatile double zero = 0;
+        Ahead<double> quotient(worthAThread, [&] { return 1 / zero; });
+        Ahead<int> failing(worthAThread, []() -> int { throw std::runtime_error("ahead"); });
+        Ahead<std::string> text(worthAThread, [] { return std::string("value"); });
+        // Nothing shows before get(): not the flags, not the exception.
+        EXPECT_FALSE(fpFaultRaised()) << worthAThread;
+        EXPECT_EQ(text.get(), "value");
+        EXPECT_FALSE(fpFaultRaised()) << worthAThread;
+        EXPECT_TRUE(std::isinf(quotient.get()));
+        EXPECT_TRUE(std::fetestexcept(FE_DIVBYZERO)) << worthAThread;
+        EXPECT_THROW(failing.get(), std::runtime_error);
+        clearFp();
+    }
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -419,4 +421,36 @@ TEST(report_layout, a_value_that_is_not_finite_stops_the_report) {
     EXPECT_THROW(ResultsResults(state, randomWalkControls(), document, when), FloatingPointFault);
     EXPECT_TRUE(document.paragraphs.empty());
     clearFp();
+}
+
+TEST(report_layout, long_series_report_equals_the_report_on_one_core) {
+    // Long enough for the statistics after the errors to be worked out on
+    // helper threads; on one core every one is worked out in its turn.
+    std::vector<double> t, y;
+    for (int i = 1; i <= 100000; ++i) {
+        t.push_back(i * 1.3 + std::sin(i));
+        y.push_back(20 + 5 * std::sin(i / 9.0) + std::cos(i * 1.7));
+    }
+    ComputationState side = randomWalkState(t, y), alone = side;
+    Controls controls = randomWalkControls();
+    controls.writes = false;
+    const std::vector<std::string> sideLines = linesOf(write(side, controls));
+
+    cpu_set_t before, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &before)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const std::vector<std::string> aloneLines = linesOf(write(alone, controls));
+    sched_setaffinity(0, sizeof before, &before);
+
+    EXPECT_EQ(sideLines, aloneLines);
+    EXPECT_TRUE(hasPrefix(sideLines, "Kurtosis normality test p-value"));
+    EXPECT_TRUE(hasPrefix(sideLines, "Log-likelihood\t-"));
+    EXPECT_EQ(side.meanNormError, alone.meanNormError);
+    EXPECT_EQ(side.meanSqNormError, alone.meanSqNormError);
 }
