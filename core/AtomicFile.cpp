@@ -123,7 +123,8 @@ int createTemporary(const std::string& target, mode_t mode, std::string& tempora
                              std::string(temporaryMark) + std::to_string(::getpid()) + '-';
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = stem + randomPart();
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) return fd;
         if (errno != EEXIST) break;
     }
@@ -134,7 +135,8 @@ int createTemporary(const std::string& target, mode_t mode, std::string& tempora
 // Gives the temporary the replaced file's owner, group and mode. The owner
 // and group only where the process may set them; the mode always.
 int keepProtection(int fd, const struct stat& old) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
 }
 
@@ -170,10 +172,12 @@ bool isDecimal(std::string_view text) {
 
 bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& reason) {
     return writeFileAtomically(
-        path, [contents](const std::function<void(std::string_view)>& write) { write(contents); }, reason);
+        path, [contents](const std::function<void(std::string_view)>& write) { write(contents); },
+        reason);
 }
 
-bool writeFileAtomically(const std::string& path, const ContentsProducer& contents, std::string& reason) {
+bool writeFileAtomically(const std::string& path, const ContentsProducer& contents,
+                         std::string& reason) {
     struct stat named;
     if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode))
         return writeInPlace(path, contents, reason);
@@ -186,7 +190,8 @@ bool writeFileAtomically(const std::string& path, const ContentsProducer& conten
         if (!S_ISREG(old.st_mode)) return reason = systemReason(EISDIR), false;
         // Root may write anything; a file without any write bit was still
         // meant to stay as it is.
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return reason = systemReason(errno), false;
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            return reason = systemReason(errno), false;
         if ((old.st_mode & 0222) == 0) return reason = systemReason(EACCES), false;
     }
 
@@ -238,7 +243,8 @@ std::size_t removeStaleTemporaries(const std::string& folder) {
         std::string_view rest = name.substr(name.rfind(temporaryMark) + temporaryMark.size());
         const long pid = std::strtol(std::string(rest.substr(0, rest.find('-'))).c_str(), nullptr, 10);
         // A temporary of a process that still runs may be a write in progress.
-        if (pid == ::getpid() || pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (pid == ::getpid() || pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
         if (::unlinkat(::dirfd(listing), entry->d_name, 0) == 0) ++removed;
     }
     ::closedir(listing);

@@ -41,9 +41,7 @@ std::string CommandHost::nowText() {
     return text;
 }
 
-std::string elapsedText(double seconds) {
-    return " " + formatFixedPlain(seconds, 2, ',') + " s";
-}
+std::string elapsedText(double seconds) { return " " + formatFixedPlain(seconds, 2, ',') + " s"; }
 
 void Complete(ComputationState& state, CommandHost& host) {
     host.setBusyCursor(false);
@@ -59,8 +57,7 @@ void reportStop(ComputationState& state, CommandHost& host) {
     host.showStopMessage(state.errorText + ". Process stopped.");
 }
 
-bool runCommandFrame(ComputationState& state, CommandHost& host,
-                     const std::function<void()>& steps,
+bool runCommandFrame(ComputationState& state, CommandHost& host, const std::function<void()>& steps,
                      const std::function<void()>& beforeBusy) {
     try {
         state.startTime = host.now();
@@ -80,8 +77,7 @@ bool runCommandFrame(ComputationState& state, CommandHost& host,
     }
     try {
         reportStop(state, host);
-    } catch (...) {
-    }
+    } catch (...) {}
     return false;
 }
 

@@ -83,8 +83,7 @@ void reportStop(ComputationState& state, CommandHost& host);
 /// settings of "Plot Data" are read before the busy cursor and the default
 /// message), the busy cursor, the default message, the steps and Complete.
 /// Never lets an exception escape. Returns true when the steps completed.
-bool runCommandFrame(ComputationState& state, CommandHost& host,
-                     const std::function<void()>& steps,
+bool runCommandFrame(ComputationState& state, CommandHost& host, const std::function<void()>& steps,
                      const std::function<void()>& beforeBusy = {});
 
 }  // namespace karvo

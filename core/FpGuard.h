@@ -78,8 +78,7 @@ auto tryFp(Unit&& unit) {
         try {
             volatile double value = unit();
             if (!fpFaultRaised()) result = value;
-        } catch (const FloatingPointFault&) {
-        }
+        } catch (const FloatingPointFault&) {}
         return result;
     }
 }

@@ -57,7 +57,8 @@ void appendUtf8(std::string& out, char32_t c) {
 /// UTF-16 text as UTF-8; a unit that is half a pair alone becomes U+FFFD.
 std::string fromUtf16(std::string_view bytes, bool bigEndian) {
     auto unit = [&](std::size_t i) -> char32_t {
-        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        const auto a = static_cast<unsigned char>(bytes[i]),
+                   b = static_cast<unsigned char>(bytes[i + 1]);
         return bigEndian ? (a << 8) | b : (b << 8) | a;
     };
     std::string out;
@@ -65,7 +66,8 @@ std::string fromUtf16(std::string_view bytes, bool bigEndian) {
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         char32_t c = unit(i);
         if (c >= 0xD800 && c < 0xE000) {
-            const bool paired = c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000;
+            const bool paired =
+                c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000;
             c = paired ? 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00) : 0xFFFD;
             if (paired) i += 2;
         }
@@ -81,7 +83,8 @@ std::string_view settingsText(std::string_view bytes, std::string& converted) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return bytes.substr(3);
     if (bytes.size() >= 2) {
-        const bool littleMark = byte(0) == 0xFF && byte(1) == 0xFE, bigMark = byte(0) == 0xFE && byte(1) == 0xFF;
+        const bool littleMark = byte(0) == 0xFF && byte(1) == 0xFE,
+                   bigMark = byte(0) == 0xFE && byte(1) == 0xFF;
         if (littleMark || bigMark) {
             converted = fromUtf16(bytes.substr(2), bigMark);
             return converted;
@@ -106,13 +109,14 @@ IniFile IniFile::parse(std::string_view bytes) {
     std::size_t current = 0;
     bool inSection = false;
     while (!text.empty()) {
-        auto end = text.find_first_of("\r\n");   // CR, LF and CR LF all end lines
+        auto end = text.find_first_of("\r\n");  // CR, LF and CR LF all end lines
         std::string_view line = trim(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (line.front() == '[') {
             auto close = line.find(']');
-            std::string_view name = trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+            std::string_view name =
+                trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
             auto [at, added] = sectionAt.emplace(lowerCase(name), ini.sections_.size());
             if (added) {
                 ini.sections_.push_back({std::string(name), {}});
@@ -126,7 +130,7 @@ IniFile IniFile::parse(std::string_view bytes) {
         if (equals == std::string_view::npos || !inSection) continue;
         std::string_view key = trim(line.substr(0, equals));
         std::string_view value = trim(line.substr(equals + 1));
-        if (keysOf[current].insert(lowerCase(key)).second)   // the first one counts
+        if (keysOf[current].insert(lowerCase(key)).second)  // the first one counts
             ini.sections_[current].entries.emplace_back(std::string(key), std::string(value));
     }
     return ini;

@@ -21,8 +21,8 @@ inline constexpr std::array<std::string_view, 9> methodItems = {
 
 /// Short names of the methods, in list order, for command lines and data files.
 inline constexpr std::array<std::string_view, 9> methodKeys = {
-    "ses", "arima", "double", "dls-linear", "holt", "modified-holt", "holt-winters", "triple",
-    "dls-quadratic",
+    "ses",           "arima",        "double", "dls-linear",    "holt",
+    "modified-holt", "holt-winters", "triple", "dls-quadratic",
 };
 
 inline constexpr std::array<std::string_view, 5> transformationItems = {
@@ -35,7 +35,10 @@ inline constexpr std::array<std::string_view, 5> transformationKeys = {
 };
 
 inline constexpr std::array<std::string_view, 4> criterionItems = {
-    "Minimal MSE", "Minimal MAE", "Minimal MAPE", "Maximal likelihood",
+    "Minimal MSE",
+    "Minimal MAE",
+    "Minimal MAPE",
+    "Maximal likelihood",
 };
 
 /// Short names of the criteria, in list order.
@@ -46,7 +49,8 @@ inline constexpr std::array<std::string_view, 6> confidenceItems = {
 };
 
 inline constexpr std::array<std::string_view, 2> separatorItems = {
-    " . (point)", " , (comma)",
+    " . (point)",
+    " , (comma)",
 };
 
 inline constexpr std::array<std::string_view, 4> periodItems = {"4", "7", "12", "24"};

@@ -42,10 +42,16 @@ enum class Transformation : std::uint8_t {
 
 /// How Holt-Winters models the season: indices or harmonics, added to the
 /// trend or multiplying it.
-enum class Seasonality : std::uint8_t { additiveIndices, multiplicativeIndices, additiveHarmonics, multiplicativeHarmonics };
+enum class Seasonality : std::uint8_t {
+    additiveIndices,
+    multiplicativeIndices,
+    additiveHarmonics,
+    multiplicativeHarmonics
+};
 
 constexpr Seasonality seasonalityOf(bool harmonics, bool multiplicative) {
-    if (harmonics) return multiplicative ? Seasonality::multiplicativeHarmonics : Seasonality::additiveHarmonics;
+    if (harmonics)
+        return multiplicative ? Seasonality::multiplicativeHarmonics : Seasonality::additiveHarmonics;
     return multiplicative ? Seasonality::multiplicativeIndices : Seasonality::additiveIndices;
 }
 constexpr bool usesHarmonics(Seasonality s) {
@@ -62,24 +68,26 @@ struct MethodTraits {
     bool gamma, damping, delta;
     // Engine arrays of n + 1 states besides the levels.
     bool trends, weights, arimaVariances, quadTerms;
-    bool seasons;   // the seasonal rows and the seasonality settings
+    bool seasons;  // the seasonal rows and the seasonality settings
     int leastInitCount;
 
-    constexpr std::string_view name() const { return methodItems[static_cast<std::size_t>(listPosition)]; }
+    constexpr std::string_view name() const {
+        return methodItems[static_cast<std::size_t>(listPosition)];
+    }
 };
 
 /// One row per method, in code order.
 inline constexpr std::array<MethodTraits, 9> methodTable = {{
     // method                   list  gamma  damp   delta  trend  weight arimaV quad   season init
-    {Method::simpleSmoothing,   0,    true,  true,  false, true,  true,  false, false, false, 1},
-    {Method::arima,             1,    false, false, false, false, false, true,  false, false, 1},
-    {Method::holt,              4,    true,  true,  false, true,  true,  false, false, false, 2},
-    {Method::modifiedHolt,      5,    true,  true,  false, true,  true,  false, false, false, 2},
-    {Method::holtWinters,       6,    true,  false, true,  true,  true,  false, false, true,  1},
-    {Method::doubleSmoothing,   2,    false, false, false, true,  false, false, false, false, 2},
-    {Method::tripleSmoothing,   7,    false, false, false, true,  false, false, true,  false, 3},
-    {Method::dlsLinear,         3,    false, false, false, true,  false, false, false, false, 2},
-    {Method::dlsQuadratic,      8,    false, false, false, true,  false, false, true,  false, 3},
+    {Method::simpleSmoothing, 0, true, true, false, true, true, false, false, false, 1},
+    {Method::arima, 1, false, false, false, false, false, true, false, false, 1},
+    {Method::holt, 4, true, true, false, true, true, false, false, false, 2},
+    {Method::modifiedHolt, 5, true, true, false, true, true, false, false, false, 2},
+    {Method::holtWinters, 6, true, false, true, true, true, false, false, true, 1},
+    {Method::doubleSmoothing, 2, false, false, false, true, false, false, false, false, 2},
+    {Method::tripleSmoothing, 7, false, false, false, true, false, false, true, false, 3},
+    {Method::dlsLinear, 3, false, false, false, true, false, false, false, false, 2},
+    {Method::dlsQuadratic, 8, false, false, false, true, false, false, true, false, 3},
 }};
 
 constexpr bool tableInCodeOrder() {
@@ -89,7 +97,9 @@ constexpr bool tableInCodeOrder() {
 }
 static_assert(tableInCodeOrder());
 
-constexpr const MethodTraits& traitsOf(Method method) { return methodTable[static_cast<std::size_t>(method)]; }
+constexpr const MethodTraits& traitsOf(Method method) {
+    return methodTable[static_cast<std::size_t>(method)];
+}
 
 /// The method of a code read into the record; a code outside the table is
 /// a broken invariant, not a user's mistake.

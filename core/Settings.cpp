@@ -19,7 +19,7 @@ using FieldRef = std::variant<int*, bool*, std::string*, std::uint32_t*>;
 struct SettingKey {
     const char* section;
     const char* key;
-    const char* defaultValue;   // "@dir" means programDir + dir
+    const char* defaultValue;  // "@dir" means programDir + dir
     FieldRef (*field)(Settings&);
     int writeOrder;
     bool throughDes = false;
@@ -183,7 +183,7 @@ void writeSettings(const Settings& settings, IniFile& ini) {
         if (key.field) order.push_back(&key);
     std::stable_sort(order.begin(), order.end(),
                      [](auto* a, auto* b) { return a->writeOrder < b->writeOrder; });
-    Settings& values = const_cast<Settings&>(settings);   // read only
+    Settings& values = const_cast<Settings&>(settings);  // read only
     for (const SettingKey* key : order) ini.write(key->section, key->key, valueText(key->field(values)));
 }
 
@@ -202,13 +202,16 @@ namespace {
 
 bool sameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c; };
+               auto lower = [](char c) {
+                   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c;
+               };
                return lower(x) == lower(y);
            });
 }
 
 bool hasBlank(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -241,7 +244,8 @@ std::string readBack(const SettingKey& key, std::string_view value) {
 std::string overrideProblem(std::string_view assignment) {
     const auto equals = assignment.find('=');
     const auto dot = assignment.substr(0, equals).find('.');
-    if (equals == std::string_view::npos || dot == std::string_view::npos || dot == 0 || dot + 1 >= equals)
+    if (equals == std::string_view::npos || dot == std::string_view::npos || dot == 0 ||
+        dot + 1 >= equals)
         return "wants SECTION.KEY=VALUE";
     const std::string_view section = assignment.substr(0, dot);
     const std::string_view name = assignment.substr(dot + 1, equals - dot - 1);
@@ -268,7 +272,8 @@ std::string overrideProblem(std::string_view assignment) {
 
     Settings probe;
     const FieldRef field = found->field(probe);
-    if (std::holds_alternative<std::string*>(field)) return {};   // a command checks a text when it reads it
+    if (std::holds_alternative<std::string*>(field))
+        return {};  // a command checks a text when it reads it
     const auto whole = parseWholeNumber(value);
     if (!whole) return quoted(value) + " is not a whole number";
     if (const std::string read = readBack(*found, value); read != formatInteger(*whole))

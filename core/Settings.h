@@ -14,7 +14,7 @@ namespace karvo {
 struct FontSetting {
     std::string name;
     int size = 10;
-    std::uint32_t color = 0;   // 00BBGGRR
+    std::uint32_t color = 0;  // 00BBGGRR
     bool bold = false;
     bool italic = false;
 };
@@ -26,7 +26,7 @@ struct WindowSettings {
 };
 
 struct Settings {
-    Controls controls;      // data page and settings dialog (results font included)
+    Controls controls;  // data page and settings dialog (results font included)
     WindowSettings window;
     FontSetting dataFont{"Courier New", 10, 0x800000, false, false};
     std::string dataDirectory, resultsDirectory, plotDirectory;

@@ -1,8 +1,8 @@
 #include "core/SettingsLocation.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace karvo {
 

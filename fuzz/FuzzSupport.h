@@ -16,8 +16,8 @@ namespace karvo::fuzz {
 
 /// A defect: libFuzzer keeps the input as a crash artifact.
 [[noreturn]] inline void defect(std::string_view what, std::string_view detail = {}) {
-    std::fprintf(stderr, "\n*** KARVO DEFECT: %.*s\n%.*s\n", static_cast<int>(what.size()),
-                 what.data(), static_cast<int>(detail.size()), detail.data());
+    std::fprintf(stderr, "\n*** KARVO DEFECT: %.*s\n%.*s\n", static_cast<int>(what.size()), what.data(),
+                 static_cast<int>(detail.size()), detail.data());
     std::abort();
 }
 
@@ -44,17 +44,18 @@ inline std::string nonFiniteLine(const std::string& text) {
 inline void requireFiniteReport(const ReportDocument& document, std::string_view where) {
     std::string text = toPlainText(document);
     std::string line = nonFiniteLine(text);
-    if (!line.empty()) defect(std::string("non-finite number in the report ") + std::string(where), line);
+    if (!line.empty())
+        defect(std::string("non-finite number in the report ") + std::string(where), line);
 }
 
 /// Texts a user might leave in a real-number edit box: ordinary values of
 /// both separators, the ends of (0, 1), signs, blanks, junk and the extremes
 /// of a double.
 inline constexpr std::array<const char*, 40> realTexts = {
-    "0,2", "0.2", "0", "1", "0,5", "0.999999", "1e-9", "0,000001", "-0,1", "1,5",
-    "2", "10", "12", "7", "4", "24", "100", "0,9", "0.1", "1E-300",
-    "1e308", "-1e308", "4,9e-324", "1e-320", "", " ", "abc", "1.5.5", "1,,5", "+0,3",
-    " 0,3 ", "nan", "inf", "1e", ".", ",", "-0", "3,7", "1000", "0.05",
+    "0,2",   "0.2",    "0",        "1",      "0,5", "0.999999", "1e-9", "0,000001", "-0,1", "1,5",
+    "2",     "10",     "12",       "7",      "4",   "24",       "100",  "0,9",      "0.1",  "1E-300",
+    "1e308", "-1e308", "4,9e-324", "1e-320", "",    " ",        "abc",  "1.5.5",    "1,,5", "+0,3",
+    " 0,3 ", "nan",    "inf",      "1e",     ".",   ",",        "-0",   "3,7",      "1000", "0.05",
 };
 
 /// An edit-box text: mostly a choice from realTexts, sometimes raw bytes.

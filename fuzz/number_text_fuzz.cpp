@@ -37,7 +37,7 @@ Canonical canonical(std::string_view s, char separator) {
         ++i;
     }
     bool digits = false, point = false;
-    long long position = 0;   // magnitude of the next digit
+    long long position = 0;  // magnitude of the next digit
     std::string mantissa;
     std::size_t integerStart = i;
     while (i < s.size() && isDigit(s[i])) mantissa += s[i++], digits = true;
@@ -92,10 +92,11 @@ void checkParse(std::string_view text, char separator) {
     auto [end, ec] = std::from_chars(c.text.data(), c.text.data() + c.text.size(), expected);
     if (ec == std::errc::result_out_of_range) {
         if (c.magnitude > 0) {
-            if (got) defect("parseReal accepted a number beyond the range of a double", std::string(text));
+            if (got)
+                defect("parseReal accepted a number beyond the range of a double", std::string(text));
             return;
         }
-        expected = c.text[0] == '-' ? -0.0 : 0.0;   // underflow is no fault
+        expected = c.text[0] == '-' ? -0.0 : 0.0;  // underflow is no fault
     } else if (ec != std::errc() || end != c.text.data() + c.text.size()) {
         defect("the reference conversion failed", c.text);
     }
@@ -115,8 +116,10 @@ void checkWhole(std::string_view text) {
     bool ok = i < t.size();
     long long value = 0;
     for (; ok && i < t.size(); ++i) {
-        if (!isDigit(t[i])) ok = false;
-        else value = std::min<long long>(value * 10 + (t[i] - '0'), 1LL << 40);
+        if (!isDigit(t[i]))
+            ok = false;
+        else
+            value = std::min<long long>(value * 10 + (t[i] - '0'), 1LL << 40);
     }
     if (negative) value = -value;
     ok = ok && value >= INT32_MIN && value <= INT32_MAX;
@@ -143,11 +146,10 @@ void checkReadsBack(const std::string& text, double x, double tolerance, char se
     if (!onlyNumberCharacters(text, separator)) defect(what, "bad characters: " + text);
     std::optional<double> back = parseReal(text, separator);
     if (!back) {
-        if (std::fabs(x) > 1e307) return;   // rounded up past the largest double
+        if (std::fabs(x) > 1e307) return;  // rounded up past the largest double
         defect(what, "does not read back: " + text);
     }
-    if (!(std::fabs(*back - x) <= tolerance))
-        defect(what, text + " for " + formatGeneral(x, 17, '.'));
+    if (!(std::fabs(*back - x) <= tolerance)) defect(what, text + " for " + formatGeneral(x, 17, '.'));
 }
 
 double decimalExponent(double x) { return x == 0 ? 0 : std::floor(std::log10(std::fabs(x))); }
@@ -165,7 +167,7 @@ void checkFormats(double x, int digits, int decimals, char separator) {
             defect("non-finite numbers must print as NAN, INF, -INF");
         return;
     }
-    const double subnormal = 1e-300;   // absolute slack where digits run out
+    const double subnormal = 1e-300;  // absolute slack where digits run out
     double e = decimalExponent(x);
 
     std::string general = formatGeneral(x, digits, separator);
@@ -173,7 +175,8 @@ void checkFormats(double x, int digits, int decimals, char separator) {
     // Positional exactly for 0 and 0.0001 <= |shown value| < 10^digits.
     if (auto at = general.find('E'); at != std::string::npos) {
         int exponent = std::stoi(general.substr(at + 1));
-        if (exponent >= -4 && exponent < digits) defect("formatGeneral chose the wrong notation", general);
+        if (exponent >= -4 && exponent < digits)
+            defect("formatGeneral chose the wrong notation", general);
     } else if (std::optional<double> back = parseReal(general, separator); back && *back != 0) {
         double limit = *parseReal("1e" + std::to_string(digits), '.');
         if (std::fabs(*back) < 1e-4 || std::fabs(*back) >= limit)
@@ -215,12 +218,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkParse(text, separator);
         checkWhole(text);
         checkDes(text);
-        if (parseEditReal(text) != parseReal([&] {
-                std::string_view t = text;
-                while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-                while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-                return t;
-            }(), decimalSeparator))
+        if (parseEditReal(text) != parseReal(
+                                       [&] {
+                                           std::string_view t = text;
+                                           while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
+                                               t.remove_prefix(1);
+                                           while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
+                                               t.remove_suffix(1);
+                                           return t;
+                                       }(),
+                                       decimalSeparator))
             defect("parseEditReal is not parseReal of the trimmed text", text);
         break;
     }

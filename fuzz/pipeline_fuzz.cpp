@@ -69,7 +69,8 @@ std::string periodText(FuzzedDataProvider& in) {
 }
 
 std::string initText(FuzzedDataProvider& in) {
-    if (in.ConsumeIntegralInRange<int>(0, 3) == 0) return std::to_string(in.ConsumeIntegralInRange<int>(-3, 250));
+    if (in.ConsumeIntegralInRange<int>(0, 3) == 0)
+        return std::to_string(in.ConsumeIntegralInRange<int>(-3, 250));
     return pick(in, {"1", "2", "3", "4", "5", "10", "12", "24", "200", "0", "-1", "abc", " 5 ", "2,5"});
 }
 
@@ -96,8 +97,9 @@ std::string generatedSeries(FuzzedDataProvider& in, char separator) {
     int n = in.ConsumeIntegralInRange<int>(2, maxObservations);
     int family = in.ConsumeIntegralInRange<int>(0, 7);
     double spacing = std::pow(10.0, in.ConsumeIntegralInRange<int>(-9, 15));
-    double origin = in.ConsumeBool() ? 0 : std::pow(10.0, in.ConsumeIntegralInRange<int>(-3, 300)) *
-                                               (in.ConsumeBool() ? -1 : 1);
+    double origin = in.ConsumeBool() ? 0
+                                     : std::pow(10.0, in.ConsumeIntegralInRange<int>(-3, 300)) *
+                                           (in.ConsumeBool() ? -1 : 1);
     bool irregular = in.ConsumeBool();
     std::string text;
     double time = origin, level = 0;
@@ -108,13 +110,16 @@ std::string generatedSeries(FuzzedDataProvider& in, char separator) {
         time += spacing * (irregular ? 1 + (a % 8) : 1);
         double value = 0;
         switch (family) {
-        case 0: level += (b % 21) - 10; value = level; break;                     // integer walk
-        case 1: value = (b + 0.5) / 256.5; break;                                 // inside (0, 1)
-        case 2: value = 1 + b; break;                                             // positive
+        case 0:
+            level += (b % 21) - 10;
+            value = level;
+            break;                                                               // integer walk
+        case 1: value = (b + 0.5) / 256.5; break;                                // inside (0, 1)
+        case 2: value = 1 + b; break;                                            // positive
         case 3: value = (b % 2 ? -1 : 1) * std::pow(10.0, 250 + b % 59); break;  // near the top
-        case 4: value = (b + 1) * 1e-322; break;                                  // subnormal
-        case 5: value = 7; break;                                                 // constant
-        case 6: value = std::sin(i * 0.5) * 10 + 50 + (b % 5); break;             // seasonal
+        case 4: value = (b + 1) * 1e-322; break;                                 // subnormal
+        case 5: value = 7; break;                                                // constant
+        case 6: value = std::sin(i * 0.5) * 10 + 50 + (b % 5); break;            // seasonal
         default: value = (b - 128) * std::pow(10.0, (a % 64) - 32); break;       // any scale
         }
         text += formatShort(time, separator) + "\t" + formatShort(value, separator) + "\n";
@@ -164,11 +169,17 @@ Controls controlsFrom(FuzzedDataProvider& in) {
 std::string quoted(const std::string& text) {
     std::string out = "\"";
     for (unsigned char ch : text) {
-        if (ch == '\n') out += "\\n";
-        else if (ch == '\t') out += "\\t";
-        else if (ch == '"' || ch == '\\') out += '\\', out += static_cast<char>(ch);
-        else if (ch < 32 || ch > 126) out += "\\x" + std::string(1, "0123456789abcdef"[ch >> 4]) + "0123456789abcdef"[ch & 15] + "\"\"";
-        else out += static_cast<char>(ch);
+        if (ch == '\n')
+            out += "\\n";
+        else if (ch == '\t')
+            out += "\\t";
+        else if (ch == '"' || ch == '\\')
+            out += '\\', out += static_cast<char>(ch);
+        else if (ch < 32 || ch > 126)
+            out += "\\x" + std::string(1, "0123456789abcdef"[ch >> 4]) + "0123456789abcdef"[ch & 15] +
+                   "\"\"";
+        else
+            out += static_cast<char>(ch);
     }
     return out + "\"";
 }
@@ -180,11 +191,12 @@ void describe(const char* title, const Controls& c) {
                  "alfat=%s gamat=%s dampt=%s deltat=%s periodt=%s UseHarm=%d UseMult=%d HarmNum=%d "
                  "UseAll=%d initcount=%s horizt=%s stept=%s percents=%d DataDecSep=%d ResultsDecSep=%d "
                  "digits=%d writes=%d useformating=%d CombPlot=%d\n",
-                 title, c.method, c.transformation, c.criterion, c.criterionEnabled, c.optalfa, c.optgama,
-                 c.optdamp, c.optdelta, quoted(c.alfat).c_str(), quoted(c.gamat).c_str(), quoted(c.dampt).c_str(),
-                 quoted(c.deltat).c_str(), quoted(c.periodt).c_str(), c.UseHarm, c.UseMult, c.HarmNum, c.UseAll,
-                 quoted(c.initcount).c_str(), quoted(c.horizt).c_str(), quoted(c.stept).c_str(), c.percents,
-                 c.DataDecSep, c.ResultsDecSep, c.digits, c.writes, c.useformating, c.CombPlot);
+                 title, c.method, c.transformation, c.criterion, c.criterionEnabled, c.optalfa,
+                 c.optgama, c.optdamp, c.optdelta, quoted(c.alfat).c_str(), quoted(c.gamat).c_str(),
+                 quoted(c.dampt).c_str(), quoted(c.deltat).c_str(), quoted(c.periodt).c_str(), c.UseHarm,
+                 c.UseMult, c.HarmNum, c.UseAll, quoted(c.initcount).c_str(), quoted(c.horizt).c_str(),
+                 quoted(c.stept).c_str(), c.percents, c.DataDecSep, c.ResultsDecSep, c.digits, c.writes,
+                 c.useformating, c.CombPlot);
 }
 
 /// More future forecasts than KARVO_FUZZ_MAX_FORECASTS allows.
@@ -204,11 +216,12 @@ bool beyondForecastLimit(const Controls& c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    decimalSeparator = in.ConsumeBool() ? ',' : '.';   // the system's, at start
+    decimalSeparator = in.ConsumeBool() ? ',' : '.';  // the system's, at start
     Controls c = controlsFrom(in);
     Host host;
     host.plotPage = in.ConsumeBool();
-    CountingCanvas canvas(in.ConsumeIntegralInRange<int>(21, 600), in.ConsumeIntegralInRange<int>(21, 600));
+    CountingCanvas canvas(in.ConsumeIntegralInRange<int>(21, 600),
+                          in.ConsumeIntegralInRange<int>(21, 600));
     const bool again = in.ConsumeBool();
     Controls later = c;
     later.method = in.ConsumeIntegralInRange<int>(0, 8);
@@ -227,7 +240,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool describing = std::getenv("KARVO_FUZZ_DESCRIBE") != nullptr;
     if (describing) {
         describe("run", c);
-        std::fprintf(stderr, "canvas %dx%d plotPage=%d again=%d\n", canvas.w, canvas.h, host.plotPage, again);
+        std::fprintf(stderr, "canvas %dx%d plotPage=%d again=%d\n", canvas.w, canvas.h, host.plotPage,
+                     again);
         if (again) describe("later", later);
         std::fprintf(stderr, "data: %s\n", quoted(series).c_str());
     }

@@ -29,10 +29,10 @@ struct Host : CommandHost {
 
 /// What the reader must produce, by the model.
 struct Expected {
-    std::string message;               // empty: the series is read
-    std::string plain;                 // the order message box, if any
+    std::string message;  // empty: the series is read
+    std::string plain;    // the order message box, if any
     std::vector<double> times{0}, values{0};
-    bool statisticOverflows = false;   // a statistic cannot be held in a double
+    bool statisticOverflows = false;  // a statistic cannot be held in a double
 };
 
 std::string_view trimControls(std::string_view line) {
@@ -92,7 +92,8 @@ Expected model(std::string_view text, char separator, const Controls& c, std::ui
         return e;
     }
     double minimum = e.values[1], maximum = e.values[1];
-    for (std::size_t i = 1; i <= n; ++i) minimum = std::min(minimum, e.values[i]), maximum = std::max(maximum, e.values[i]);
+    for (std::size_t i = 1; i <= n; ++i)
+        minimum = std::min(minimum, e.values[i]), maximum = std::max(maximum, e.values[i]);
     bool allPositive = minimum > 0;
     if (c.criterionEnabled && c.criterion == 2 && !allPositive)
         e.message = "Observations must be positive when using MAPE as criterion";
@@ -107,7 +108,8 @@ Expected model(std::string_view text, char separator, const Controls& c, std::ui
     if (!e.message.empty()) return e;
 
     long double sum = 0, squares = 0;
-    for (std::size_t i = 1; i <= n; ++i) sum += e.values[i], squares += (long double)e.values[i] * e.values[i];
+    for (std::size_t i = 1; i <= n; ++i)
+        sum += e.values[i], squares += (long double)e.values[i] * e.values[i];
     long double mean = sum / n;
     long double increment = ((long double)e.values[n] - e.values[1]) / (n - 1);
     long double incrementSquares = 0;
@@ -133,17 +135,20 @@ void checkSeries(const ComputationState& s, const Expected& e, std::uint8_t code
         defect("series arrays must hold n + 1 elements");
     for (std::size_t i = 1; i <= n; ++i) {
         if (s.times[i] != e.times[i]) defect("times differ from the text", formatShort(s.times[i], '.'));
-        if (s.values[i] != e.values[i]) defect("values differ from the text", formatShort(s.values[i], '.'));
+        if (s.values[i] != e.values[i])
+            defect("values differ from the text", formatShort(s.values[i], '.'));
         if (!std::isfinite(s.transValues[i])) defect("a transformed value is not finite");
     }
     if (s.values[0] != 0 || s.normErrors[0] != 0) defect("index 0 of values and normErrors must be 0");
     if (!(s.times[0] < s.times[1]) && s.meanSpacing > std::fabs(s.times[1]) * 1e-15)
         defect("times[0] must lie one spacing before the first observation");
-    for (double x : {s.valueMean, s.valueVariance, s.meanIncrement, s.incrementVariance, s.meanSpacing, s.times[0]})
+    for (double x :
+         {s.valueMean, s.valueVariance, s.meanIncrement, s.incrementVariance, s.meanSpacing, s.times[0]})
         if (!std::isfinite(x)) defect("a series statistic is not finite");
     bool trends = code != 1, weights = code == 0 || code == 2 || code == 3 || code == 4;
     if (s.trends.size() != lengthFor(trends, n) || s.levelWeights.size() != lengthFor(weights, n) ||
-        s.trendWeights.size() != lengthFor(weights, n) || s.arimaVariances.size() != lengthFor(code == 1, n) ||
+        s.trendWeights.size() != lengthFor(weights, n) ||
+        s.arimaVariances.size() != lengthFor(code == 1, n) ||
         s.quadTerms.size() != lengthFor(code == 6 || code == 8, n))
         defect("engine arrays sized wrongly for method code", std::to_string(code));
 }
@@ -170,14 +175,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (!e.message.empty()) {
         if (read) defect("readdata accepted a text the model refuses", e.message);
-        if (state.errorText != e.message) defect("readdata gave another message", state.errorText + " / " + e.message);
+        if (state.errorText != e.message)
+            defect("readdata gave another message", state.errorText + " / " + e.message);
         if (!e.plain.empty() && (host.plain.size() != 1 || host.plain[0] != e.plain))
             defect("the order message box", host.plain.empty() ? "(none)" : host.plain[0]);
         return 0;
     }
     if (!host.plain.empty()) defect("a message box without an order fault", host.plain[0]);
     if (!read) {
-        if (state.errorText != defaultStopMessage) defect("readdata refused a valid text", state.errorText);
+        if (state.errorText != defaultStopMessage)
+            defect("readdata refused a valid text", state.errorText);
         if (!e.statisticOverflows) defect("readdata stopped on a series whose statistics fit a double");
         return 0;
     }

@@ -15,7 +15,8 @@ using karvo::fuzz::defect;
 namespace {
 
 void requireIn(long long value, long long low, long long high, const char* what) {
-    if (value < low || value > high) defect("setting out of range", what + (": " + std::to_string(value)));
+    if (value < low || value > high)
+        defect("setting out of range", what + (": " + std::to_string(value)));
 }
 
 void checkRanges(const Settings& s) {
@@ -47,7 +48,9 @@ void requireSame(long long a, long long b, const char* what) {
 }
 
 void requireSame(const std::string& a, const std::string& b, const char* what) {
-    if (a != b) defect("a setting changed on its way through the file", std::string(what) + ": " + a + " / " + b);
+    if (a != b)
+        defect("a setting changed on its way through the file",
+               std::string(what) + ": " + a + " / " + b);
 }
 
 /// `second` was read from what `first` wrote; texts read through des pass it once more.
@@ -67,7 +70,8 @@ void checkRoundTrip(const Settings& first, const Settings& second) {
     requireSame(a.UseAll, b.UseAll, "use_all_for_initialization");
     requireSame(a.optalfa + 2 * a.optgama + 4 * a.optdamp + 8 * a.optdelta,
                 b.optalfa + 2 * b.optgama + 4 * b.optdamp + 8 * b.optdelta, "optim_*");
-    requireSame(a.writes + 2 * a.useformating + 4 * a.fitplot, b.writes + 2 * b.useformating + 4 * b.fitplot,
+    requireSame(a.writes + 2 * a.useformating + 4 * a.fitplot,
+                b.writes + 2 * b.useformating + 4 * b.fitplot,
                 "write_history, use_formating, fit_plot_size");
     requireSame(des(a.alfat), b.alfat, "alpha_value");
     requireSame(des(a.gamat), b.gamat, "gamma_value");
@@ -85,8 +89,8 @@ void checkRoundTrip(const Settings& first, const Settings& second) {
     requireSame(a.plot.ActualSize, b.plot.ActualSize, "actual_size");
     requireSame(first.dataFont.name, second.dataFont.name, "data_font name");
     requireSame(first.dataFont.size, second.dataFont.size, "data_font size");
-    requireSame(first.dataFont.bold + 2 * first.dataFont.italic, second.dataFont.bold + 2 * second.dataFont.italic,
-                "data_font style");
+    requireSame(first.dataFont.bold + 2 * first.dataFont.italic,
+                second.dataFont.bold + 2 * second.dataFont.italic, "data_font style");
     requireSame(first.window.left, second.window.left, "left");
     requireSame(first.window.width, second.window.width, "width");
     requireSame(first.window.maximized, second.window.maximized, "maximized");

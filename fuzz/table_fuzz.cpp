@@ -20,12 +20,14 @@ namespace {
 
 void checkSeries(const TableSeries& s) {
     if (!s.problem.empty()) {
-        if (s.problem.rfind("t.csv:", 0) != 0) defect("a series problem does not name the table", s.problem);
+        if (s.problem.rfind("t.csv:", 0) != 0)
+            defect("a series problem does not name the table", s.problem);
         return;
     }
     if (s.times.size() != s.values.size()) defect("times and values differ in number", s.id);
     for (std::size_t k = 0; k < s.times.size(); ++k) {
-        if (!std::isfinite(s.times[k]) || !std::isfinite(s.values[k])) defect("a number is not finite", s.id);
+        if (!std::isfinite(s.times[k]) || !std::isfinite(s.values[k]))
+            defect("a number is not finite", s.id);
         if (k > 0 && !(s.times[k] > s.times[k - 1])) defect("times do not increase", s.id);
         if (!s.axis) continue;
         const auto moment = fromUnitTime(s.times[k], s.axis->origin, s.axis->unit);
@@ -33,7 +35,8 @@ void checkSeries(const TableSeries& s) {
         const std::string text = formatDateTime(*moment, s.axis->form);
         std::string why;
         const auto back = parseDateTime(text, why);
-        if (!back || back->microseconds != *moment) defect("a time does not go back to text and return", text);
+        if (!back || back->microseconds != *moment)
+            defect("a time does not go back to text and return", text);
     }
     (void)editorText(s, "t.csv", ',');
 }
@@ -50,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto text = std::make_shared<const std::string>(in.ConsumeBytesAsString(in.remaining_bytes()));
     LongTable table(textSource(text), "t.csv", options);
     if (!table.open() || !table.forEachSeries(checkSeries)) {
-        if (table.problem().rfind("t.csv", 0) != 0) defect("a table problem does not name the table", table.problem());
+        if (table.problem().rfind("t.csv", 0) != 0)
+            defect("a table problem does not name the table", table.problem());
     }
     return 0;
 }

@@ -27,14 +27,13 @@ double normalInverse(double p) {
     static constexpr double a[] = {-3.969683028665376e+01, 2.209460984245205e+02,
                                    -2.759285104469687e+02, 1.383577518672690e+02,
                                    -3.066479806614716e+01, 2.506628277459239e+00};
-    static constexpr double b[] = {-5.447609879822406e+01, 1.615858368580409e+02,
-                                   -1.556989798598866e+02, 6.680131188771972e+01,
-                                   -1.328068155288572e+01};
+    static constexpr double b[] = {-5.447609879822406e+01, 1.615858368580409e+02, -1.556989798598866e+02,
+                                   6.680131188771972e+01, -1.328068155288572e+01};
     static constexpr double c[] = {-7.784894002430293e-03, -3.223964580411365e-01,
                                    -2.400758277161838e+00, -2.549732539343734e+00,
                                    4.374664141464968e+00,  2.938163982698783e+00};
-    static constexpr double d[] = {7.784695709041462e-03, 3.224671290700398e-01,
-                                   2.445134137142996e+00, 3.754408661907416e+00};
+    static constexpr double d[] = {7.784695709041462e-03, 3.224671290700398e-01, 2.445134137142996e+00,
+                                   3.754408661907416e+00};
     constexpr double tail = 0.02425;
     double x;
     if (p < tail) {
@@ -56,8 +55,8 @@ double normalInverse(double p) {
 }
 
 ForecastRow forecastRow(const ComputationState& state, const Controls& controls,
-                        const std::vector<double>& quantiles, const OutputRequest& request,
-                        double ahead, bool requested) {
+                        const std::vector<double>& quantiles, const OutputRequest& request, double ahead,
+                        bool requested) {
     const int n = state.obsCount;
     const double f = forecast(state, controls, n, ahead);
     ForecastRow row;
@@ -73,8 +72,8 @@ ForecastRow forecastRow(const ComputationState& state, const Controls& controls,
     return row;
 }
 
-void collectForecasts(ComputationState& state, const Controls& controls,
-                      const OutputRequest& request, SeriesResults& results) {
+void collectForecasts(ComputationState& state, const Controls& controls, const OutputRequest& request,
+                      SeriesResults& results) {
     std::vector<double> quantiles;
     for (double level : request.levels) {
         require(validLevel(level));
@@ -126,14 +125,15 @@ std::vector<ConstantRow> constantRows(const ComputationState& state, const Contr
 
 /// The statistics in the order the report computes them: each may rely on
 /// what the one before it wrote into the state.
-ParamsRow paramsRow(ComputationState& state, const Controls& controls,
-                    const OneStepForecasts& forecasts, const Accuracy& accuracy) {
+ParamsRow paramsRow(ComputationState& state, const Controls& controls, const OneStepForecasts& forecasts,
+                    const Accuracy& accuracy) {
     ParamsRow p;
     p.method = std::string(itemText(methodKeys, controls.method));
     p.methodName = std::string(itemText(methodItems, controls.method));
     p.transformation = std::string(itemText(transformationItems, controls.transformation));
     p.constants = constantRows(state, controls);
-    if (controls.criterionEnabled) p.criterion = std::string(itemText(criterionItems, controls.criterion));
+    if (controls.criterionEnabled)
+        p.criterion = std::string(itemText(criterionItems, controls.criterion));
     p.criterionValue = state.criterionValue;
     p.runs = state.runCount;
     p.observations = state.obsCount;
@@ -187,7 +187,7 @@ SeriesResults collectResults(ComputationState& state, const Controls& controls,
     SeriesResults results;
     const OneStepForecasts forecasts = oneStepForecasts(state, controls);
     const Accuracy accuracy = forecastingAccuracy(state, forecasts);
-    if (accuracy.mape) state.mae = *accuracy.mape;   // as the report leaves it
+    if (accuracy.mape) state.mae = *accuracy.mape;  // as the report leaves it
     computeNormErrors(state, controls, forecasts);
     results.params = paramsRow(state, controls, forecasts, accuracy);
     collectForecasts(state, controls, request, results);

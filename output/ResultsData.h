@@ -29,22 +29,22 @@ double levelQuantile(double percent);
 
 /// What to collect after the final engine run.
 struct OutputRequest {
-    std::vector<double> levels;   // percent, each validLevel; may be empty
-    std::vector<double> at;       // forecast times; those not after the last observation are left out
-    bool horizonRows = true;      // rows at step, 2 step, ... up to the horizon of the settings
-    bool fitted = false;          // the in-sample rows
+    std::vector<double> levels;  // percent, each validLevel; may be empty
+    std::vector<double> at;      // forecast times; those not after the last observation are left out
+    bool horizonRows = true;     // rows at step, 2 step, ... up to the horizon of the settings
+    bool fitted = false;         // the in-sample rows
 };
 
 struct Band {
-    double level = 0;   // percent
+    double level = 0;  // percent
     double lo = 0;
     double hi = 0;
 };
 
 struct ForecastRow {
     double time = 0;
-    double ahead = 0;     // time - last observation time
-    bool requested = false;   // from OutputRequest::at rather than the horizon
+    double ahead = 0;        // time - last observation time
+    bool requested = false;  // from OutputRequest::at rather than the horizon
     double yhat = 0;
     std::vector<Band> bands;  // one per requested level, in its order
 };
@@ -53,23 +53,23 @@ struct FittedRow {
     double time = 0;
     double observed = 0;
     double smoothed = 0;
-    double forecast = 0;      // one step ahead, from the state before the observation
-    double error = 0;         // observed - forecast
-    double normError = 0;     // error on the transformed scale over its standard deviation
+    double forecast = 0;   // one step ahead, from the state before the observation
+    double error = 0;      // observed - forecast
+    double normError = 0;  // error on the transformed scale over its standard deviation
 };
 
 struct ConstantRow {
-    std::string name;         // "alpha", "gamma", "damping" or "delta"
+    std::string name;  // "alpha", "gamma", "damping" or "delta"
     double value = 0;
     bool optimised = false;
 };
 
 /// The report's figures of one run.
 struct ParamsRow {
-    std::string method;          // method key ("ses", "holt-winters", ...)
-    std::string methodName;      // as the report names it
-    std::string transformation;  // as the report names it
-    std::vector<ConstantRow> constants;  // those the method uses, in report order
+    std::string method;                    // method key ("ses", "holt-winters", ...)
+    std::string methodName;                // as the report names it
+    std::string transformation;            // as the report names it
+    std::vector<ConstantRow> constants;    // those the method uses, in report order
     std::optional<std::string> criterion;  // when a constant was optimised
     double criterionValue = 0;
     std::int32_t runs = 0;
@@ -89,7 +89,7 @@ struct ParamsRow {
 
 struct SeriesResults {
     bool ok = false;
-    std::string message;              // the stop message when not ok
+    std::string message;  // the stop message when not ok
     std::vector<ForecastRow> forecasts;
     std::vector<FittedRow> fitted;    // when asked
     std::optional<ParamsRow> params;  // when ok

@@ -38,8 +38,10 @@ struct CsvCell {
 nlohmann::ordered_json jsonCell(const Cell& cell) {
     return std::visit(
         [](const auto& v) -> nlohmann::ordered_json {
-            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) return nullptr;
-            else return v;
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>)
+                return nullptr;
+            else
+                return v;
         },
         cell);
 }
@@ -59,13 +61,47 @@ Cell optionalCell(const std::optional<T>& value) {
 }
 
 std::vector<std::string> paramsColumns() {
-    return {"unique_id", "status", "method", "transformation", "observations", "missing", "time_unit",
-            "time_origin", "alpha", "alpha_optimised", "gamma", "gamma_optimised", "damping",
-            "damping_optimised", "delta", "delta_optimised", "criterion", "criterion_value", "runs",
-            "mse", "rmse", "mae", "mape", "r2_mean", "r2_random_walk", "r2_regression",
-            "r2_extrapolation", "mean_norm_error", "mean_sq_norm_error", "unbiasedness_p",
-            "autocorrelation", "uncorrelation_p", "kurtosis", "kurtosis_p", "skewness", "skewness_p",
-            "interval_level", "above", "inside", "under", "at_left_out"};
+    return {"unique_id",
+            "status",
+            "method",
+            "transformation",
+            "observations",
+            "missing",
+            "time_unit",
+            "time_origin",
+            "alpha",
+            "alpha_optimised",
+            "gamma",
+            "gamma_optimised",
+            "damping",
+            "damping_optimised",
+            "delta",
+            "delta_optimised",
+            "criterion",
+            "criterion_value",
+            "runs",
+            "mse",
+            "rmse",
+            "mae",
+            "mape",
+            "r2_mean",
+            "r2_random_walk",
+            "r2_regression",
+            "r2_extrapolation",
+            "mean_norm_error",
+            "mean_sq_norm_error",
+            "unbiasedness_p",
+            "autocorrelation",
+            "uncorrelation_p",
+            "kurtosis",
+            "kurtosis_p",
+            "skewness",
+            "skewness_p",
+            "interval_level",
+            "above",
+            "inside",
+            "under",
+            "at_left_out"};
 }
 
 std::vector<Cell> paramsCells(const SeriesLabel& label, const SeriesResults& results) {
@@ -84,7 +120,10 @@ std::vector<Cell> paramsCells(const SeriesLabel& label, const SeriesResults& res
     cells[3] = p.transformation;
     cells[4] = std::int64_t{p.observations};
     for (const ConstantRow& c : p.constants) {
-        const std::size_t at = c.name == "alpha" ? 8 : c.name == "gamma" ? 10 : c.name == "damping" ? 12 : 14;
+        const std::size_t at = c.name == "alpha"     ? 8
+                               : c.name == "gamma"   ? 10
+                               : c.name == "damping" ? 12
+                                                     : 14;
         cells[at] = c.value;
         cells[at + 1] = c.optimised;
     }
@@ -94,8 +133,9 @@ std::vector<Cell> paramsCells(const SeriesLabel& label, const SeriesResults& res
     const double figures[] = {p.mse, p.rmse, p.mae};
     for (std::size_t k = 0; k < 3; ++k) cells[19 + k] = figures[k];
     cells[22] = optionalCell(p.mape);
-    const double more[] = {p.r2Mean, p.r2RandomWalk, p.r2Regression, p.r2Extrapolation, p.meanNormError,
-                           p.meanSqNormError, p.unbiasednessP, p.autocorrelation, p.uncorrelationP};
+    const double more[] = {p.r2Mean,          p.r2RandomWalk,    p.r2Regression,
+                           p.r2Extrapolation, p.meanNormError,   p.meanSqNormError,
+                           p.unbiasednessP,   p.autocorrelation, p.uncorrelationP};
     for (std::size_t k = 0; k < std::size(more); ++k) cells[23 + k] = more[k];
     cells[32] = optionalCell(p.kurtosis);
     cells[33] = optionalCell(p.kurtosisP);
@@ -161,7 +201,8 @@ ResultsWriter::ResultsWriter(WriterOptions options) : options_(std::move(options
         forecasts.push_back("lo-" + levelText(level));
         forecasts.push_back("hi-" + levelText(level));
     }
-    tables_[fittedTable]->columns = {"unique_id", "ds", "y", "smoothed", "forecast", "error", "norm_error"};
+    tables_[fittedTable]->columns = {"unique_id", "ds",    "y",         "smoothed",
+                                     "forecast",  "error", "norm_error"};
     tables_[paramsTable]->columns = paramsColumns();
 }
 
@@ -217,7 +258,8 @@ bool ResultsWriter::finish(const std::string& path, std::string& reason) {
     const std::vector<std::string> names = files(path);
     if (options_.format == Format::json)
         return writeFileAtomically(
-            path, [&](const std::function<void(std::string_view)>& write) { produceDocument(write); }, reason);
+            path, [&](const std::function<void(std::string_view)>& write) { produceDocument(write); },
+            reason);
     std::vector<int> order = {forecastsTable};
     if (!options_.forecastsOnly) {
         if (options_.fitted) order.push_back(fittedTable);
@@ -226,7 +268,10 @@ bool ResultsWriter::finish(const std::string& path, std::string& reason) {
     for (std::size_t k = 0; k < order.size(); ++k) {
         const Table& table = *tables_[order[k]];
         if (!writeFileAtomically(
-                names[k], [&](const std::function<void(std::string_view)>& write) { table.produce(write, options_.format); },
+                names[k],
+                [&](const std::function<void(std::string_view)>& write) {
+                    table.produce(write, options_.format);
+                },
                 reason)) {
             reason = "\"" + names[k] + "\": " + reason;
             return false;
@@ -237,7 +282,9 @@ bool ResultsWriter::finish(const std::string& path, std::string& reason) {
 
 bool ResultsWriter::finish(std::ostream& out, std::string& reason) {
     if (!ready(reason)) return false;
-    auto write = [&](std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); };
+    auto write = [&](std::string_view piece) {
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    };
     if (options_.format == Format::csv) {
         tables_[forecastsTable]->produce(write, options_.format);
     } else {

@@ -25,15 +25,15 @@ enum class Format { csv, json };
 /// The series the results belong to and how its times are written.
 struct SeriesLabel {
     std::string id;
-    std::optional<table::DateAxis> axis;   // times were dates
-    std::int64_t missing = 0;              // observations left out
+    std::optional<table::DateAxis> axis;  // times were dates
+    std::int64_t missing = 0;             // observations left out
 };
 
 struct WriterOptions {
     Format format = Format::csv;
-    std::vector<double> levels;   // the lo-L / hi-L columns, in this order
-    bool fitted = false;          // the fitted table
-    bool forecastsOnly = false;   // CSV: only the forecasts, in the one file named
+    std::vector<double> levels;  // the lo-L / hi-L columns, in this order
+    bool fitted = false;         // the fitted table
+    bool forecastsOnly = false;  // CSV: only the forecasts, in the one file named
 };
 
 class ResultsWriter {
@@ -61,7 +61,7 @@ private:
     struct Table;
     void produceDocument(const std::function<void(std::string_view)>& write) const;
     WriterOptions options_;
-    std::vector<std::unique_ptr<Table>> tables_;   // forecasts, fitted, params
+    std::vector<std::unique_ptr<Table>> tables_;  // forecasts, fitted, params
     std::int64_t series_ = 0;
 };
 

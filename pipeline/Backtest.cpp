@@ -23,11 +23,13 @@ BacktestPlanText parseBacktestPlan(std::string_view text) {
         if (comma == std::string_view::npos) break;
         at = comma + 1;
     }
-    if (parts.size() > 3) return {std::nullopt, "expected HORIZON[,WINDOWS[,STEP]], got '" + std::string(text) + "'"};
+    if (parts.size() > 3)
+        return {std::nullopt, "expected HORIZON[,WINDOWS[,STEP]], got '" + std::string(text) + "'"};
     BacktestPlan plan;
     const std::optional<double> horizon = parseReal(parts[0], '.');
     if (!horizon || !(*horizon > 0))
-        return {std::nullopt, "the horizon must be a positive number of time units, got '" + std::string(parts[0]) + "'"};
+        return {std::nullopt, "the horizon must be a positive number of time units, got '" +
+                                  std::string(parts[0]) + "'"};
     plan.horizon = *horizon;
     if (parts.size() > 1) {
         const std::optional<std::int32_t> windows = parseWholeNumber(parts[1]);
@@ -39,8 +41,9 @@ BacktestPlanText parseBacktestPlan(std::string_view text) {
     if (parts.size() > 2) {
         const std::optional<double> step = parseReal(parts[2], '.');
         if (!step || !(*step > 0))
-            return {std::nullopt, "the step between origins must be a positive number of time units, got '" +
-                                      std::string(parts[2]) + "'"};
+            return {std::nullopt,
+                    "the step between origins must be a positive number of time units, got '" +
+                        std::string(parts[2]) + "'"};
         plan.step = *step;
     }
     return {plan, {}};
@@ -106,10 +109,12 @@ BacktestResult backtest(const Controls& controls, std::span<const double> times,
 
     Computation fit;
     for (int k = plan.windows; k >= 1; --k) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) throw std::runtime_error(cancelledMessage);
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            throw std::runtime_error(cancelledMessage);
         const double origin = end - k * plan.originStep();
         const auto first = times.begin();
-        const std::size_t m = static_cast<std::size_t>(std::upper_bound(first, first + n, origin) - first);
+        const std::size_t m =
+            static_cast<std::size_t>(std::upper_bound(first, first + n, origin) - first);
         const std::size_t last =
             static_cast<std::size_t>(std::upper_bound(first, first + n, origin + plan.horizon) - first);
         if (m < 2 || last == m) continue;
@@ -149,8 +154,8 @@ std::string backtestTable(const BacktestResult& result, const BacktestPlan& plan
     std::vector<std::vector<std::string>> rows = {{"lead time", "count", "MAE", "RMSE", "MAPE %"}};
     auto row = [&](std::string label, const ForecastErrors& e) {
         const bool any = e.count > 0;
-        rows.push_back({std::move(label), formatInteger(e.count), any ? g(e.mae) : "-", any ? g(e.rmse) : "-",
-                        e.mape ? g(*e.mape) : "-"});
+        rows.push_back({std::move(label), formatInteger(e.count), any ? g(e.mae) : "-",
+                        any ? g(e.rmse) : "-", e.mape ? g(*e.mape) : "-"});
     };
     for (const LeadBucket& b : result.buckets) row("(" + g(b.from) + ", " + g(b.to) + "]", b.errors);
     row("overall", result.overall);

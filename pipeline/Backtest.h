@@ -15,11 +15,11 @@
 namespace karvo {
 
 struct BacktestPlan {
-    double horizon = 0;    // time units after an origin
-    int windows = 3;       // origins at the end minus 1, 2, ... windows steps
-    double step = 0;       // time between origins; 0: the horizon
-    bool refit = true;     // false: every origin keeps the constants of the full fit
-    int buckets = 5;       // lead-time buckets of equal width over the horizon
+    double horizon = 0;  // time units after an origin
+    int windows = 3;     // origins at the end minus 1, 2, ... windows steps
+    double step = 0;     // time between origins; 0: the horizon
+    bool refit = true;   // false: every origin keeps the constants of the full fit
+    int buckets = 5;     // lead-time buckets of equal width over the horizon
 
     double originStep() const { return step > 0 ? step : horizon; }
 };
@@ -36,19 +36,19 @@ struct ForecastErrors {
     long long count = 0;
     double mae = 0;
     double rmse = 0;
-    std::optional<double> mape;   // percent; only when no actual value is 0
+    std::optional<double> mape;  // percent; only when no actual value is 0
 };
 
 struct LeadBucket {
-    double from = 0, to = 0;   // lead times (from, to] after the origin
+    double from = 0, to = 0;  // lead times (from, to] after the origin
     ForecastErrors errors;
 };
 
 struct BacktestResult {
     std::vector<LeadBucket> buckets;
     ForecastErrors overall;
-    int origins = 0;           // origins that forecast at least one observation
-    double span = 0;           // last time minus first: what a plan with no origin is too long for
+    int origins = 0;  // origins that forecast at least one observation
+    double span = 0;  // last time minus first: what a plan with no origin is too long for
 };
 
 /// The constants of a fit, for a backtest that does not refit.

@@ -48,7 +48,8 @@ MethodComparison compareOne(const Controls& controls, int item, std::span<const 
     row.criteria = informationCriteria(fit.state, c);
     if (options.backtest) {
         try {
-            row.backtest = backtest(c, times, values, *options.backtest, constantsOf(fit.state), options.cancel);
+            row.backtest =
+                backtest(c, times, values, *options.backtest, constantsOf(fit.state), options.cancel);
         } catch (const std::exception& e) {
             row.backtestMessage = e.what();
         }
@@ -76,10 +77,8 @@ void markBest(Comparison& comparison) {
 std::optional<double> selectionValue(const MethodComparison& row, SelectBy by) {
     if (!row.ok) return std::nullopt;
     switch (by) {
-    case SelectBy::aicc:
-        return row.criteria ? row.criteria->aicc : std::nullopt;
-    case SelectBy::bic:
-        return row.criteria ? std::optional<double>(row.criteria->bic) : std::nullopt;
+    case SelectBy::aicc: return row.criteria ? row.criteria->aicc : std::nullopt;
+    case SelectBy::bic: return row.criteria ? std::optional<double>(row.criteria->bic) : std::nullopt;
     case SelectBy::backtest:
         if (row.backtest && row.backtest->overall.count > 0) return row.backtest->overall.rmse;
         return std::nullopt;
@@ -97,9 +96,10 @@ Comparison compareMethods(const Controls& controls, std::span<const double> time
     const char separator = decimalSeparator;
     std::atomic<int> next{0}, done{0};
     auto work = [&] {
-        decimalSeparator = separator;   // as the caller's command finds it
+        decimalSeparator = separator;  // as the caller's command finds it
         for (int item = next++; item < total; item = next++) {
-            comparison.rows[static_cast<std::size_t>(item)] = compareOne(controls, item, times, values, options);
+            comparison.rows[static_cast<std::size_t>(item)] =
+                compareOne(controls, item, times, values, options);
             const int count = ++done;
             if (options.progress) options.progress(count, total);
         }
@@ -114,22 +114,26 @@ Comparison compareMethods(const Controls& controls, std::span<const double> time
     return comparison;
 }
 
-Comparison compareMethods(const Controls& controls, std::string_view dataText, const CompareOptions& options) {
+Comparison compareMethods(const Controls& controls, std::string_view dataText,
+                          const CompareOptions& options) {
     // The series as "Run Computation" reads it; the method-specific checks
     // come with each method's own fit.
     ComputationState state;
     PipelineHost silent;
     Controls reading = controls;
     reading.method = 0;
-    const bool read = runCommandFrame(state, silent, [&] { readdata(state, reading, dataText, silent); });
+    const bool read =
+        runCommandFrame(state, silent, [&] { readdata(state, reading, dataText, silent); });
     if (!read) {
         Comparison failed;
         failed.by = options.by;
         failed.message = state.errorText;
         return failed;
     }
-    const std::span<const double> times(state.times.data() + 1, static_cast<std::size_t>(state.obsCount));
-    const std::span<const double> values(state.values.data() + 1, static_cast<std::size_t>(state.obsCount));
+    const std::span<const double> times(state.times.data() + 1,
+                                        static_cast<std::size_t>(state.obsCount));
+    const std::span<const double> values(state.values.data() + 1,
+                                         static_cast<std::size_t>(state.obsCount));
     return compareMethods(controls, times, values, options);
 }
 
@@ -162,7 +166,8 @@ std::string comparisonTable(const Comparison& comparison, char separator) {
         return r.backtest.has_value() || !r.backtestMessage.empty();
     });
     std::vector<std::vector<std::string>> cells;
-    std::vector<std::string> heading = {"", "Method", "Constants", "Runs", "MSE", "MAE", "MAPE %", "AICc", "BIC"};
+    std::vector<std::string> heading = {"",    "Method", "Constants", "Runs", "MSE",
+                                        "MAE", "MAPE %", "AICc",      "BIC"};
     if (withBacktest) heading.push_back("Backtest RMSE");
     cells.push_back(heading);
     std::vector<std::string> notes;
@@ -187,7 +192,8 @@ std::string comparisonTable(const Comparison& comparison, char separator) {
         if (withBacktest) {
             const bool has = row.backtest && row.backtest->overall.count > 0;
             line.push_back(has ? number(row.backtest->overall.rmse, separator) : "-");
-            if (!row.backtestMessage.empty()) notes.push_back("  " + name + ": backtest stopped: " + row.backtestMessage);
+            if (!row.backtestMessage.empty())
+                notes.push_back("  " + name + ": backtest stopped: " + row.backtestMessage);
         }
         cells.push_back(line);
     }

@@ -24,28 +24,28 @@ enum class SelectBy { aicc, bic, backtest };
 struct CompareOptions {
     SelectBy by = SelectBy::aicc;
     std::optional<BacktestPlan> backtest;
-    int threads = 0;                          // 0: every core
+    int threads = 0;  // 0: every core
     const std::atomic<bool>* cancel = nullptr;
     /// Called from the worker threads after each method, with the number done.
     std::function<void(int done, int total)> progress;
 };
 
 struct MethodComparison {
-    int methodItem = 0;                 // index of the method list
+    int methodItem = 0;  // index of the method list
     bool ok = false;
-    std::string message;                // why the method stopped
-    output::ParamsRow params;           // constants, runs, accuracy (when ok)
+    std::string message;       // why the method stopped
+    output::ParamsRow params;  // constants, runs, accuracy (when ok)
     std::optional<InformationCriteria> criteria;
     std::optional<BacktestResult> backtest;
-    std::string backtestMessage;        // why the backtest stopped, when it did
+    std::string backtestMessage;  // why the backtest stopped, when it did
 };
 
 struct Comparison {
-    bool ok = false;                    // false: the series could not be read (message)
+    bool ok = false;  // false: the series could not be read (message)
     std::string message;
     bool cancelled = false;
-    std::vector<MethodComparison> rows; // in the order of the method list
-    int best = -1;                      // index into rows
+    std::vector<MethodComparison> rows;  // in the order of the method list
+    int best = -1;                       // index into rows
     SelectBy by = SelectBy::aicc;
 };
 
@@ -55,7 +55,8 @@ struct Comparison {
 Controls comparisonControls(const Controls& controls, int methodItem);
 
 /// Reads the series text as "Run Computation" does, then compares.
-Comparison compareMethods(const Controls& controls, std::string_view dataText, const CompareOptions& options);
+Comparison compareMethods(const Controls& controls, std::string_view dataText,
+                          const CompareOptions& options);
 
 /// Compares on a series held as arrays (times[k], values[k] is observation k + 1).
 Comparison compareMethods(const Controls& controls, std::span<const double> times,

@@ -38,7 +38,7 @@ struct SeriesFit {
 struct FitRequest {
     output::OutputRequest data;
     bool report = true;
-    int searchThreads = 0;   // as Computation has it
+    int searchThreads = 0;  // as Computation has it
 };
 
 /// Runs "Run Computation" on the series. Never throws for a stop: the

@@ -47,11 +47,12 @@ void requirePairs(const DoubleArray& times, const DoubleArray& values) {
         throw py::value_error("times and values must be one-dimensional and of one length");
 }
 
-output::OutputRequest requestOf(const std::vector<double>& levels, const DoubleArray* at, bool horizonRows,
-                                bool fitted) {
+output::OutputRequest requestOf(const std::vector<double>& levels, const DoubleArray* at,
+                                bool horizonRows, bool fitted) {
     for (double level : levels)
         if (!output::validLevel(level))
-            throw py::value_error("levels must lie from 50 to 99.9 percent, not " + std::to_string(level));
+            throw py::value_error("levels must lie from 50 to 99.9 percent, not " +
+                                  std::to_string(level));
     output::OutputRequest request;
     request.levels = levels;
     if (at) request.at.assign(at->data(), at->data() + at->size());
@@ -64,7 +65,7 @@ output::OutputRequest requestOf(const std::vector<double>& levels, const DoubleA
 struct ForecastColumns {
     std::vector<std::int64_t> series;
     std::vector<double> time, yhat;
-    std::vector<std::vector<double>> lo, hi;   // one column per level
+    std::vector<std::vector<double>> lo, hi;  // one column per level
 
     explicit ForecastColumns(std::size_t levels) : lo(levels), hi(levels) {}
     void add(std::int64_t k, const output::SeriesResults& results) {
@@ -143,7 +144,8 @@ const std::pair<const char*, Statistic> statistics[] = {
     {"r2_regression", [](const ParamsRow& p) -> py::object { return py::float_(p.r2Regression); }},
     {"r2_extrapolation", [](const ParamsRow& p) -> py::object { return py::float_(p.r2Extrapolation); }},
     {"mean_norm_error", [](const ParamsRow& p) -> py::object { return py::float_(p.meanNormError); }},
-    {"mean_sq_norm_error", [](const ParamsRow& p) -> py::object { return py::float_(p.meanSqNormError); }},
+    {"mean_sq_norm_error",
+     [](const ParamsRow& p) -> py::object { return py::float_(p.meanSqNormError); }},
     {"unbiasedness_p", [](const ParamsRow& p) -> py::object { return py::float_(p.unbiasednessP); }},
     {"autocorrelation", [](const ParamsRow& p) -> py::object { return py::float_(p.autocorrelation); }},
     {"uncorrelation_p", [](const ParamsRow& p) -> py::object { return py::float_(p.uncorrelationP); }},
@@ -213,8 +215,8 @@ py::dict fittedOf(const SeriesFit& fit) {
 /// "forecasts", "fitted", "params", and "status" (empty for a completed fit,
 /// else the stop message).
 py::dict fitMany(const DoubleArray& times, const DoubleArray& values, const OffsetArray& offsetArray,
-                 const Controls& controls, int jobs, const std::vector<double>& levels,
-                 bool fitted, bool params) {
+                 const Controls& controls, int jobs, const std::vector<double>& levels, bool fitted,
+                 bool params) {
     requirePairs(times, values);
     const std::vector<std::int64_t> offsets(offsetArray.data(), offsetArray.data() + offsetArray.size());
     for (std::size_t k = 0; k < offsets.size(); ++k)
@@ -259,7 +261,8 @@ py::dict fitMany(const DoubleArray& times, const DoubleArray& values, const Offs
         if (fitted) fittedRows.add(id, results[k]);
         status.append(results[k].ok ? std::string() : results[k].message);
         if (params)
-            paramRows.append(results[k].params ? py::object(paramsDict(*results[k].params)) : py::object(py::none()));
+            paramRows.append(results[k].params ? py::object(paramsDict(*results[k].params))
+                                               : py::object(py::none()));
     }
     py::dict out;
     out["forecasts"] = forecasts.toDict();
@@ -299,28 +302,38 @@ PYBIND11_MODULE(_karvo, m) {
         .def_property_readonly("completed", &SeriesFit::completed)
         .def_property_readonly("stop_message", &SeriesFit::stopMessage)
         .def_readonly("messages", &SeriesFit::messages)
-        .def_property_readonly("params", [](const SeriesFit& f) {
-            return f.computation.data.params ? py::object(paramsDict(*f.computation.data.params)) : py::object(py::none());
-        })
-        .def_property_readonly("fit_seconds", [](const SeriesFit& f) { return f.computation.fitSeconds; })
+        .def_property_readonly("params",
+                               [](const SeriesFit& f) {
+                                   return f.computation.data.params
+                                              ? py::object(paramsDict(*f.computation.data.params))
+                                              : py::object(py::none());
+                               })
+        .def_property_readonly("fit_seconds",
+                               [](const SeriesFit& f) { return f.computation.fitSeconds; })
         .def_readonly("run_seconds", &SeriesFit::runSeconds)
         .def("fitted", &fittedOf)
-        .def("forecast", &forecastOf, py::arg("horizon"), py::arg("step"), py::arg("at"), py::arg("levels"))
-        .def("report", [](const SeriesFit& f, bool rich) {
-            return rich ? toRtf(f.computation.results) : toPlainText(f.computation.results);
-        }, py::arg("rich") = false);
+        .def("forecast", &forecastOf, py::arg("horizon"), py::arg("step"), py::arg("at"),
+             py::arg("levels"))
+        .def(
+            "report",
+            [](const SeriesFit& f, bool rich) {
+                return rich ? toRtf(f.computation.results) : toPlainText(f.computation.results);
+            },
+            py::arg("rich") = false);
 
-    m.def("read_series", [](const std::string& text, int dataDecSep) {
-        std::vector<double> times, values;
-        std::string stopMessage;
-        bool read = readSeriesText(text, dataDecSep, times, values, stopMessage);
-        return py::make_tuple(read, arrayOf(times), arrayOf(values), stopMessage);
-    }, py::arg("text"), py::arg("data_decimal_separator") = 0);
+    m.def(
+        "read_series",
+        [](const std::string& text, int dataDecSep) {
+            std::vector<double> times, values;
+            std::string stopMessage;
+            bool read = readSeriesText(text, dataDecSep, times, values, stopMessage);
+            return py::make_tuple(read, arrayOf(times), arrayOf(values), stopMessage);
+        },
+        py::arg("text"), py::arg("data_decimal_separator") = 0);
     m.def("fit", &fitOne, py::arg("times"), py::arg("values"), py::arg("controls"),
           py::arg("search_threads") = 0,
           "Runs the computation on one series; the GIL is released meanwhile.");
     m.def("fit_many", &fitMany, py::arg("times"), py::arg("values"), py::arg("offsets"),
-          py::arg("controls"), py::arg("jobs"), py::arg("levels"), py::arg("fitted"),
-          py::arg("params"),
+          py::arg("controls"), py::arg("jobs"), py::arg("levels"), py::arg("fitted"), py::arg("params"),
           "Runs the computation on every series of the arrays on `jobs` threads (0: every core).");
 }

@@ -45,15 +45,14 @@ bool DelimitedReader::fill() {
 /// Skips the byte order mark and finds the delimiter in the first line.
 bool DelimitedReader::detect() {
     started_ = true;
-    while (buffer_.size() - pos_ < 3 && fill()) {
-    }
+    while (buffer_.size() - pos_ < 3 && fill()) {}
     if (buffer_.compare(pos_, 3, "\xEF\xBB\xBF") == 0) pos_ += 3;
     if (delimiter_ != 0) return true;
     // The first line, which may need more than one chunk.
     std::size_t end;
-    while ((end = buffer_.find('\n', pos_)) == std::string::npos && fill()) {
-    }
-    delimiter_ = detectDelimiter(std::string_view(buffer_).substr(pos_, end == std::string::npos ? std::string::npos : end - pos_));
+    while ((end = buffer_.find('\n', pos_)) == std::string::npos && fill()) {}
+    delimiter_ = detectDelimiter(std::string_view(buffer_).substr(
+        pos_, end == std::string::npos ? std::string::npos : end - pos_));
     return true;
 }
 
@@ -75,8 +74,10 @@ bool DelimitedReader::splitPlainLine(std::vector<std::string>& fields) {
     std::size_t count = 0;
     for (std::size_t start = 0;; ++count) {
         const std::size_t end = std::min(line.find(delimiter_, start), line.size());
-        if (count < fields.size()) fields[count].assign(line.data() + start, end - start);
-        else fields.emplace_back(line.data() + start, end - start);
+        if (count < fields.size())
+            fields[count].assign(line.data() + start, end - start);
+        else
+            fields.emplace_back(line.data() + start, end - start);
         if (end == line.size()) break;
         start = end + 1;
     }
@@ -94,13 +95,13 @@ bool DelimitedReader::next(std::vector<std::string>& fields) {
     if (splitPlainLine(fields)) return true;
     fields.clear();
     fields.emplace_back();
-    bool quoted = false;      // inside a quoted field
-    bool wasQuoted = false;   // the current field began with a quote
+    bool quoted = false;     // inside a quoted field
+    bool wasQuoted = false;  // the current field began with a quote
     for (;;) {
         if (pos_ >= buffer_.size() && !fill()) {
             if (quoted) {
-                problem_ = "a quoted field beginning on line " + std::to_string(recordLine_) +
-                           " is not closed";
+                problem_ =
+                    "a quoted field beginning on line " + std::to_string(recordLine_) + " is not closed";
                 return false;
             }
             break;

@@ -19,8 +19,7 @@ std::string_view trimBlanks(std::string_view text) {
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
            });
 }
@@ -41,8 +40,10 @@ std::string quote(std::string_view text) {
     std::string out = "\"";
     for (const char c : text.substr(0, shown)) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) out += {'\\', 'x', digits[byte >> 4], digits[byte & 15]};
-        else out += c;
+        if (byte < 0x20 || byte == 0x7f)
+            out += {'\\', 'x', digits[byte >> 4], digits[byte & 15]};
+        else
+            out += c;
     }
     if (text.size() > shown) out += "...";
     return out + "\"";
@@ -113,7 +114,9 @@ TableSource fileSource(const std::string& path) {
 }
 
 TableSource textSource(std::shared_ptr<const std::string> text) {
-    return [text]() -> std::unique_ptr<std::istream> { return std::make_unique<std::istringstream>(*text); };
+    return [text]() -> std::unique_ptr<std::istream> {
+        return std::make_unique<std::istringstream>(*text);
+    };
 }
 
 LongTable::LongTable(TableSource source, std::string name, TableOptions options)
@@ -126,8 +129,9 @@ bool LongTable::fail(std::int64_t line, const std::string& why) {
 
 bool LongTable::readHeader(DelimitedReader& reader, std::vector<std::string>& fields) {
     if (!reader.next(fields))
-        return fail(reader.line(), reader.problem().empty() ? "the table is empty: a header row is needed"
-                                                              : reader.problem());
+        return fail(reader.line(), reader.problem().empty()
+                                       ? "the table is empty: a header row is needed"
+                                       : reader.problem());
     delimiter_ = reader.delimiter();
     columns_ = {};
     columns_.count = fields.size();
@@ -143,9 +147,12 @@ bool LongTable::readHeader(DelimitedReader& reader, std::vector<std::string>& fi
     for (const std::string& f : fields) names += (names.empty() ? "" : ", ") + quote(f);
     for (auto [index, name] : {std::pair{columns_.time, &options_.timeColumn},
                                std::pair{columns_.value, &options_.valueColumn}})
-        if (index < 0) return fail(reader.line(), "the header has no column " + quote(*name) + " (it has " + names + ")");
+        if (index < 0)
+            return fail(reader.line(),
+                        "the header has no column " + quote(*name) + " (it has " + names + ")");
     if (columns_.id < 0 && options_.idColumnGiven)
-        return fail(reader.line(), "the header has no column " + quote(options_.idColumn) + " (it has " + names + ")");
+        return fail(reader.line(),
+                    "the header has no column " + quote(options_.idColumn) + " (it has " + names + ")");
     return true;
 }
 
@@ -213,7 +220,7 @@ bool LongTable::forEachSeries(const std::function<void(TableSeries&&)>& take) {
     const char separator = options_.decimalComma ? ',' : '.';
     std::unordered_map<std::string, OpenSeries> open;
     const std::string noId;
-    OpenSeries* cached = nullptr;   // the series of the row before
+    OpenSeries* cached = nullptr;  // the series of the row before
     std::int64_t cachedLast = 0;
     std::int64_t row = 0;
     std::string why;
@@ -246,14 +253,16 @@ bool LongTable::forEachSeries(const std::function<void(TableSeries&&)>& take) {
             stop(quote(valueText) + " is not a valid value");
         } else if (auto number = looksLikeDate(timeText) ? std::nullopt : parseReal(timeText, separator);
                    number) {
-            if (o.kindKnown && o.dated) stop("the time " + quote(timeText) + " is a number where the series has dates");
+            if (o.kindKnown && o.dated)
+                stop("the time " + quote(timeText) + " is a number where the series has dates");
             o.kindKnown = true;
             s.times.push_back(*number);
             s.values.push_back(*value);
             o.lines.push_back(line);
             o.timeTexts.emplace_back(timeText);
         } else if (auto moment = parseDateTime(timeText, why); moment) {
-            if (o.kindKnown && !o.dated) stop("the time " + quote(timeText) + " is a date where the series has numbers");
+            if (o.kindKnown && !o.dated)
+                stop("the time " + quote(timeText) + " is a date where the series has numbers");
             if (!o.kindKnown) s.axis = DateAxis{0, unit_, moment->form};
             o.kindKnown = o.dated = true;
             o.moments.push_back(moment->microseconds);
@@ -275,6 +284,5 @@ bool LongTable::forEachSeries(const std::function<void(TableSeries&&)>& take) {
     if (!reader.problem().empty()) return fail(0, reader.problem());
     return true;
 }
-
 
 }  // namespace karvo::table

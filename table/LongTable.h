@@ -19,20 +19,20 @@
 namespace karvo::table {
 
 struct TableOptions {
-    char delimiter = 0;                // 0: detected from the header line
+    char delimiter = 0;                  // 0: detected from the header line
     std::string idColumn = "unique_id";  // empty: no id column, the table is one series
     std::string timeColumn = "ds";
     std::string valueColumn = "y";
-    bool idColumnGiven = false;        // a missing id column is then an error, else one series
+    bool idColumnGiven = false;  // a missing id column is then an error, else one series
     TimeUnit unit = TimeUnit::automatic;
-    bool decimalComma = false;         // numbers written with ',' as the decimal separator
+    bool decimalComma = false;  // numbers written with ',' as the decimal separator
 };
 
 /// How a series' numeric times map to moments, when its times were dates.
 struct DateAxis {
-    std::int64_t origin = 0;   // microseconds since 1970 UTC of the first time
+    std::int64_t origin = 0;  // microseconds since 1970 UTC of the first time
     TimeUnit unit = TimeUnit::days;
-    TimeForm form;             // of the series' first row in the file
+    TimeForm form;  // of the series' first row in the file
 };
 
 /// A numeric time as text: in the form of the dates when the series had
@@ -41,10 +41,10 @@ std::string timeText(double time, const std::optional<DateAxis>& axis);
 
 struct TableSeries {
     std::string id;
-    std::vector<double> times;    // increasing; in `axis->unit` from the origin when dated
+    std::vector<double> times;  // increasing; in `axis->unit` from the origin when dated
     std::vector<double> values;
-    std::int64_t missing = 0;     // rows with an empty, NA, NaN or null value, left out
-    std::int64_t firstLine = 0;   // of its first row in the file
+    std::int64_t missing = 0;    // rows with an empty, NA, NaN or null value, left out
+    std::int64_t firstLine = 0;  // of its first row in the file
     std::optional<DateAxis> axis;
     /// Not empty when the series cannot be computed: "FILE:LINE: series "ID": why".
     std::string problem;
@@ -95,7 +95,7 @@ private:
     TableOptions options_;
     Columns columns_;
     char delimiter_ = 0;
-    std::unordered_map<std::string, std::int64_t> lastRow_;   // series id -> index of its last row
+    std::unordered_map<std::string, std::int64_t> lastRow_;  // series id -> index of its last row
     bool anyDate_ = false;
     TimeUnit unit_ = TimeUnit::days;
     std::string problem_;

@@ -39,7 +39,8 @@ bool readZone(std::string_view text, std::size_t pos, TimeForm& form, std::strin
     const char sign = text[pos];
     auto hh = digits(text, pos + 1, 2);
     auto mm = digits(text, pos + 4, 2);
-    if ((sign != '+' && sign != '-') || !hh || !at(text, pos + 3, ':') || !mm || pos + 6 != text.size()) {
+    if ((sign != '+' && sign != '-') || !hh || !at(text, pos + 3, ':') || !mm ||
+        pos + 6 != text.size()) {
         problem = "the time zone must be Z, +hh:mm or -hh:mm";
         return false;
     }
@@ -52,8 +53,12 @@ bool readZone(std::string_view text, std::size_t pos, TimeForm& form, std::strin
 }
 
 constexpr std::array<std::pair<TimeUnit, std::string_view>, 6> unitNames = {{
-    {TimeUnit::automatic, "auto"}, {TimeUnit::seconds, "s"}, {TimeUnit::minutes, "min"},
-    {TimeUnit::hours, "h"}, {TimeUnit::days, "d"}, {TimeUnit::weeks, "w"},
+    {TimeUnit::automatic, "auto"},
+    {TimeUnit::seconds, "s"},
+    {TimeUnit::minutes, "min"},
+    {TimeUnit::hours, "h"},
+    {TimeUnit::days, "d"},
+    {TimeUnit::weeks, "w"},
 }};
 
 std::int64_t power10(int n) {
@@ -83,12 +88,12 @@ std::string_view timeUnitName(TimeUnit unit) {
 
 double unitSeconds(TimeUnit unit) {
     switch (unit) {
-        case TimeUnit::seconds: return 1;
-        case TimeUnit::minutes: return 60;
-        case TimeUnit::hours: return 3600;
-        case TimeUnit::days: return 86400;
-        case TimeUnit::weeks: return 604800;
-        case TimeUnit::automatic: break;
+    case TimeUnit::seconds: return 1;
+    case TimeUnit::minutes: return 60;
+    case TimeUnit::hours: return 3600;
+    case TimeUnit::days: return 86400;
+    case TimeUnit::weeks: return 604800;
+    case TimeUnit::automatic: break;
     }
     return 0;
 }
@@ -139,7 +144,8 @@ std::optional<DateTime> parseDateTime(std::string_view text, std::string& proble
                 std::int64_t fraction = 0;
                 int count = 0;
                 for (++pos; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, ++count)
-                    if (count < 6) fraction = fraction * 10 + (text[pos] - '0');
+                    if (count < 6)
+                        fraction = fraction * 10 + (text[pos] - '0');
                     else if (text[pos] != '0') {
                         problem = "fractions of a second finer than a microsecond are not supported";
                         return std::nullopt;
@@ -193,7 +199,8 @@ std::string formatDateTime(std::int64_t microseconds, const TimeForm& form) {
     // Seconds and fractions the form lacks are written when the moment has them.
     // At least the digits of the form, more where the moment has them.
     int fractionDigits = form.fractionDigits;
-    for (std::int64_t unit = 1'000'000 / power10(fractionDigits); fraction % unit != 0; unit /= 10) ++fractionDigits;
+    for (std::int64_t unit = 1'000'000 / power10(fractionDigits); fraction % unit != 0; unit /= 10)
+        ++fractionDigits;
     if (form.withSeconds || seconds % 60 != 0 || fraction != 0 || form.dateOnly) {
         out += ':';
         appendTwo(out, static_cast<int>(seconds % 60));
@@ -221,8 +228,8 @@ double toUnitTime(std::int64_t microseconds, std::int64_t origin, TimeUnit unit)
 }
 
 std::optional<std::int64_t> fromUnitTime(double time, std::int64_t origin, TimeUnit unit) {
-    constexpr std::int64_t first = -62135596800LL * microsPerSecond;          // 0001-01-01
-    constexpr std::int64_t end = 253402300800LL * microsPerSecond;            // 10000-01-01
+    constexpr std::int64_t first = -62135596800LL * microsPerSecond;  // 0001-01-01
+    constexpr std::int64_t end = 253402300800LL * microsPerSecond;    // 10000-01-01
     const double offset = std::round(time * unitSeconds(unit) * microsPerSecond);
     // Any moment of the years 1..9999 is within 4e17 of any other.
     if (!(std::fabs(offset) < 4e17)) return std::nullopt;
@@ -234,22 +241,20 @@ std::optional<std::int64_t> fromUnitTime(double time, std::int64_t origin, TimeU
 TimeUnit unitClosestToOne(double seconds) {
     TimeUnit best = TimeUnit::seconds;
     double bestDistance = INFINITY;
-    for (TimeUnit unit : {TimeUnit::seconds, TimeUnit::minutes, TimeUnit::hours, TimeUnit::days,
-                          TimeUnit::weeks}) {
+    for (TimeUnit unit :
+         {TimeUnit::seconds, TimeUnit::minutes, TimeUnit::hours, TimeUnit::days, TimeUnit::weeks}) {
         const double distance = std::fabs(std::log(seconds / unitSeconds(unit)));
         if (distance < bestDistance) bestDistance = distance, best = unit;
     }
     return best;
 }
 
-void SpacingTally::add(double seconds) {
-    ++counts[static_cast<int>(unitClosestToOne(seconds)) - 1];
-}
+void SpacingTally::add(double seconds) { ++counts[static_cast<int>(unitClosestToOne(seconds)) - 1]; }
 
 TimeUnit SpacingTally::medianUnit() const {
     std::int64_t total = 0;
     for (std::int64_t c : counts) total += c;
-    const std::int64_t lowerMedian = (total + 1) / 2;   // its rank, from 1
+    const std::int64_t lowerMedian = (total + 1) / 2;  // its rank, from 1
     std::int64_t seen = 0;
     for (int k = 0; k < 5; ++k)
         if ((seen += counts[k]) >= lowerMedian && seen > 0) return static_cast<TimeUnit>(k + 1);

@@ -20,13 +20,13 @@ double unitSeconds(TimeUnit unit);
 
 /// How a date-time was written, so that times go back to text alike.
 struct TimeForm {
-    bool dateOnly = false;       // 2026-03-01
-    bool withSeconds = true;     // hh:mm:ss rather than hh:mm
-    int fractionDigits = 0;      // 0..6
-    bool spaceSeparator = false; // a space instead of T
-    bool zoned = false;          // Z or an offset was given
-    int offsetMinutes = 0;       // written back in this offset (0 with Z)
-    bool zulu = false;           // Z rather than +00:00
+    bool dateOnly = false;        // 2026-03-01
+    bool withSeconds = true;      // hh:mm:ss rather than hh:mm
+    int fractionDigits = 0;       // 0..6
+    bool spaceSeparator = false;  // a space instead of T
+    bool zoned = false;           // Z or an offset was given
+    int offsetMinutes = 0;        // written back in this offset (0 with Z)
+    bool zulu = false;            // Z rather than +00:00
 };
 
 /// A parsed date-time: microseconds since 1970-01-01T00:00:00 UTC.

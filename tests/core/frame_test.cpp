@@ -40,7 +40,8 @@ TEST(command_frame, error_stops_with_its_message) {
         error(state, "Number of observations must be at least 2");
     });
     EXPECT_FALSE(done);
-    std::vector<std::string> expected = {"busy", "beep", "idle", "time: 0,50 s",
+    std::vector<std::string> expected = {
+        "busy", "beep", "idle", "time: 0,50 s",
         "stop:Number of observations must be at least 2. Process stopped."};
     EXPECT_EQ(host.events, expected);
     EXPECT_EQ(decimalSeparator, ',');
@@ -54,9 +55,21 @@ TEST(command_frame, faults_show_the_default_message) {
         return host.events.back();
     };
     const std::string expected = "stop:Unspecified error ocured. Process stopped.";
-    EXPECT_EQ(stopText([] { volatile double x = 1 / zero; (void)x; }), expected);
-    EXPECT_EQ(stopText([] { volatile double x = std::sqrt(-1 - zero); (void)x; }), expected);
-    EXPECT_EQ(stopText([] { volatile double x = 1e308 * (10 + zero); (void)x; }), expected);
+    EXPECT_EQ(stopText([] {
+                  volatile double x = 1 / zero;
+                  (void)x;
+              }),
+              expected);
+    EXPECT_EQ(stopText([] {
+                  volatile double x = std::sqrt(-1 - zero);
+                  (void)x;
+              }),
+              expected);
+    EXPECT_EQ(stopText([] {
+                  volatile double x = 1e308 * (10 + zero);
+                  (void)x;
+              }),
+              expected);
     EXPECT_EQ(stopText([] { throw std::out_of_range("index"); }), expected);
     EXPECT_EQ(stopText([] { require(false); }), expected);
     EXPECT_EQ(stopText([] { invariant(false); }), expected);
@@ -66,7 +79,10 @@ TEST(command_frame, faults_show_the_default_message) {
 TEST(command_frame, underflow_is_not_a_fault) {
     ComputationState state;
     RecordingHost host;
-    EXPECT_TRUE(runCommandFrame(state, host, [] { volatile double x = 1e-308 * (1e-100 + zero); (void)x; }));
+    EXPECT_TRUE(runCommandFrame(state, host, [] {
+        volatile double x = 1e-308 * (1e-100 + zero);
+        (void)x;
+    }));
     EXPECT_EQ(host.events.back(), "time: 0,00 s");
 }
 
@@ -79,7 +95,7 @@ TEST(fp_guard, try_fp_recovers_locally_and_keeps_outer_flags) {
     (void)outer;
     auto good = tryFp([] { return 2.0 + zero; });
     EXPECT_EQ(good, 2.0);
-    EXPECT_TRUE(fpFaultRaised());   // the outer fault survives
+    EXPECT_TRUE(fpFaultRaised());  // the outer fault survives
     clearFp();
 }
 
@@ -92,8 +108,7 @@ TEST(command_frame, a_broken_invariant_is_told_apart_from_a_check_the_data_fails
         invariant(false);
     } catch (const ComputationFault&) {
         ADD_FAILURE() << "a broken invariant passed for a data fault";
-    } catch (const InvariantBroken&) {
-    }
+    } catch (const InvariantBroken&) {}
 }
 
 TEST(fp_guard, try_fp_without_a_value_tells_whether_the_unit_ran_clean) {
@@ -101,18 +116,21 @@ TEST(fp_guard, try_fp_without_a_value_tells_whether_the_unit_ran_clean) {
     double kept = 0;
     EXPECT_FALSE(tryFp([&] { kept = 1 / zero; }));
     EXPECT_TRUE(tryFp([&] { kept = 2 + zero; }));
-    EXPECT_FALSE(tryFp([] { checkFp(); throw FloatingPointFault(); }));
+    EXPECT_FALSE(tryFp([] {
+        checkFp();
+        throw FloatingPointFault();
+    }));
     EXPECT_EQ(kept, 2.0);
     EXPECT_FALSE(fpFaultRaised());
 }
 
 TEST(fp_guard, a_scope_undone_keeps_the_flags_it_found_and_one_kept_keeps_its_own) {
     clearFp();
-    volatile double outer = 1 / zero;   // division by zero, before either scope
+    volatile double outer = 1 / zero;  // division by zero, before either scope
     (void)outer;
     {
         FpScope undo(FpScope::Start::asFound);
-        EXPECT_TRUE(std::fetestexcept(FE_DIVBYZERO));   // found, not cleared
+        EXPECT_TRUE(std::fetestexcept(FE_DIVBYZERO));  // found, not cleared
         volatile double x = std::sqrt(-1 - zero);
         (void)x;
     }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <random>
 #include <string>
 
@@ -13,15 +13,35 @@
 using namespace karvo;
 
 TEST(number_text, parses_the_series_grammar) {
-    struct Case { const char* text; char sep; std::optional<double> value; };
+    struct Case {
+        const char* text;
+        char sep;
+        std::optional<double> value;
+    };
     const Case cases[] = {
-        {"12.5", '.', 12.5}, {"-3", '.', -3.0}, {"+4.", '.', 4.0}, {".5", '.', 0.5},
-        {"1.5E3", '.', 1500.0}, {"2e-4", '.', 2e-4}, {"1,5", ',', 1.5}, {"7E+2", '.', 700.0},
-        {"1,5", '.', std::nullopt}, {"1.5", ',', std::nullopt}, {"inf", '.', std::nullopt},
-        {"nan", '.', std::nullopt}, {"0x1A", '.', std::nullopt}, {"1 000", '.', std::nullopt},
-        {"1,000.5", '.', std::nullopt}, {"", '.', std::nullopt}, {"-", '.', std::nullopt},
-        {"1e", '.', std::nullopt}, {"1e+", '.', std::nullopt}, {"e5", '.', std::nullopt},
-        {"1e309", '.', std::nullopt}, {"-1e309", '.', std::nullopt}, {" 1", '.', std::nullopt},
+        {"12.5", '.', 12.5},
+        {"-3", '.', -3.0},
+        {"+4.", '.', 4.0},
+        {".5", '.', 0.5},
+        {"1.5E3", '.', 1500.0},
+        {"2e-4", '.', 2e-4},
+        {"1,5", ',', 1.5},
+        {"7E+2", '.', 700.0},
+        {"1,5", '.', std::nullopt},
+        {"1.5", ',', std::nullopt},
+        {"inf", '.', std::nullopt},
+        {"nan", '.', std::nullopt},
+        {"0x1A", '.', std::nullopt},
+        {"1 000", '.', std::nullopt},
+        {"1,000.5", '.', std::nullopt},
+        {"", '.', std::nullopt},
+        {"-", '.', std::nullopt},
+        {"1e", '.', std::nullopt},
+        {"1e+", '.', std::nullopt},
+        {"e5", '.', std::nullopt},
+        {"1e309", '.', std::nullopt},
+        {"-1e309", '.', std::nullopt},
+        {" 1", '.', std::nullopt},
         {"1\t", '.', std::nullopt},
     };
     for (const Case& c : cases) {
@@ -81,7 +101,8 @@ std::string randomNumberText(std::mt19937_64& random) {
     auto digits = [&](int count) {
         std::string run;
         const bool zeros = pick(6) == 0;
-        for (int k = 0; k < count; ++k) run += zeros && k < count / 2 ? '0' : static_cast<char>('0' + pick(10));
+        for (int k = 0; k < count; ++k)
+            run += zeros && k < count / 2 ? '0' : static_cast<char>('0' + pick(10));
         return run;
     };
     auto length = [&] { return pick(4) == 0 ? pick(26) : pick(9); };
@@ -94,7 +115,9 @@ std::string randomNumberText(std::mt19937_64& random) {
         text += signs[pick(5)];
         text += digits(pick(8) == 0 ? pick(7) : pick(3));
     }
-    if (pick(20) == 0) text.insert(static_cast<std::size_t>(pick(static_cast<int>(text.size()) + 1)), 1, " \tx.,e-+"[pick(8)]);
+    if (pick(20) == 0)
+        text.insert(static_cast<std::size_t>(pick(static_cast<int>(text.size()) + 1)), 1,
+                    " \tx.,e-+"[pick(8)]);
     return text;
 }
 
@@ -103,11 +126,28 @@ std::string randomNumberText(std::mt19937_64& random) {
 TEST(number_text, reads_every_text_as_the_careful_reader_does) {
     // The edges of the quick way: 2^53 and one beyond, the last exact power
     // of ten and the first inexact one, 19 and 20 digits, negative zero.
-    const char* edges[] = {"9007199254740992", "9007199254740993", "-9007199254740993.0", "1e22",
-                           "1e23", "9007199254740993e-22", "1234567890123456789", "12345678901234567890",
-                           "0.0000000000000000000001", "-0", "-0,0", "4.9406564584124654e-324",
-                           "1.7976931348623157e308", "1.7976931348623159e308", "0e99999", "1e0022",
-                           "1e00022", ".", "-.e5", "1.692882", "50.932303", "8.589973e9"};
+    const char* edges[] = {"9007199254740992",
+                           "9007199254740993",
+                           "-9007199254740993.0",
+                           "1e22",
+                           "1e23",
+                           "9007199254740993e-22",
+                           "1234567890123456789",
+                           "12345678901234567890",
+                           "0.0000000000000000000001",
+                           "-0",
+                           "-0,0",
+                           "4.9406564584124654e-324",
+                           "1.7976931348623157e308",
+                           "1.7976931348623159e308",
+                           "0e99999",
+                           "1e0022",
+                           "1e00022",
+                           ".",
+                           "-.e5",
+                           "1.692882",
+                           "50.932303",
+                           "8.589973e9"};
     for (const char* text : edges)
         for (char separator : {'.', ','}) {
             SCOPED_TRACE(text);
@@ -148,13 +188,27 @@ TEST(number_text, edit_boxes_allow_blanks_and_des_accepts_either_separator) {
 }
 
 TEST(number_text, general_format) {
-    struct Case { double x; int digits; const char* text; };
+    struct Case {
+        double x;
+        int digits;
+        const char* text;
+    };
     const Case cases[] = {
-        {0, 6, "0"}, {1, 6, "1"}, {12.5, 6, "12.5"}, {-0.25, 6, "-0.25"},
-        {123456, 6, "123456"}, {1234567, 6, "1.23457E06"}, {999999.7, 6, "1E06"},
-        {0.0001, 6, "0.0001"}, {0.00001, 6, "1E-05"}, {1.5e-5, 6, "1.5E-05"},
-        {2.3e12, 6, "2.3E12"}, {1.0 / 3, 6, "0.333333"}, {2.0 / 3, 3, "0.667"},
-        {1e100, 14, "1E100"}, {123.456, 2, "1.2E02"},
+        {0, 6, "0"},
+        {1, 6, "1"},
+        {12.5, 6, "12.5"},
+        {-0.25, 6, "-0.25"},
+        {123456, 6, "123456"},
+        {1234567, 6, "1.23457E06"},
+        {999999.7, 6, "1E06"},
+        {0.0001, 6, "0.0001"},
+        {0.00001, 6, "1E-05"},
+        {1.5e-5, 6, "1.5E-05"},
+        {2.3e12, 6, "2.3E12"},
+        {1.0 / 3, 6, "0.333333"},
+        {2.0 / 3, 3, "0.667"},
+        {1e100, 14, "1E100"},
+        {123.456, 2, "1.2E02"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -168,14 +222,27 @@ TEST(number_text, general_format) {
 }
 
 TEST(number_text, fixed_formats) {
-    struct Case { double x; int decimals, digits; const char* text; };
+    struct Case {
+        double x;
+        int decimals, digits;
+        const char* text;
+    };
     const Case cases[] = {
-        {0.4, 6, 7, "0.400000"}, {0, 6, 7, "0.000000"}, {-0.0000001, 6, 7, "0.000000"},
-        {123.4567891, 6, 7, "123.456800"}, {0.1234567891, 6, 7, "0.123457"},
-        {0.9999996, 6, 7, "1.000000"}, {12345678, 6, 7, "1.234568E07"},
-        {0.05, 6, 7, "0.050000"}, {-2.5, 6, 7, "-2.500000"},
-        {12.3456, 4, 5, "12.3460"}, {99.994, 2, 3, "100.00"}, {95, 1, 3, "95.0"},
-        {2.5, 1, 3, "2.5"}, {1234, 2, 3, "1.23E03"}, {33.333333, 2, 3, "33.30"},
+        {0.4, 6, 7, "0.400000"},
+        {0, 6, 7, "0.000000"},
+        {-0.0000001, 6, 7, "0.000000"},
+        {123.4567891, 6, 7, "123.456800"},
+        {0.1234567891, 6, 7, "0.123457"},
+        {0.9999996, 6, 7, "1.000000"},
+        {12345678, 6, 7, "1.234568E07"},
+        {0.05, 6, 7, "0.050000"},
+        {-2.5, 6, 7, "-2.500000"},
+        {12.3456, 4, 5, "12.3460"},
+        {99.994, 2, 3, "100.00"},
+        {95, 1, 3, "95.0"},
+        {2.5, 1, 3, "2.5"},
+        {1234, 2, 3, "1.23E03"},
+        {33.333333, 2, 3, "33.30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

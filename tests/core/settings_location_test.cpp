@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "core/SettingsLocation.h"
 
@@ -78,8 +78,10 @@ TEST(user_config_directory, FollowsXdgConfigHomeWhenAbsolute) {
     ::setenv("XDG_CONFIG_HOME", "relative", 1);
     ::setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/root", 1);
     EXPECT_EQ(userConfigDirectory(), std::string(std::getenv("HOME")) + "/.config/KARVO");
-    if (saved) ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
+    if (saved)
+        ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

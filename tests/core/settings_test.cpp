@@ -48,13 +48,13 @@ TEST(settings, a_hand_written_file_is_read_as_written) {
         "initial_count=1.5\n[settings]\ndigits=x\nactual_color=65280\n"
         "[forecasts_parameters]\nconfidence_level=17\n");
     Settings s = readSettings(ini, "/p/");
-    EXPECT_EQ(s.controls.alfat, "0,3");       // through des
+    EXPECT_EQ(s.controls.alfat, "0,3");  // through des
     EXPECT_EQ(s.controls.method, 6);
-    EXPECT_TRUE(s.controls.optalfa);          // any non-zero number is true
-    EXPECT_EQ(s.controls.initcount, "1.5");   // not through des
-    EXPECT_EQ(s.controls.digits, 6);          // not a number: default
+    EXPECT_TRUE(s.controls.optalfa);         // any non-zero number is true
+    EXPECT_EQ(s.controls.initcount, "1.5");  // not through des
+    EXPECT_EQ(s.controls.digits, 6);         // not a number: default
     EXPECT_EQ(s.controls.plot.actualColor, 0x00FF00u);
-    EXPECT_EQ(s.controls.percents, 4);        // outside the list: default
+    EXPECT_EQ(s.controls.percents, 4);  // outside the list: default
 }
 
 namespace {
@@ -73,14 +73,17 @@ std::string utf16Bytes(std::u16string_view text, bool bigEndian, bool mark) {
 }  // namespace
 
 TEST(settings, a_file_as_editors_save_it_is_read) {
-    const std::string text = "[method_specification]\nmethod=4\n[data_font]\nname=\xC3\x9C \xF0\x9D\x84\x9E\n";
-    const std::u16string wide = u"[method_specification]\r\nmethod=4\r\n[data_font]\r\nname=\u00DC \U0001D11E\r\n";
+    const std::string text =
+        "[method_specification]\nmethod=4\n[data_font]\nname=\xC3\x9C \xF0\x9D\x84\x9E\n";
+    const std::u16string wide =
+        u"[method_specification]\r\nmethod=4\r\n[data_font]\r\nname=\u00DC \U0001D11E\r\n";
     std::string crOnly = text;
     for (char& c : crOnly)
         if (c == '\n') c = '\r';
     const std::string files[] = {
-        "\xEF\xBB\xBF" + text,  crOnly,
-        utf16Bytes(wide, false, true), utf16Bytes(wide, true, true), utf16Bytes(wide, false, false),
+        "\xEF\xBB\xBF" + text,          crOnly,
+        utf16Bytes(wide, false, true),  utf16Bytes(wide, true, true),
+        utf16Bytes(wide, false, false),
     };
     for (const std::string& bytes : files) {
         const Settings s = readSettings(IniFile::parse(bytes), "/x/");
@@ -92,7 +95,7 @@ TEST(settings, a_file_as_editors_save_it_is_read) {
 TEST(settings, round_trip_through_a_file_keeps_every_value) {
     Settings s;
     s.controls.method = 4;
-    s.controls.alfat = "abc";     // invalid texts are stored and shown again
+    s.controls.alfat = "abc";  // invalid texts are stored and shown again
     s.controls.UseHarm = true;
     s.controls.HarmNum = 3;
     s.controls.digits = 9;
@@ -123,7 +126,7 @@ TEST(settings, round_trip_through_a_file_keeps_every_value) {
     std::ifstream in(path);
     std::string first;
     std::getline(in, first);
-    EXPECT_EQ(first, "[main_window]");   // the closing order: maximized first
+    EXPECT_EQ(first, "[main_window]");  // the closing order: maximized first
     std::filesystem::remove_all(dir);
 }
 

@@ -50,7 +50,8 @@ struct Arrays {
 };
 
 inline Arrays arraysOf(const ComputationState& state) {
-    return {{state.times.begin() + 1, state.times.end()}, {state.values.begin() + 1, state.values.end()}};
+    return {{state.times.begin() + 1, state.times.end()},
+            {state.values.begin() + 1, state.values.end()}};
 }
 
 }  // namespace karvo::test

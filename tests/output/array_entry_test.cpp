@@ -69,13 +69,17 @@ TEST(array_entry, stops_with_the_messages_of_the_text_path) {
         std::vector<double> times, values;
         int transformation;
         std::string message;
-        std::string plain;   // the order message box, when one comes
+        std::string plain;  // the order message box, when one comes
     };
     const Stop stops[] = {
         {{1}, {5}, 0, "Number of observations must be at least 2", ""},
         {{1, 4, 4}, {5, 6, 7}, 0, "Times must form an increasing sequence", "4  4"},
         {{1, 2.5, 2}, {5, 6, 7}, 0, "Times must form an increasing sequence", "2  2.5"},
-        {{1, 2, 3}, {5, 0, 7}, 1, "Observations must be positive when using this type of transformation", ""},
+        {{1, 2, 3},
+         {5, 0, 7},
+         1,
+         "Observations must be positive when using this type of transformation",
+         ""},
         {{1, 2, 3}, {5, nan, 7}, 0, "\"nan\" is not a valid observation value", ""},
         {{1, inf, 3}, {5, 6, 7}, 0, "\"inf\" is not a valid time value", ""},
         {{1, 2, 3}, {5, 6}, 0, "Times and values must have the same length", ""},

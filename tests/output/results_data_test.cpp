@@ -46,12 +46,14 @@ std::vector<std::vector<double>> reportTable(const ReportDocument& doc, const st
     bool inside = false;
     for (const auto& p : doc.paragraphs) {
         const std::string text = p.text();
-        if (text.rfind(heading, 0) == 0) inside = true;
+        if (text.rfind(heading, 0) == 0)
+            inside = true;
         else if (inside && !text.empty() && text[0] != '\t') {
             std::vector<double> row;
             for (const std::string& f : fields(text)) row.push_back(number(f));
             rows.push_back(row);
-        } else if (inside && text.empty() && !rows.empty()) break;
+        } else if (inside && text.empty() && !rows.empty())
+            break;
     }
     return rows;
 }
@@ -64,7 +66,7 @@ void expectNear(double expected, double actual, double relative) {
 
 TEST(results_data, quantiles_are_computed_for_any_level) {
     const std::pair<double, double> cases[] = {
-        {50, 0.6744897501960817}, {80, 1.2815515655446004}, {95, 1.959963984540054},
+        {50, 0.6744897501960817}, {80, 1.2815515655446004},   {95, 1.959963984540054},
         {99, 2.5758293035489008}, {99.9, 3.2905267314919108}, {62.5, 0.887146559018876},
     };
     for (auto [level, z] : cases) EXPECT_NEAR(output::levelQuantile(level), z, 1e-15 * z) << level;
@@ -76,9 +78,10 @@ TEST(results_data, quantiles_are_computed_for_any_level) {
 }
 
 TEST(results_data, rows_and_figures_are_the_reports) {
-    for (const auto& [file, controls] : {std::pair{"sensor_irregular.txt", controlsFor(0, true)},
-                                         std::pair{"monthly_sales.txt", controlsFor(6, true, true, true)},
-                                         std::pair{"lab_marker.txt", controlsFor(7, true)}}) {
+    for (const auto& [file, controls] :
+         {std::pair{"sensor_irregular.txt", controlsFor(0, true)},
+          std::pair{"monthly_sales.txt", controlsFor(6, true, true, true)},
+          std::pair{"lab_marker.txt", controlsFor(7, true)}}) {
         SCOPED_TRACE(file);
         Computation computation;
         prepare(computation, controls);
@@ -99,8 +102,10 @@ TEST(results_data, rows_and_figures_are_the_reports) {
         ASSERT_TRUE(p.mape);
         expectNear(reportFigure(report, "Mean absolute percentage error (MAPE)"), *p.mape, 1e-4);
         expectNear(reportFigure(report, "R-Squared against random walk model"), p.r2RandomWalk, 1e-6);
-        expectNear(reportFigure(report, "Mean square normalized forecasting error"), p.meanSqNormError, 1e-13);
-        expectNear(reportFigure(report, "Autocorrelation of normalized forecasting errors"), p.autocorrelation, 1e-6);
+        expectNear(reportFigure(report, "Mean square normalized forecasting error"), p.meanSqNormError,
+                   1e-13);
+        expectNear(reportFigure(report, "Autocorrelation of normalized forecasting errors"),
+                   p.autocorrelation, 1e-6);
         ASSERT_TRUE(p.skewnessP);
         expectNear(reportFigure(report, "Skewness normality test p-value"), *p.skewnessP, 1e-6);
         EXPECT_EQ(p.intervalLevel, 95);
@@ -122,7 +127,7 @@ TEST(results_data, rows_and_figures_are_the_reports) {
         }
 
         const auto future = reportTable(report, "Future forecasts");
-        ASSERT_EQ(future.size(), 4u);   // horizon 6, step 1.5
+        ASSERT_EQ(future.size(), 4u);  // horizon 6, step 1.5
         ASSERT_EQ(data.forecasts.size(), future.size());
         for (std::size_t k = 0; k < future.size(); ++k) {
             const output::ForecastRow& row = data.forecasts[k];
@@ -166,8 +171,9 @@ TEST(results_data, a_stop_gives_the_message_as_status) {
     struct Case {
         std::string series, horizon, message;
     };
-    for (const Case& c : {Case{"1\t5\n1\t6\n", "10", "Times must form an increasing sequence"},
-                          Case{"5\n6\n6\n7\n8\n7\n", "2000000", "Forecasting horizon gives more than 1000000 rows"}}) {
+    for (const Case& c :
+         {Case{"1\t5\n1\t6\n", "10", "Times must form an increasing sequence"},
+          Case{"5\n6\n6\n7\n8\n7\n", "2000000", "Forecasting horizon gives more than 1000000 rows"}}) {
         Controls controls = controlsFor(0);
         controls.horizt = c.horizon;
         controls.initcount = "2";
@@ -195,5 +201,6 @@ TEST(results_data, without_the_report_the_state_is_the_same) {
     EXPECT_TRUE(without.results.paragraphs.empty());
     EXPECT_EQ(withReport.state.normErrors, without.state.normErrors);
     EXPECT_EQ(withReport.state.mae, without.state.mae);
-    EXPECT_EQ(withReport.data.forecasts.at(0).bands.at(0).lo, without.data.forecasts.at(0).bands.at(0).lo);
+    EXPECT_EQ(withReport.data.forecasts.at(0).bands.at(0).lo,
+              without.data.forecasts.at(0).bands.at(0).lo);
 }

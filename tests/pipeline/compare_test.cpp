@@ -59,7 +59,8 @@ TEST(compare_methods, each_row_equals_a_plain_run_of_that_method) {
         native.searchThreads = 1;
         const Controls c = comparisonControls(controls, item);
         native.state.methodCode = methodCodeOfItem[static_cast<std::size_t>(item)];
-        ASSERT_TRUE(native.Execute(c, s.times, s.values, host, nullptr)) << item << native.state.errorText;
+        ASSERT_TRUE(native.Execute(c, s.times, s.values, host, nullptr))
+            << item << native.state.errorText;
         const MethodComparison& row = rowOf(comparison, item);
         ASSERT_TRUE(row.ok) << row.message;
         EXPECT_EQ(row.params.mse, native.state.mse) << item;
@@ -79,7 +80,7 @@ TEST(compare_methods, lists_methods_that_stop_with_their_message) {
     Series s = irregularTrend(12);
     Controls controls = baseControls();
     controls.initcount = "2";
-    controls.periodt = "100";   // not a period of seasonal indices
+    controls.periodt = "100";  // not a period of seasonal indices
     const Comparison comparison = compareMethods(controls, s.times, s.values, {});
     EXPECT_FALSE(rowOf(comparison, 7).ok);
     EXPECT_EQ(rowOf(comparison, 7).message, "Must use at least 3 observations for inicialization");
@@ -87,7 +88,9 @@ TEST(compare_methods, lists_methods_that_stop_with_their_message) {
               "Period length must be an integer number from [2, 99] when using seasonal indeces");
     EXPECT_TRUE(rowOf(comparison, 4).ok);
     const std::string table = comparisonTable(comparison, '.');
-    EXPECT_NE(table.find("Triple exponential smoothing: stopped: Must use at least 3"), std::string::npos) << table;
+    EXPECT_NE(table.find("Triple exponential smoothing: stopped: Must use at least 3"),
+              std::string::npos)
+        << table;
     EXPECT_NE(comparison.best, 7);
 }
 
@@ -124,8 +127,8 @@ TEST(backtest, trend_methods_beat_level_only_methods_by_a_wide_margin) {
         EXPECT_TRUE(row.backtest) << item << " " << row.message << row.backtestMessage;
         return row.backtest ? row.backtest->overall.rmse : 0;
     };
-    EXPECT_GT(rmse(0), 4 * rmse(4));   // simple smoothing against Holt
-    EXPECT_GT(rmse(1), 4 * rmse(4));   // ARIMA(0, 1, 1) against Holt
+    EXPECT_GT(rmse(0), 4 * rmse(4));  // simple smoothing against Holt
+    EXPECT_GT(rmse(1), 4 * rmse(4));  // ARIMA(0, 1, 1) against Holt
     ASSERT_GE(comparison.best, 0) << comparisonTable(comparison, '.');
     EXPECT_NE(comparison.best, 0);
     EXPECT_NE(comparison.best, 1);
@@ -158,11 +161,12 @@ TEST(backtest, equals_a_direct_loop_over_origins) {
             }
             Computation fit;
             PipelineHost host;
-            fit.state.methodCode = 2;   // Holt
+            fit.state.methodCode = 2;  // Holt
             ASSERT_TRUE(fit.Execute(c, t, y, host, nullptr)) << refit << k << fit.state.errorText;
             bool any = false;
             for (std::size_t j = t.size(); j < s.times.size() && s.times[j] <= origin + 4; ++j) {
-                const double e = s.values[j] - forecast(fit.state, c, fit.state.obsCount, s.times[j] - t.back());
+                const double e =
+                    s.values[j] - forecast(fit.state, c, fit.state.obsCount, s.times[j] - t.back());
                 absSum += std::fabs(e);
                 sqSum += e * e;
                 ++count;
@@ -195,8 +199,8 @@ TEST(backtest, plan_text) {
         double step;
     };
     const Case cases[] = {
-        {"10", true, 10, 3, 0},     {"2.5,4", true, 2.5, 4, 0}, {"7,2,1.5", true, 7, 2, 1.5},
-        {"0", false, 0, 0, 0},      {"x", false, 0, 0, 0},      {"5,0", false, 0, 0, 0},
+        {"10", true, 10, 3, 0},     {"2.5,4", true, 2.5, 4, 0},  {"7,2,1.5", true, 7, 2, 1.5},
+        {"0", false, 0, 0, 0},      {"x", false, 0, 0, 0},       {"5,0", false, 0, 0, 0},
         {"5,2,-1", false, 0, 0, 0}, {"5,2,1,1", false, 0, 0, 0}, {"5,2.5", false, 0, 0, 0},
     };
     for (const Case& c : cases) {

@@ -31,10 +31,10 @@ namespace fs = std::filesystem;
 namespace {
 
 struct GoldenCase {
-    std::string series;                  // file name in data/ without ".txt"
+    std::string series;  // file name in data/ without ".txt"
     std::string name;
-    std::vector<std::string> settings;   // SECTION.KEY=VALUE, as karvo-batch --set takes them
-    bool testSeries = false;             // the series is in tests/data/series/ instead
+    std::vector<std::string> settings;  // SECTION.KEY=VALUE, as karvo-batch --set takes them
+    bool testSeries = false;            // the series is in tests/data/series/ instead
 };
 
 std::vector<GoldenCase> goldenCases() {
@@ -45,8 +45,10 @@ std::vector<GoldenCase> goldenCases() {
         for (int item = 0; item <= 8; ++item) {
             const std::string method = m + "method=" + std::to_string(item);
             cases.push_back({s, "method" + std::to_string(item) + "_fixed", {method}});
-            cases.push_back({s, "method" + std::to_string(item) + "_alpha", {method, m + "optim_alpha=1"}});
-            cases.push_back({s, "method" + std::to_string(item) + "_all",
+            cases.push_back(
+                {s, "method" + std::to_string(item) + "_alpha", {method, m + "optim_alpha=1"}});
+            cases.push_back({s,
+                             "method" + std::to_string(item) + "_all",
                              {method, m + "optim_alpha=1", m + "optim_gamma=1", m + "optim_damp=1",
                               m + "optim_delta=1"}});
         }
@@ -59,22 +61,31 @@ std::vector<GoldenCase> goldenCases() {
     };
     for (int criterion = 1; criterion <= 3; ++criterion) {
         const std::string c = m + "criterion=" + std::to_string(criterion);
-        cases.push_back({"sensor_irregular", "ses_alpha_criterion" + std::to_string(criterion),
+        cases.push_back({"sensor_irregular",
+                         "ses_alpha_criterion" + std::to_string(criterion),
                          {m + "optim_alpha=1", c}});
-        cases.push_back({"sensor_irregular", "holt_all_criterion" + std::to_string(criterion),
-                         {m + "method=4", m + "optim_alpha=1", m + "optim_gamma=1", m + "optim_damp=1", c}});
-        cases.push_back({"monthly_sales", "hw_all_criterion" + std::to_string(criterion), with(hwAll, {c})});
+        cases.push_back(
+            {"sensor_irregular",
+             "holt_all_criterion" + std::to_string(criterion),
+             {m + "method=4", m + "optim_alpha=1", m + "optim_gamma=1", m + "optim_damp=1", c}});
+        cases.push_back(
+            {"monthly_sales", "hw_all_criterion" + std::to_string(criterion), with(hwAll, {c})});
     }
-    cases.push_back({"monthly_sales", "hw_harmonics_all", with(hwAll, {m + "use_harmonics=1", m + "num_harmonics=2"})});
-    cases.push_back({"monthly_sales", "hw_multiplicative_all", with(hwAll, {m + "use_multipl_seasonality=1"})});
+    cases.push_back({"monthly_sales", "hw_harmonics_all",
+                     with(hwAll, {m + "use_harmonics=1", m + "num_harmonics=2"})});
+    cases.push_back(
+        {"monthly_sales", "hw_multiplicative_all", with(hwAll, {m + "use_multipl_seasonality=1"})});
     cases.push_back({"monthly_sales", "hw_init12_all",
                      with(hwAll, {m + "use_all_for_initialization=0", m + "initial_count=12"})});
-    cases.push_back({"sensor_irregular", "hw_harmonics_all",
-                     with(hwAll, {m + "use_harmonics=1", m + "num_harmonics=3", m + "period_length=9,5"})});
+    cases.push_back(
+        {"sensor_irregular", "hw_harmonics_all",
+         with(hwAll, {m + "use_harmonics=1", m + "num_harmonics=3", m + "period_length=9,5"})});
     for (int transformation = 1; transformation <= 2; ++transformation)
-        cases.push_back({"monthly_sales", "ses_alpha_transformation" + std::to_string(transformation),
+        cases.push_back({"monthly_sales",
+                         "ses_alpha_transformation" + std::to_string(transformation),
                          {m + "optim_alpha=1", m + "transformation=" + std::to_string(transformation)}});
-    cases.push_back({"lab_marker", "ses_init5_alpha",
+    cases.push_back({"lab_marker",
+                     "ses_init5_alpha",
                      {m + "optim_alpha=1", m + "use_all_for_initialization=0", m + "initial_count=5"}});
     // Searches of several constants that take hundreds of sweeps.
     cases.push_back({"holt_winters_eight_irregular", "hw_all_criterion3",
@@ -104,7 +115,8 @@ std::string readFile(const fs::path& path) {
 std::string reportOf(const GoldenCase& c) {
     decimalSeparator = '.';
     IniFile ini;
-    for (const std::string& assignment : c.settings) EXPECT_TRUE(applyOverride(ini, assignment)) << assignment;
+    for (const std::string& assignment : c.settings)
+        EXPECT_TRUE(applyOverride(ini, assignment)) << assignment;
     EXPECT_TRUE(applyOverride(ini, "settings.write_history=1"));
     EXPECT_TRUE(applyOverride(ini, "settings.digits=14"));
     Settings settings = readSettings(ini, "/nonexistent-karvo-dir/");
@@ -114,7 +126,8 @@ std::string reportOf(const GoldenCase& c) {
     Computation computation;
     prepareComputation(computation, controls);
     FixedClockHost host;
-    const fs::path folder = c.testSeries ? fs::path(KARVO_TEST_DATA) / "series" : fs::path(KARVO_SOURCE_DIR) / "data";
+    const fs::path folder =
+        c.testSeries ? fs::path(KARVO_TEST_DATA) / "series" : fs::path(KARVO_SOURCE_DIR) / "data";
     const std::string data = readFile(folder / (c.series + ".txt"));
     const bool completed = computation.Execute(controls, data, host, nullptr);
     std::string text;
@@ -135,7 +148,8 @@ std::vector<Token> tokens(const std::string& text) {
     auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
     while (i < text.size()) {
         std::size_t j = i;
-        if ((text[j] == '-' || text[j] == '+') && (digit(j + 1) || (text[j + 1] == '.' && digit(j + 2)))) ++j;
+        if ((text[j] == '-' || text[j] == '+') && (digit(j + 1) || (text[j + 1] == '.' && digit(j + 2))))
+            ++j;
         if (digit(j) || (text[j] == '.' && digit(j + 1))) {
             while (digit(j)) ++j;
             if (j < text.size() && text[j] == '.') ++j;
@@ -150,7 +164,8 @@ std::vector<Token> tokens(const std::string& text) {
             }
             out.push_back({true, text.substr(i, j - i)});
         } else {
-            while (j < text.size() && !digit(j) && text[j] != '-' && text[j] != '+' && text[j] != '.') ++j;
+            while (j < text.size() && !digit(j) && text[j] != '-' && text[j] != '+' && text[j] != '.')
+                ++j;
             if (j == i) ++j;
             if (!out.empty() && !out.back().number)
                 out.back().text += text.substr(i, j - i);
@@ -178,7 +193,8 @@ std::string difference(const std::string& expected, const std::string& actual) {
                           (e[k].number ? sameNumber(e[k].text, a[k].text) : e[k].text == a[k].text);
         if (!same) {
             const std::size_t line = std::count(expected.begin(), expected.begin() + offset, '\n') + 1;
-            return "line " + std::to_string(line) + ": expected \"" + e[k].text + "\", got \"" + a[k].text + "\"";
+            return "line " + std::to_string(line) + ": expected \"" + e[k].text + "\", got \"" +
+                   a[k].text + "\"";
         }
         offset += e[k].text.size();
     }

@@ -44,7 +44,8 @@ TEST(report_likelihood, equals_the_likelihood_of_the_state_for_every_method) {
             PipelineHost host;
             computation.searchThreads = 1;
             computation.state.methodCode = methodCodeOfItem[item];
-            ASSERT_TRUE(computation.Execute(controls, times, values, host, nullptr)) << computation.state.errorText;
+            ASSERT_TRUE(computation.Execute(controls, times, values, host, nullptr))
+                << computation.state.errorText;
             ComputationState& state = computation.state;
             clearFp();
             const OneStepForecasts forecasts = oneStepForecasts(state, controls);

@@ -53,7 +53,7 @@ TEST(long_table, splits_series_in_any_row_order_and_leaves_missing_values_out) {
     EXPECT_EQ(a.missing, 1);
     EXPECT_FALSE(a.axis);
     const TableSeries& b = r.series.at("b");
-    EXPECT_EQ(r.unit, TimeUnit::hours);   // spacings 2 h and 22 h
+    EXPECT_EQ(r.unit, TimeUnit::hours);  // spacings 2 h and 22 h
     ASSERT_TRUE(b.axis);
     EXPECT_EQ(b.times, (std::vector<double>{0, 2, 24}));
     EXPECT_EQ(b.values, (std::vector<double>{5, 7, 0.9}));
@@ -78,7 +78,8 @@ TEST(long_table, a_bad_series_stops_alone_with_file_line_and_series) {
         "ctl,1,x\0\x1b[2J\x7f\n"s);
     ASSERT_TRUE(r.ok) << r.problem;
     // Control bytes are escaped, never sent to the terminal.
-    EXPECT_EQ(r.series.at("ctl").problem, "t.csv:12: series \"ctl\": \"x\\x00\\x1b[2J\\x7f\" is not a valid value");
+    EXPECT_EQ(r.series.at("ctl").problem,
+              "t.csv:12: series \"ctl\": \"x\\x00\\x1b[2J\\x7f\" is not a valid value");
     EXPECT_EQ(r.series.at("dup").problem, "t.csv:7: series \"dup\": the time \"1\" is also on line 3");
     EXPECT_EQ(r.series.at("bad").problem, "t.csv:8: series \"bad\": \"1.5.1\" is not a valid value");
     EXPECT_EQ(r.series.at("mix").problem,
@@ -149,11 +150,13 @@ TEST(long_table, the_unit_is_chosen_once_for_the_table) {
 #include "table/EditorText.h"
 
 TEST(long_table, a_series_goes_to_the_editor_format_with_its_origin) {
-    const Read r = readTable("unique_id,ds,y\ns,2026-03-01T10:00:00+02:00,1.5\ns,2026-03-01T10:00:30+02:00,0.1\n",
-                             TableOptions{0, "unique_id", "ds", "y", false, TimeUnit::seconds, false});
+    const Read r =
+        readTable("unique_id,ds,y\ns,2026-03-01T10:00:00+02:00,1.5\ns,2026-03-01T10:00:30+02:00,0.1\n",
+                  TableOptions{0, "unique_id", "ds", "y", false, TimeUnit::seconds, false});
     ASSERT_TRUE(r.ok) << r.problem;
     EXPECT_EQ(editorText(r.series.at("s"), "t.csv", ','),
-              "/ Imported from t.csv, series \"s\": times in s from 2026-03-01T10:00:00+02:00\n0\t1,5\n30\t0,1\n");
+              "/ Imported from t.csv, series \"s\": times in s from "
+              "2026-03-01T10:00:00+02:00\n0\t1,5\n30\t0,1\n");
 }
 
 TEST(long_table, a_first_id_that_is_empty_is_a_series_like_any) {
