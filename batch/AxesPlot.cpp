@@ -19,8 +19,8 @@ void ensureFonts() {
     static QGuiApplication application(argc, argv);
 }
 
-std::optional<QImage> plotWithAxes(Computation& computation, const Controls& controls, int width, int height,
-                                   const std::string& title, std::string& problem,
+std::optional<QImage> plotWithAxes(Computation& computation, const Controls& controls, int width,
+                                   int height, const std::string& title, std::string& problem,
                                    const std::function<std::string(double)>& timeLabel) {
     ensureFonts();
     const AxesInsets insets = axesInsets(width, height);

@@ -14,8 +14,8 @@ namespace karvo::batch {
 
 /// Nothing with `problem` set when the plot stops. `timeLabel` writes the
 /// times of the horizontal axis (numbers when empty).
-std::optional<QImage> plotWithAxes(Computation& computation, const Controls& controls, int width, int height,
-                                   const std::string& title, std::string& problem,
+std::optional<QImage> plotWithAxes(Computation& computation, const Controls& controls, int width,
+                                   int height, const std::string& title, std::string& problem,
                                    const std::function<std::string(double)>& timeLabel = {});
 
 /// Text needs the fonts of a QGuiApplication: made once, on the offscreen

@@ -74,8 +74,9 @@ public:
         return positional ? option->get_name(true) : CLI::Formatter::make_option_name(option, false);
     }
     std::string make_option_opts(const CLI::Option* option) const override {
-        return option->get_type_name().empty() || option->get_positional() ? std::string{}
-                                                                            : " " + option->get_type_name();
+        return option->get_type_name().empty() || option->get_positional()
+                   ? std::string{}
+                   : " " + option->get_type_name();
     }
 };
 
@@ -97,7 +98,7 @@ std::size_t editDistance(const std::string& a, const std::string& b) {
 std::string unknownOption(const CLI::App& parser, const std::string& given) {
     const std::string name = given.substr(0, given.find('='));
     std::string best;
-    std::size_t bestDistance = 3;   // further than two edits is no longer a typing slip
+    std::size_t bestDistance = 3;  // further than two edits is no longer a typing slip
     for (const CLI::Option* option : parser.get_options())
         for (const std::string& known : option->get_lnames()) {
             const std::size_t distance = editDistance(name, "--" + known);
@@ -108,8 +109,8 @@ std::string unknownOption(const CLI::App& parser, const std::string& given) {
 
 void describe(CLI::App& parser, BatchOptions& options) {
     parser.formatter(std::make_shared<HelpFormat>());
-    parser.set_help_flag();   // --help is seen before parsing, see parseArguments
-    parser.allow_extras();    // unknown options are named by us, with a suggestion
+    parser.set_help_flag();  // --help is seen before parsing, see parseArguments
+    parser.allow_extras();   // unknown options are named by us, with a suggestion
     parser.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     for (const OptionGroup& group : optionGroups) group.add(parser, group.title, options);
     parser.footer(footer());
@@ -128,7 +129,8 @@ bool asked(const std::vector<std::string>& arguments, std::initializer_list<cons
 
 CLI::Option* inOrder(CLI::Option* option) { return option->trigger_on_parse(); }
 
-std::optional<BatchOptions> parseArguments(const std::vector<std::string>& arguments, std::string& problem) {
+std::optional<BatchOptions> parseArguments(const std::vector<std::string>& arguments,
+                                           std::string& problem) {
     BatchOptions options;
     if (asked(arguments, {"--help", "-h"})) {
         options.help = true;

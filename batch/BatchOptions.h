@@ -12,7 +12,7 @@ namespace karvo::batch {
 
 namespace exit_code {
 inline constexpr int ok = 0;
-inline constexpr int stopped = 1;   // the computation stopped, or a file could not be read or written
+inline constexpr int stopped = 1;  // the computation stopped, or a file could not be read or written
 inline constexpr int usage = 2;
 }  // namespace exit_code
 
@@ -21,19 +21,19 @@ struct BatchOptions {
     /// SECTION.KEY=VALUE, applied in order: every --set and every option that
     /// stands for settings keys (--method, --alpha, ...), as they were given.
     std::vector<std::string> overrides;
-    std::optional<std::string> reportFile;    // standard output when absent
-    std::string dataFile;                     // "-" is standard input
-    std::vector<std::string> dataFiles;       // every data file given (several with --report-dir)
-    std::optional<std::string> reportDir;     // one report per data file in this folder
-    bool rtf = false;                         // --report-dir writes rich text
-    int jobs = 0;                             // series computed at once (0: every core)
-    bool timing = false;                      // --timing: the time of "Run Computation" on stderr
+    std::optional<std::string> reportFile;  // standard output when absent
+    std::string dataFile;                   // "-" is standard input
+    std::vector<std::string> dataFiles;     // every data file given (several with --report-dir)
+    std::optional<std::string> reportDir;   // one report per data file in this folder
+    bool rtf = false;                       // --report-dir writes rich text
+    int jobs = 0;                           // series computed at once (0: every core)
+    bool timing = false;                    // --timing: the time of "Run Computation" on stderr
     std::optional<std::string> plotFile;
     std::optional<std::pair<int, int>> plotSize;
     int jpegQuality = 100;
-    bool plotAxes = false;                    // --plot-axes
-    TableRunOptions tableRun;                 // --table and the results as data
-    CompareRunOptions compareRun;             // --compare, --select, --backtest
+    bool plotAxes = false;         // --plot-axes
+    TableRunOptions tableRun;      // --table and the results as data
+    CompareRunOptions compareRun;  // --compare, --select, --backtest
     bool outputFormatGiven = false;
     bool help = false;
     bool version = false;

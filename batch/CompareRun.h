@@ -17,8 +17,8 @@ namespace karvo::batch {
 struct CompareRunOptions {
     bool compare = false;
     std::optional<SelectBy> select;
-    std::optional<BacktestPlan> backtest;   // with refit as --no-refit leaves it
-    std::optional<output::Format> data;     // --compare as CSV or JSON
+    std::optional<BacktestPlan> backtest;  // with refit as --no-refit leaves it
+    std::optional<output::Format> data;    // --compare as CSV or JSON
 
     bool any() const { return compare || select || backtest; }
 };

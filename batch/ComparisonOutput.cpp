@@ -72,17 +72,21 @@ std::string comparisonData(const Comparison& comparison, output::Format format) 
         std::string text;
         if (rows.empty()) return text;
         bool first = true;
-        for (const auto& [key, cell] : rows.front().items()) text += (first ? "" : ",") + key, first = false;
+        for (const auto& [key, cell] : rows.front().items())
+            text += (first ? "" : ",") + key, first = false;
         text += "\n";
         for (const Json& row : rows) {
             first = true;
-            for (const auto& [key, cell] : row.items()) text += (first ? "" : ",") + csvCell(cell), first = false;
+            for (const auto& [key, cell] : row.items())
+                text += (first ? "" : ",") + csvCell(cell), first = false;
             text += "\n";
         }
         return text;
     }
     Json document;
-    document["select_by"] = comparison.by == SelectBy::bic ? "bic" : comparison.by == SelectBy::backtest ? "backtest" : "aicc";
+    document["select_by"] = comparison.by == SelectBy::bic        ? "bic"
+                            : comparison.by == SelectBy::backtest ? "backtest"
+                                                                  : "aicc";
     document["cancelled"] = comparison.cancelled;
     Json methods = Json::array();
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -91,7 +95,9 @@ std::string comparisonData(const Comparison& comparison, output::Format format) 
         if (r.backtest) {
             Json buckets = Json::array();
             for (const LeadBucket& b : r.backtest->buckets)
-                buckets.push_back({{"lead_from", b.from}, {"lead_to", b.to}, {"count", b.errors.count},
+                buckets.push_back({{"lead_from", b.from},
+                                   {"lead_to", b.to},
+                                   {"count", b.errors.count},
                                    {"mae", b.errors.count ? Json(b.errors.mae) : Json(nullptr)},
                                    {"rmse", b.errors.count ? Json(b.errors.rmse) : Json(nullptr)},
                                    {"mape", value(b.errors.mape)}});

@@ -60,7 +60,8 @@ template <std::size_t N>
 int indexOf(const Names<N>& names, const std::string& typed, const char* option) {
     for (std::size_t index = 0; index < N; ++index)
         if (sameName(typed, names[index])) return static_cast<int>(index);
-    throw UsageProblem(std::string(option) + ": no such name \"" + typed + "\"; the names are " + namesList(names));
+    throw UsageProblem(std::string(option) + ": no such name \"" + typed + "\"; the names are " +
+                       namesList(names));
 }
 
 void wantNumber(const std::string& text, const std::string& option) {
@@ -70,9 +71,11 @@ void wantNumber(const std::string& text, const std::string& option) {
 
 /// Adds an option with a value whose callback queues assignments.
 template <typename Queue>
-CLI::Option* addQueued(CLI::App& parser, const std::string& title, const std::string& name, const char* valueName,
-                       const std::string& help, Queue queue) {
-    return inOrder(parser.add_option_function<std::string>(name, queue, help))->type_name(valueName)->group(title);
+CLI::Option* addQueued(CLI::App& parser, const std::string& title, const std::string& name,
+                       const char* valueName, const std::string& help, Queue queue) {
+    return inOrder(parser.add_option_function<std::string>(name, queue, help))
+        ->type_name(valueName)
+        ->group(title);
 }
 
 }  // namespace
@@ -112,8 +115,9 @@ void addFitOptions(CLI::App& parser, const std::string& title, BatchOptions& opt
                           std::size_t k = 0;
                           while (k < constants.size() && !sameName(typed, constants[k].typed)) ++k;
                           if (k == constants.size())
-                              throw UsageProblem("--optimise: no such constant \"" + typed +
-                                                 "\"; the constants are alpha, gamma, damping, delta (or none)");
+                              throw UsageProblem(
+                                  "--optimise: no such constant \"" + typed +
+                                  "\"; the constants are alpha, gamma, damping, delta (or none)");
                           chosen[k] = true;
                           start = comma + 1;
                       }
@@ -143,17 +147,20 @@ void addFitOptions(CLI::App& parser, const std::string& title, BatchOptions& opt
               [set](const std::string& value) {
                   const auto count = parseWholeNumber(value);
                   if (!count || *count < 0 || *count > 20)
-                      throw UsageProblem("--harmonics wants a whole number from 0 to 20, not \"" + value + "\"");
+                      throw UsageProblem("--harmonics wants a whole number from 0 to 20, not \"" +
+                                         value + "\"");
                   set(method, "use_harmonics", *count ? "1" : "0");
                   if (*count) set(method, "num_harmonics", formatInteger(*count));
               });
     auto flag = [&](const char* name, const char* help, const char* key, const char* value) {
-        inOrder(parser.add_flag_callback(name, [set, key, value] { set(method, key, value); }, help))
+        inOrder(parser.add_flag_callback(
+                    name, [set, key, value] { set(method, key, value); }, help))
             ->group(title);
     };
-    flag("--multiplicative", "multiplicative seasonality (use_multipl_seasonality=1)", "use_multipl_seasonality",
-         "1");
-    flag("--additive", "additive seasonality (use_multipl_seasonality=0)", "use_multipl_seasonality", "0");
+    flag("--multiplicative", "multiplicative seasonality (use_multipl_seasonality=1)",
+         "use_multipl_seasonality", "1");
+    flag("--additive", "additive seasonality (use_multipl_seasonality=0)", "use_multipl_seasonality",
+         "0");
     addQueued(parser, title, "--horizon", "H", "the forecasting horizon (forecasts_parameters.horizon)",
               [set](const std::string& value) {
                   wantNumber(value, "--horizon");

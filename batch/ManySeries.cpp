@@ -20,7 +20,8 @@ namespace karvo::batch {
 namespace fs = std::filesystem;
 
 bool endsWith(const std::string& text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 bool readSeriesFile(const std::string& path, SeriesText& text, std::string& reason) {
@@ -80,8 +81,8 @@ struct SeriesOutcome {
     std::vector<std::string> lines;
 };
 
-SeriesOutcome runOne(const std::string& dataFile, const std::string& reportFile, const Controls& controls,
-                     bool rtf, int searchThreads) {
+SeriesOutcome runOne(const std::string& dataFile, const std::string& reportFile,
+                     const Controls& controls, bool rtf, int searchThreads) {
     SeriesOutcome outcome;
     auto fail = [&](const std::string& text) {
         outcome.failed = true;
@@ -110,7 +111,8 @@ SeriesOutcome runOne(const std::string& dataFile, const std::string& reportFile,
 }
 
 /// A report that would replace one of the inputs, named; empty when none does.
-std::string reportOverInput(const std::vector<std::string>& reports, const std::vector<std::string>& inputs) {
+std::string reportOverInput(const std::vector<std::string>& reports,
+                            const std::vector<std::string>& inputs) {
     for (const std::string& report : reports)
         if (std::string input = inputAt(report, inputs); !input.empty())
             return "report \"" + report + "\" would replace the input \"" + input + "\"";
@@ -123,7 +125,8 @@ int runManySeries(const BatchOptions& options, const Controls& controls, char se
                   const std::vector<std::string>& inputs, std::ostream& err) {
     const auto started = std::chrono::steady_clock::now();
     std::string problem;
-    const std::vector<std::string> reports = reportFiles(*options.reportDir, options.dataFiles, options.rtf, problem);
+    const std::vector<std::string> reports =
+        reportFiles(*options.reportDir, options.dataFiles, options.rtf, problem);
     if (reports.empty() || !(problem = reportOverInput(reports, inputs)).empty()) {
         err << "karvo-batch: " << problem << '\n';
         return exit_code::usage;
@@ -135,7 +138,7 @@ int runManySeries(const BatchOptions& options, const Controls& controls, char se
             << "\": " << (failed ? failed.message() : "not a folder") << '\n';
         return exit_code::stopped;
     }
-    removeStaleTemporaries(*options.reportDir);   // left by an earlier run that was killed
+    removeStaleTemporaries(*options.reportDir);  // left by an earlier run that was killed
 
     const int count = static_cast<int>(options.dataFiles.size());
     const int cores = usableCores();
@@ -148,12 +151,12 @@ int runManySeries(const BatchOptions& options, const Controls& controls, char se
     std::atomic<int> next{0};
     auto work = [&] {
         for (int i = next++; i < count; i = next++) {
-            decimalSeparator = separator;   // as a fresh command finds it
+            decimalSeparator = separator;  // as a fresh command finds it
             const auto k = static_cast<std::size_t>(i);
             SeriesOutcome outcome;
             try {
                 outcome = runOne(options.dataFiles[k], reports[k], controls, options.rtf, searchThreads);
-            } catch (const std::exception& e) {   // memory, most likely
+            } catch (const std::exception& e) {  // memory, most likely
                 outcome = {true, {options.dataFiles[k] + ": " + e.what()}};
             }
             // Said when it happens, so a run cut short has named what already failed.

@@ -38,9 +38,9 @@ struct Job {
 struct Done {
     output::SeriesLabel label;
     output::SeriesResults results;
-    std::string report;            // the report text, when reports are written
-    std::string plotProblem;       // why the plot could not be drawn or written
-    std::vector<std::string> lines;  // for standard error
+    std::string report;                 // the report text, when reports are written
+    std::string plotProblem;            // why the plot could not be drawn or written
+    std::vector<std::string> lines;     // for standard error
     std::vector<std::size_t> atUnused;  // indices of the --at times that gave this series no forecast
 };
 
@@ -59,8 +59,10 @@ std::vector<double> atTimes(const std::vector<std::string>& texts, const table::
         } else if (auto moment = table::parseDateTime(texts[k], why)) {
             time = table::toUnitTime(moment->microseconds, s.axis->origin, s.axis->unit);
         }
-        if (!time) ++leftOut;
-        else times.push_back(*time);
+        if (!time)
+            ++leftOut;
+        else
+            times.push_back(*time);
         if (!time || (!s.times.empty() && !(*time > s.times.back()))) unused.push_back(k);
     }
     return times;
@@ -68,7 +70,8 @@ std::vector<double> atTimes(const std::vector<std::string>& texts, const table::
 
 /// Forecasts of a dated series past the last writable date are removed, not
 /// written as bare numbers in a column of dates; the count removed.
-std::int64_t dropUndatable(std::vector<output::ForecastRow>& rows, const std::optional<table::DateAxis>& axis) {
+std::int64_t dropUndatable(std::vector<output::ForecastRow>& rows,
+                           const std::optional<table::DateAxis>& axis) {
     if (!axis) return 0;
     return static_cast<std::int64_t>(std::erase_if(rows, [&](const output::ForecastRow& row) {
         return !table::fromUnitTime(row.time, axis->origin, axis->unit);
@@ -110,10 +113,11 @@ void writePlot(Computation& computation, const Controls& controls, const table::
         problem = "plot \"" + path + "\" would replace the input \"" + input + "\"";
         return;
     }
-    auto image = plotWithAxes(computation, controls, options.plotSize.first, options.plotSize.second, s.id, problem,
-                              dateLabels(s));
+    auto image = plotWithAxes(computation, controls, options.plotSize.first, options.plotSize.second,
+                              s.id, problem, dateLabels(s));
     std::string reason;
-    if (image && !savePlotImage(*image, path, 100, reason)) problem = "cannot write plot \"" + path + "\": " + reason;
+    if (image && !savePlotImage(*image, path, 100, reason))
+        problem = "cannot write plot \"" + path + "\": " + reason;
 }
 #endif
 
@@ -131,16 +135,17 @@ Done compute(table::TableSeries&& s, const TableRunOptions& options, const Contr
     computation.searchThreads = searchThreads;
     computation.writesReport = options.reportDir.has_value();
     std::int64_t leftOut = 0;
-    computation.dataRequest =
-        output::OutputRequest{options.levels, atTimes(options.at, s, leftOut, done.atUnused), true, options.fitted};
+    computation.dataRequest = output::OutputRequest{
+        options.levels, atTimes(options.at, s, leftOut, done.atUnused), true, options.fitted};
     BatchHost host;
     const bool completed = computation.Execute(controls, s.times, s.values, host, nullptr);
     done.results = std::move(computation.data);
     done.results.atLeftOut += leftOut;
     const std::string where = options.tableFile + ": series \"" + s.id + "\": ";
     if (const std::int64_t late = dropUndatable(done.results.forecasts, s.axis))
-        done.lines.push_back(where + "warning: " + formatInteger(late) +
-                             " forecasts fall after 9999-12-31, the last date that can be written, and are left out");
+        done.lines.push_back(
+            where + "warning: " + formatInteger(late) +
+            " forecasts fall after 9999-12-31, the last date that can be written, and are left out");
     for (const std::string& message : host.messages) done.lines.push_back(where + message);
     if (!completed) {
         done.lines.push_back(where + host.stopMessage);
@@ -149,10 +154,11 @@ Done compute(table::TableSeries&& s, const TableRunOptions& options, const Contr
     if (options.reportDir) {
         ReportDocument& report = computation.results;
         ReportParagraph origin;
-        origin.runs.push_back(TextRun{originLine(s, options.tableFile), false, false, report.fontSize,
-                                      report.fontColor});
-        report.paragraphs.insert(report.paragraphs.begin() + std::min<std::size_t>(2, report.paragraphs.size()),
-                                 std::move(origin));
+        origin.runs.push_back(
+            TextRun{originLine(s, options.tableFile), false, false, report.fontSize, report.fontColor});
+        report.paragraphs.insert(
+            report.paragraphs.begin() + std::min<std::size_t>(2, report.paragraphs.size()),
+            std::move(origin));
         done.report = options.rtf ? toRtf(report) : toPlainText(report);
     }
 #if KARVO_WITH_IMAGES
@@ -170,14 +176,19 @@ class Pipeline {
 public:
     Pipeline(const TableRunOptions& options, const Controls& controls, output::ResultsWriter* writer,
              std::ostream& err, int threads, int searchThreads)
-        : options_(options), controls_(controls), writer_(writer), err_(err),
-          window_(static_cast<std::size_t>(threads) * 4), searchThreads_(searchThreads) {
+        : options_(options),
+          controls_(controls),
+          writer_(writer),
+          err_(err),
+          window_(static_cast<std::size_t>(threads) * 4),
+          searchThreads_(searchThreads) {
         for (int k = 0; k < threads; ++k) workers_.emplace_back([this] { work(); });
     }
 
     void push(table::TableSeries&& series) {
         std::string plotPath;
-        if (options_.plotDir) plotPath = *options_.plotDir + "/" + uniqueName(series.id, plotNames_) + ".png";
+        if (options_.plotDir)
+            plotPath = *options_.plotDir + "/" + uniqueName(series.id, plotNames_) + ".png";
         std::unique_lock lock(mutex_);
         room_.wait(lock, [&] { return read_ - written_ < static_cast<std::int64_t>(window_); });
         jobs_.push_back({read_++, std::move(series), std::move(plotPath)});
@@ -209,11 +220,13 @@ private:
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
             }
-            Done done = compute(std::move(job.series), options_, controls_, searchThreads_, job.plotPath);
+            Done done =
+                compute(std::move(job.series), options_, controls_, searchThreads_, job.plotPath);
             std::lock_guard lock(mutex_);
             finished_.emplace(job.number, std::move(done));
             // The writer's turn passes in order of reading.
-            for (auto next = finished_.find(written_); next != finished_.end(); next = finished_.find(written_)) {
+            for (auto next = finished_.find(written_); next != finished_.end();
+                 next = finished_.find(written_)) {
                 write(next->second);
                 finished_.erase(next);
                 ++written_;
@@ -233,7 +246,8 @@ private:
             std::string reason;
             // A series' name is the table's to choose: its report must not land on an input.
             if (std::string input = inputAt(path, options_.inputs); !input.empty()) {
-                err_ << "karvo-batch: report \"" << path << "\" would replace the input \"" << input << "\"\n";
+                err_ << "karvo-batch: report \"" << path << "\" would replace the input \"" << input
+                     << "\"\n";
                 anyFailed_ = true;
             } else if (!writeFileAtomically(path, done.report, reason)) {
                 err_ << "karvo-batch: cannot write report \"" << path << "\": " << reason << '\n';
@@ -252,8 +266,8 @@ private:
     std::condition_variable ready_, room_;
     std::deque<Job> jobs_;
     std::map<std::int64_t, Done> finished_;
-    std::set<std::string> usedNames_;    // of the reports, taken by the writer
-    std::set<std::string> plotNames_;    // of the plots, taken by the reader
+    std::set<std::string> usedNames_;  // of the reports, taken by the writer
+    std::set<std::string> plotNames_;  // of the plots, taken by the reader
     std::set<std::size_t> atUnused_;
     std::int64_t read_ = 0, written_ = 0;
     bool closed_ = false;
@@ -315,7 +329,8 @@ int runTable(const TableRunOptions& options, const Controls& controls, std::istr
         err << "karvo-batch: " << table.problem() << '\n';
         return exit_code::stopped;
     }
-    for (const auto& [folder, what] : {std::pair{options.reportDir, "report"}, std::pair{options.plotDir, "plot"}}) {
+    for (const auto& [folder, what] :
+         {std::pair{options.reportDir, "report"}, std::pair{options.plotDir, "plot"}}) {
         std::error_code ec;
         if (folder && !std::filesystem::is_directory(*folder, ec)) {
             err << "karvo-batch: the " << what << " folder \"" << *folder << "\" does not exist\n";
@@ -333,7 +348,8 @@ int runTable(const TableRunOptions& options, const Controls& controls, std::istr
 
     std::optional<output::ResultsWriter> writer;
     if (options.output) {
-        writer.emplace(output::WriterOptions{options.format, options.levels, options.fitted, options.forecastsOnly});
+        writer.emplace(output::WriterOptions{options.format, options.levels, options.fitted,
+                                             options.forecastsOnly});
         std::string reason;
         if (!writer->ready(reason)) {
             err << "karvo-batch: " << reason << '\n';
@@ -343,8 +359,10 @@ int runTable(const TableRunOptions& options, const Controls& controls, std::istr
 
     const int cores = usableCores();
     const auto count = std::max<std::int64_t>(table.seriesCount(), 1);
-    const int threads = static_cast<int>(std::clamp<std::int64_t>(options.jobs ? options.jobs : cores, 1, count));
-    Pipeline pipeline(options, controls, writer ? &*writer : nullptr, err, threads, std::max(1, cores / threads));
+    const int threads =
+        static_cast<int>(std::clamp<std::int64_t>(options.jobs ? options.jobs : cores, 1, count));
+    Pipeline pipeline(options, controls, writer ? &*writer : nullptr, err, threads,
+                      std::max(1, cores / threads));
     const bool read = table.forEachSeries([&](table::TableSeries&& s) { pipeline.push(std::move(s)); });
     bool ok = pipeline.finish();
     warnOfUnusedTimes(options.at, pipeline.atUnused(), err);
@@ -354,7 +372,8 @@ int runTable(const TableRunOptions& options, const Controls& controls, std::istr
     }
     if (writer) {
         std::string reason;
-        const bool written = *options.output == "-" ? writer->finish(out, reason) : writer->finish(*options.output, reason);
+        const bool written = *options.output == "-" ? writer->finish(out, reason)
+                                                    : writer->finish(*options.output, reason);
         if (!written) {
             err << "karvo-batch: cannot write the results: " << reason << '\n';
             return exit_code::stopped;

@@ -17,21 +17,21 @@
 namespace karvo::batch {
 
 struct TableRunOptions {
-    std::string tableFile;                   // "-": standard input
+    std::string tableFile;  // "-": standard input
     table::TableOptions table;
-    std::optional<std::string> output;       // results file, "-" standard output
+    std::optional<std::string> output;  // results file, "-" standard output
     output::Format format = output::Format::csv;
     std::vector<double> levels = {80, 95};
-    std::vector<std::string> at;             // forecast times: numbers or dates
-    std::optional<std::string> atFile;       // the file they were read from, an input too
+    std::vector<std::string> at;        // forecast times: numbers or dates
+    std::optional<std::string> atFile;  // the file they were read from, an input too
     bool fitted = false;
     bool forecastsOnly = false;
-    std::optional<std::string> reportDir;    // DIR/<series id>.txt or .rtf
+    std::optional<std::string> reportDir;  // DIR/<series id>.txt or .rtf
     bool rtf = false;
-    std::optional<std::string> plotDir;      // DIR/<series id>.png, with axes
+    std::optional<std::string> plotDir;  // DIR/<series id>.png, with axes
     std::pair<int, int> plotSize{640, 400};
-    int jobs = 0;                            // 0: every core
-    std::vector<std::string> inputs;         // files no report or plot may replace
+    int jobs = 0;                     // 0: every core
+    std::vector<std::string> inputs;  // files no report or plot may replace
 };
 
 /// The output format named by a file name: json for ".json", else csv.

@@ -46,7 +46,7 @@ void runArima(const SeriesView& series, const FitParameters& params, EngineState
     double level = L[0], variance = V[0], s = state.stepWeight;
     for (int i = 1; i <= n; ++i) {
         const double d = t[i] - t[i - 1];
-        const double v = a2 * (d - 1) + variance;   // before observation i is taken in
+        const double v = a2 * (d - 1) + variance;  // before observation i is taken in
         s = (v + alpha) / (v + 1);
         variance = (s - alpha) * (s - alpha) + (1 - s) * (1 - s) * v;
         level = s * y[i] + (1 - s) * level;

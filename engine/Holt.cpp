@@ -89,7 +89,7 @@ void runHolt(const SeriesView& series, const FitParameters& params, EngineStates
     s.B[0] = 1 - trendDiscount(q);
     holtStart(series, params, state, damping);
 
-    double power, previousSum;   // geomsum of the previous step, prevDt = q at the start
+    double power, previousSum;  // geomsum of the previous step, prevDt = q at the start
     damping.at(q, power, previousSum);
     WeightRecursion levelWeight(s.A[0]), trendWeight(s.B[0]);
     double level = s.L[0], slope = s.T[0];

@@ -101,8 +101,9 @@ void runDoubleSmoothing(const SeriesView& series, const FitParameters& params, E
         smooth1 = keep * smooth1 + s * y[i];
         smooth2 = keep * smooth2 + s * smooth1;
         const long double spread = static_cast<long double>(age2) - age1;
-        L[i] = static_cast<double>((static_cast<long double>(smooth1) * age2 -
-                                    static_cast<long double>(smooth2) * age1) / spread);
+        L[i] = static_cast<double>(
+            (static_cast<long double>(smooth1) * age2 - static_cast<long double>(smooth2) * age1) /
+            spread);
         T[i] = static_cast<double>((static_cast<long double>(smooth2) - smooth1) / spread);
     }
     state.smoothAge1 = age1;
@@ -136,11 +137,12 @@ void runDlsLinear(const SeriesView& series, const FitParameters& params, EngineS
         age0 = static_cast<double>(r * age0 + 1);
         value1 = static_cast<double>((d * value0 + value1) * r);
         value0 = static_cast<double>(r * value0 + y[i]);
-        const long double D = static_cast<long double>(age0) * age2 - static_cast<long double>(age1) * age1;
-        L[i] = static_cast<double>((static_cast<long double>(value0) * age2 -
-                                    static_cast<long double>(value1) * age1) / D);
-        T[i] = static_cast<double>((static_cast<long double>(value1) * age0 -
-                                    static_cast<long double>(value0) * age1) / D);
+        const long double D =
+            static_cast<long double>(age0) * age2 - static_cast<long double>(age1) * age1;
+        L[i] = static_cast<double>(
+            (static_cast<long double>(value0) * age2 - static_cast<long double>(value1) * age1) / D);
+        T[i] = static_cast<double>(
+            (static_cast<long double>(value1) * age0 - static_cast<long double>(value0) * age1) / D);
     }
     state.dlsAgeSum0 = age0;
     state.dlsAgeSum1 = age1;

@@ -13,8 +13,8 @@
 #include "engine/Engine.h"
 #include "engine/EngineCommon.h"
 #include "engine/Forecasts.h"
-#include "engine/holtwinters/Recursion.h"
 #include "engine/Methods.h"
+#include "engine/holtwinters/Recursion.h"
 
 namespace karvo {
 

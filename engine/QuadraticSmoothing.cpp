@@ -25,11 +25,14 @@ Parabola solveNormalEquations(const long double S[5], const long double U[3]) {
                           S[1] * S[1] * S[4] - S[3] * S[3] * S[0];
     const long double S22 = S[2] * S[2];
     return {(U[0] * S[2] * S[4] + S[1] * S[3] * U[2] + U[1] * S[3] * S[2] - S22 * U[2] -
-             U[1] * S[1] * S[4] - S[3] * S[3] * U[0]) / D,
+             U[1] * S[1] * S[4] - S[3] * S[3] * U[0]) /
+                D,
             (S[0] * U[1] * S[4] + U[0] * S[3] * S[2] + S[1] * U[2] * S[2] - S22 * U[1] -
-             U[2] * S[3] * S[0] - S[1] * U[0] * S[4]) / D,
+             U[2] * S[3] * S[0] - S[1] * U[0] * S[4]) /
+                D,
             (S[0] * S[2] * U[2] + S[1] * U[1] * S[2] + S[1] * S[3] * U[0] - S22 * U[0] -
-             S[0] * S[3] * U[1] - S[1] * S[1] * U[2]) / D};
+             S[0] * S[3] * U[1] - S[1] * S[1] * U[2]) /
+                D};
 }
 
 void store(EngineStates& state, int i, const Parabola& p) {
@@ -106,11 +109,12 @@ void runTripleSmoothing(const SeriesView& series, const FitParameters& params, E
         const long double A1 = a1, A2 = a2, A3 = a3, B1 = b1, B2 = b2, B3 = b3;
         const long double Y1 = s1, Y2 = s2, Y3 = s3;
         const long double D = A2 * B3 + A1 * B2 + A3 * B1 - A2 * B1 - A3 * B2 - A1 * B3;
-        store(state, i,
-              {(Y1 * A2 * B3 + Y3 * A1 * B2 + Y2 * A3 * B1 - Y3 * A2 * B1 - Y1 * A3 * B2 -
-                Y2 * A1 * B3) / D,
-               (Y2 * B3 + Y1 * B2 + Y3 * B1 - Y2 * B1 - Y3 * B2 - Y1 * B3) / D,
-               (A2 * Y3 + A1 * Y2 + A3 * Y1 - A2 * Y1 - A3 * Y2 - A1 * Y3) / D});
+        store(
+            state, i,
+            {(Y1 * A2 * B3 + Y3 * A1 * B2 + Y2 * A3 * B1 - Y3 * A2 * B1 - Y1 * A3 * B2 - Y2 * A1 * B3) /
+                 D,
+             (Y2 * B3 + Y1 * B2 + Y3 * B1 - Y2 * B1 - Y3 * B2 - Y1 * B3) / D,
+             (A2 * Y3 + A1 * Y2 + A3 * Y1 - A2 * Y1 - A3 * Y2 - A1 * Y3) / D});
     }
     state.smoothAge1 = a1;
     state.smoothAge2 = a2;
@@ -153,7 +157,8 @@ void runDlsQuadratic(const SeriesView& series, const FitParameters& params, Engi
         const long double r = discount(t[i] - t[i - 1]);
         const long double d2 = d * d, d3 = d2 * d, d4 = d3 * d;
         // Every age grows by d, the sums are discounted, then observation i enters at age 0.
-        S[4] = static_cast<double>((d4 * S[0] + 4 * d3 * S[1] + 6 * d2 * S[2] + 4 * d * S[3] + S[4]) * r);
+        S[4] =
+            static_cast<double>((d4 * S[0] + 4 * d3 * S[1] + 6 * d2 * S[2] + 4 * d * S[3] + S[4]) * r);
         S[3] = static_cast<double>((d3 * S[0] + 3 * d2 * S[1] + 3 * d * S[2] + S[3]) * r);
         S[2] = static_cast<double>((d2 * S[0] + 2 * d * S[1] + S[2]) * r);
         S[1] = static_cast<double>((d * S[0] + S[1]) * r);
@@ -176,7 +181,8 @@ void runDlsQuadratic(const SeriesView& series, const FitParameters& params, Engi
 }
 
 double forecastQuadraticTrend(const FitParameters&, const EngineStates& state, int i, double x) {
-    return quadraticForecast(stateAt(state.levels, i), stateAt(state.trends, i), stateAt(state.quadTerms, i), x);
+    return quadraticForecast(stateAt(state.levels, i), stateAt(state.trends, i),
+                             stateAt(state.quadTerms, i), x);
 }
 
 double vareQuadraticTrend(const FitParameters& params, const EngineStates&, int, double x) {

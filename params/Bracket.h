@@ -29,7 +29,7 @@ inline Bracket startBracket(double x0) { return {0, 1, {0.8 * x0, 0}, {x0, 0}, {
 /// is the new first or third point.
 struct Move {
     Bracket next;
-    bool first;   // the new point is p1 (else p3)
+    bool first;  // the new point is p1 (else p3)
     double x() const { return first ? next.p1.x : next.p3.x; }
 };
 
@@ -53,9 +53,9 @@ inline Move planStep(const Bracket& b) {
     auto shiftLeft = [&] { shift(&Bracket::p3, &Bracket::p1, &Bracket::hi, &Bracket::lo); };
     const double f1 = b.p1.f, f2 = b.p2.f, f3 = b.p3.f;
     if (f1 > f2 && f2 >= f3) {
-        shiftRight();                       // A: falling to the right
+        shiftRight();  // A: falling to the right
     } else if (f1 > f2 && f3 > f2) {
-        n.lo = b.p1.x;                      // B: the middle point is lowest
+        n.lo = b.p1.x;  // B: the middle point is lowest
         n.hi = b.p3.x;
         if ((b.p1.x + b.p3.x) / 2 < b.p2.x) {
             n.p1 = {0.7 * b.p2.x + 0.3 * n.lo, 0};
@@ -65,13 +65,13 @@ inline Move planStep(const Bracket& b) {
             m.first = false;
         }
     } else if (f1 <= f2 && f2 <= f3) {
-        shiftLeft();                        // C: rising to the right
+        shiftLeft();  // C: rising to the right
     } else if (f3 <= f1 && f1 <= f2) {
-        shiftRight();                       // D
+        shiftRight();  // D
     } else if (f1 <= f3 && f3 <= f2) {
-        shiftLeft();                        // E
+        shiftLeft();  // E
     } else {
-        require(false);   // a value that compares with nothing: no step applies
+        require(false);  // a value that compares with nothing: no step applies
     }
     return m;
 }

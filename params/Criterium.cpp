@@ -176,7 +176,7 @@ long double sumOfTerms(const Evaluation& e, Criterion criterion, std::vector<dou
         clean = !fpFaultRaised();
     }
     if (clean) return S;
-    if (variances) variances->clear();   // the product asks for each variance itself
+    if (variances) variances->clear();  // the product asks for each variance itself
     // The terms one by one ask the queries, which read all of the states.
     if (forecastsGiven) completeStates(e.series, e.params, e.states);
     return sumOfTermsOneByOne(e, criterion);
@@ -239,14 +239,14 @@ double evaluate(const Evaluation& e, bool keepStates) {
         thread_local std::vector<double> forecasts, variances;
         countRun(e.runCount);
         const bool given = runGivingForecasts(e.series, e.params, e.states, forecasts);
-        checkFp();   // the engine run is not a recoverable unit
+        checkFp();  // the engine run is not a recoverable unit
 
         variances.clear();
         if (criterion >= minimalMse && criterion <= maximalLikelihood)
             S = sumOfTerms(e, criterion, &variances, forecasts, given);
         if (criterion == maximalLikelihood) {
             const double scale = geometricMeanOfVariances(e, variances.empty() ? nullptr : &variances);
-            checkFp();   // a failing variance in the product stops the command
+            checkFp();  // a failing variance in the product stops the command
             S *= scale;
         }
     }
@@ -270,8 +270,7 @@ double evaluateTrial(const Evaluation& e, bool keepStates) {
             return value;
         } catch (const FloatingPointFault&) {
         } catch (const ComputationFault&) {
-        } catch (const std::out_of_range&) {
-        }
+        } catch (const std::out_of_range&) {}
     }
     return std::numeric_limits<double>::infinity();
 }

@@ -16,7 +16,7 @@ namespace {
 
 /// A search that has planned a step and waits for its value.
 struct Waiting {
-    Bracket before;   // the bracket the step was planned from
+    Bracket before;  // the bracket the step was planned from
     Move move;
     double likelihood;
 };
@@ -81,14 +81,14 @@ bool contains(const std::vector<double>& xs, double x) {
 }  // namespace
 
 std::vector<double> likelyNextPoints(const Bracket& before, const Move& pending, int budget) {
-    FpScope scope;   // guessed values may overflow; the search's flags stay as they were
+    FpScope scope;  // guessed values may overflow; the search's flags stay as they were
     std::vector<double> points;
     std::priority_queue<Waiting, std::vector<Waiting>, LessLikely> open;
     open.push({before, pending, 1});
     const double pendingX = pending.x();
     int expanded = 0;
     while (!open.empty() && static_cast<int>(points.size()) < budget && expanded < 40 * budget + 40) {
-        const Waiting w = open.top();   // the most likely search still waiting
+        const Waiting w = open.top();  // the most likely search still waiting
         open.pop();
         ++expanded;
         const double x = w.move.x();
@@ -111,7 +111,7 @@ std::vector<double> likelyNextPoints(const Bracket& before, const Move& pending,
 std::vector<double> startPoints(double x0) {
     Bracket b = startBracket(x0);
     std::vector<double> points = {b.p1.x, b.p2.x, b.p3.x};
-    const double orders[3][3] = {{1, 2, 3}, {3, 2, 1}, {2, 1, 3}};   // rising, falling, lowest inside
+    const double orders[3][3] = {{1, 2, 3}, {3, 2, 1}, {2, 1, 3}};  // rising, falling, lowest inside
     for (const auto& f : orders) {
         b.p1.f = f[0];
         b.p2.f = f[1];

@@ -96,12 +96,13 @@ void searchDirections(ComputationState& state, PointSource& points) {
     }};
 
     double sum = 1, prev = -1;
-    state.criterionValue = -10;   // marks the first sweep
+    state.criterionValue = -10;  // marks the first sweep
     state.searchTolerance = 0.005;
     // A perfect fit drives the criterion towards 0 by more than the relative
     // step every sweep; once it is 0 or no longer a normal number no sweep
     // can lower it by that step, so the search ends there.
-    while (sum > 1e-07 && 0.9999999 * prev > state.criterionValue && std::isnormal(state.criterionValue)) {
+    while (sum > 1e-07 && 0.9999999 * prev > state.criterionValue &&
+           std::isnormal(state.criterionValue)) {
         prev = state.criterionValue;
         sum = 0;
         for (const auto& direction : searchDirectionTable) {
@@ -144,7 +145,7 @@ void searchDirections(ComputationState& state, PointSource& points) {
             }
             state.searchTolerance = sum / 100;
         }
-        if (prev == -10) prev = 2 * state.criterionValue + 1;   // let a second sweep run
+        if (prev == -10) prev = 2 * state.criterionValue + 1;  // let a second sweep run
     }
 }
 

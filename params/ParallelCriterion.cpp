@@ -71,7 +71,8 @@ std::size_t workerBytes(const ComputationState& s) {
 
 /// Bytes of the arrays the command's own state holds.
 std::size_t commandBytes(const ComputationState& s) {
-    const std::size_t series = s.times.size() + s.values.size() + s.transValues.size() + s.normErrors.size();
+    const std::size_t series =
+        s.times.size() + s.values.size() + s.transValues.size() + s.normErrors.size();
     return (series + stateDoubles(s)) * sizeof(double);
 }
 
@@ -180,8 +181,7 @@ void ParallelCriterion::startWorkers() {
                 if (workspace) {
                     work(worker, *workspace);
                 } else {
-                    while (awaitJob(worker) != &stopSignal_) {
-                    }
+                    while (awaitJob(worker) != &stopSignal_) {}
                 }
             });
         } catch (...) {
@@ -209,9 +209,9 @@ void ParallelCriterion::retire(std::vector<std::unique_ptr<Job>>& jobs) {
 }
 
 void ParallelCriterion::beginSearch(const ComputationState& state) {
-    mapping_ = {state.alpha,      state.gamma,       state.delta,      state.optimizeAlpha,
+    mapping_ = {state.alpha,         state.gamma,         state.delta,      state.optimizeAlpha,
                 state.optimizeGamma, state.optimizeDelta, state.alphaSlope, state.alphaOffset,
-                state.gammaSlope, state.gammaOffset, state.deltaSlope, state.deltaOffset};
+                state.gammaSlope,    state.gammaOffset,   state.deltaSlope, state.deltaOffset};
     // Values of the last line search belong to another mapping.
     retire(jobs_);
 }
@@ -230,12 +230,13 @@ void ParallelCriterion::expect(const std::vector<double>& xs) {
     }
     std::vector<std::unique_ptr<Job>> dropped = std::move(retired_);
     retired_.clear();
-    retire(dropped);   // keeps only the ones still running
+    retire(dropped);  // keeps only the ones still running
     auto nextIdle = workers_.begin();
     for (double x : xs) {
         if (findJob(x)) continue;
-        while (nextIdle != workers_.end() && !(*nextIdle)->idle.load(std::memory_order_acquire)) ++nextIdle;
-        if (nextIdle == workers_.end()) break;   // the others would not start in time to matter
+        while (nextIdle != workers_.end() && !(*nextIdle)->idle.load(std::memory_order_acquire))
+            ++nextIdle;
+        if (nextIdle == workers_.end()) break;  // the others would not start in time to matter
         Worker& worker = **nextIdle++;
         jobs_.push_back(std::make_unique<Job>(x, mapping_));
         worker.idle.store(false, std::memory_order_relaxed);

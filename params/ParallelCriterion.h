@@ -70,7 +70,7 @@ private:
     /// slot, only the worker clears it, so nothing is locked.
     struct Worker {
         std::atomic<Job*> slot{nullptr};
-        std::atomic<bool> idle{false};   // ready for a job (false until its copy is made)
+        std::atomic<bool> idle{false};  // ready for a job (false until its copy is made)
     };
 
     ComputationState& state_;
@@ -80,9 +80,9 @@ private:
     Mapping mapping_;
     Job stopSignal_{0, {}};
     std::vector<std::unique_ptr<Worker>> workers_;
-    std::vector<std::thread> threads_;            // joined before anything above goes
-    std::vector<std::unique_ptr<Job>> jobs_;      // of the current line search
-    std::vector<std::unique_ptr<Job>> retired_;   // dropped while a worker still has them
+    std::vector<std::thread> threads_;           // joined before anything above goes
+    std::vector<std::unique_ptr<Job>> jobs_;     // of the current line search
+    std::vector<std::unique_ptr<Job>> retired_;  // dropped while a worker still has them
     int planned_;
     bool started_ = false;
     LookaheadJudge judge_;

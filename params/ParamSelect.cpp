@@ -19,7 +19,7 @@ namespace {
 struct ConstantEdit {
     const std::string& text;
     bool enabled;
-    bool zeroAllowed;   // [0, 1] rather than (0, 1]
+    bool zeroAllowed;  // [0, 1] rather than (0, 1]
     const char* invalidMessage;
     const char* rangeMessage;
     double& into;
@@ -87,8 +87,8 @@ namespace {
 bool setFlagsAndStartValues(ComputationState& state, const Controls& controls) {
     state.optimizeAlpha = controls.optalfaEnabled && controls.optalfa;
     state.optimizeGamma = controls.optgamaEnabled && controls.optgama;
-    state.optimizeDelta = (controls.optdampEnabled && controls.optdamp) ||
-                          (controls.optdeltaEnabled && controls.optdelta);
+    state.optimizeDelta =
+        (controls.optdampEnabled && controls.optdamp) || (controls.optdeltaEnabled && controls.optdelta);
 
     // Start values of the optimised constants (their edits are disabled).
     if (state.optimizeAlpha) state.alpha = 0.4;

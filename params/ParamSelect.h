@@ -58,10 +58,18 @@ void searchDirections(ComputationState& state, const Objective& objective);
 
 /// Search directions, components (alpha, gamma, delta), in the order used.
 inline constexpr std::array<std::array<int, 3>, 12> searchDirectionTable = {{
-    {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
-    {0, 1, 1}, {1, 0, 1}, {1, 1, 0},
-    {-1, 1, 1}, {1, -1, 1}, {1, 1, -1},
-    {0, -1, 1}, {1, 0, -1}, {-1, 1, 0},
+    {1, 0, 0},
+    {0, 1, 0},
+    {0, 0, 1},
+    {0, 1, 1},
+    {1, 0, 1},
+    {1, 1, 0},
+    {-1, 1, 1},
+    {1, -1, 1},
+    {1, 1, -1},
+    {0, -1, 1},
+    {1, 0, -1},
+    {-1, 1, 0},
 }};
 
 }  // namespace karvo

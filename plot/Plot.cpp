@@ -11,8 +11,8 @@ void DeletePlot(ComputationState&, const Controls& controls, Canvas& canvas) {
 }
 
 void AdjustPlotMargins(ComputationState& state, const Controls& controls, const Canvas& canvas) {
-    fitPlotMargins(state, intervalsShown(controls), EngineCurves(state, controls),
-                   canvas.width(), canvas.height());
+    fitPlotMargins(state, intervalsShown(controls), EngineCurves(state, controls), canvas.width(),
+                   canvas.height());
 }
 
 void PlotPlot(ComputationState& state, const Controls& controls, Canvas& canvas) {

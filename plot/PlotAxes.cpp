@@ -17,7 +17,8 @@ constexpr int tickLength = 4;
 std::string numberLabel(double x, double step) {
     // Enough digits to tell neighbouring ticks apart, no more.
     const double magnitude = std::max(std::fabs(x), std::fabs(step));
-    const int digits = std::clamp(static_cast<int>(std::ceil(std::log10(magnitude / std::fabs(step)))) + 2, 2, 10);
+    const int digits =
+        std::clamp(static_cast<int>(std::ceil(std::log10(magnitude / std::fabs(step)))) + 2, 2, 10);
     return formatGeneral(std::fabs(x) < std::fabs(step) * 1e-9 ? 0.0 : x, digits, '.');
 }
 
@@ -26,16 +27,19 @@ std::string numberLabel(double x, double step) {
 void timeTickLabel(Canvas& canvas, int x, int y, const std::string& label) {
     constexpr int edge = 2;
     const int half = canvas.textWidth(label) / 2;
-    if (x + half > canvas.width() - edge) canvas.text(canvas.width() - edge, y, label, Canvas::Align::right);
-    else if (x - half < edge) canvas.text(edge, y, label, Canvas::Align::left);
-    else canvas.text(x, y, label, Canvas::Align::center);
+    if (x + half > canvas.width() - edge)
+        canvas.text(canvas.width() - edge, y, label, Canvas::Align::right);
+    else if (x - half < edge)
+        canvas.text(edge, y, label, Canvas::Align::left);
+    else
+        canvas.text(x, y, label, Canvas::Align::center);
 }
 
 struct LegendEntry {
     std::uint32_t color;
     bool circle;
     const char* word;
-    const char* shortWord;   // for an image too narrow for the words
+    const char* shortWord;  // for an image too narrow for the words
 };
 
 /// The legend: a mark and a word for each layer drawn, in one line under the
@@ -45,8 +49,10 @@ void drawLegend(const PlotStyle& style, Canvas& canvas, int plotLeft) {
     constexpr int markWidth = 18, gap = 10, edge = 4;
     std::vector<LegendEntry> entries;
     if (style.PlotActual) entries.push_back({style.actualColor, true, "actual", "actual"});
-    if (style.PlotForecast) entries.push_back({style.forecastColor, false, "smoothed and forecast", "smoothed"});
-    if (style.PlotInterval) entries.push_back({style.intervalColor, false, "prediction interval", "interval"});
+    if (style.PlotForecast)
+        entries.push_back({style.forecastColor, false, "smoothed and forecast", "smoothed"});
+    if (style.PlotInterval)
+        entries.push_back({style.intervalColor, false, "prediction interval", "interval"});
     auto widthOf = [&](bool shortWords) {
         int width = 0;
         for (const LegendEntry& e : entries)
@@ -100,8 +106,10 @@ std::vector<double> tickValues(double low, double high, int count) {
     // The round step nearest to the rough one, by ratio.
     double step = power;
     for (double factor : {2.0, 5.0, 10.0})
-        if (std::fabs(std::log(factor * power / rough)) < std::fabs(std::log(step / rough))) step = factor * power;
-    for (double k = std::ceil(low / step); k * step <= high && ticks.size() < 100; k += 1) ticks.push_back(k * step);
+        if (std::fabs(std::log(factor * power / rough)) < std::fabs(std::log(step / rough)))
+            step = factor * power;
+    for (double k = std::ceil(low / step); k * step <= high && ticks.size() < 100; k += 1)
+        ticks.push_back(k * step);
     return ticks;
 }
 
@@ -122,7 +130,8 @@ void drawPlotAxes(const ComputationState& state, const Controls& controls, Canva
         const int x = left + pixelColumn(state, t);
         canvas.moveTo(x, bottom);
         canvas.lineTo(x, bottom + tickLength);
-        timeTickLabel(canvas, x, bottom + tickLength + 7, text.timeLabel ? text.timeLabel(t) : numberLabel(t, xStep));
+        timeTickLabel(canvas, x, bottom + tickLength + 7,
+                      text.timeLabel ? text.timeLabel(t) : numberLabel(t, xStep));
     }
     const auto ys = tickValues(state.plotBottom, state.plotTop, std::max(2, (bottom - top) / 50));
     const double yStep = ys.size() > 1 ? ys[1] - ys[0] : 1;

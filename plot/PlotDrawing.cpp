@@ -21,9 +21,7 @@ struct Drawing {
     std::int32_t pixelY(double x) const { return pixelRow(state, curves.InvTrans(x)); }
 
     // Time since t, at pixel column c.
-    double leadAt(std::int64_t c, double t) const {
-        return plotTime(state, static_cast<double>(c)) - t;
-    }
+    double leadAt(std::int64_t c, double t) const { return plotTime(state, static_cast<double>(c)) - t; }
 
     void actuals(const PlotStyle& style);
     void gap(int i);
@@ -99,12 +97,12 @@ void Drawing::intervalLine(std::int32_t p, std::int32_t q, double sign) {
 
 }  // namespace
 
-void drawPlot(ComputationState& state, const PlotStyle& style, bool intervals,
-              const PlotCurves& curves, Canvas& canvas) {
+void drawPlot(ComputationState& state, const PlotStyle& style, bool intervals, const PlotCurves& curves,
+              Canvas& canvas) {
     require(state.obsCount >= 1);
     FpScope faults;
     setViewMapping(state, canvas.width(), canvas.height());
-    checkFp();   // a window of no width or height
+    checkFp();  // a window of no width or height
     Drawing drawing{state, curves, canvas};
 
     // Layers in this order, so lines cover circles.

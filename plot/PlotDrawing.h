@@ -20,15 +20,15 @@ bool intervalsShown(const Controls& controls);
 /// width x height image. Sets slot 0 of transValues to the first value.
 /// An image smaller than minPlotSize stops the command (ComputationFault)
 /// before any margin changes.
-void fitPlotMargins(ComputationState& state, bool intervals, const PlotCurves& curves,
-                    int width, int height);
+void fitPlotMargins(ComputationState& state, bool intervals, const PlotCurves& curves, int width,
+                    int height);
 
 /// Renews the view mapping for the canvas and draws, in this order, the
 /// actuals, the line of smoothed values and forecasts, and (when `intervals`)
 /// the prediction intervals of the future part. Draws over what the canvas
 /// holds. A pixel coordinate beyond 32 bits or a fault of the curves ends
 /// the drawing; what was drawn stays.
-void drawPlot(ComputationState& state, const PlotStyle& style, bool intervals,
-              const PlotCurves& curves, Canvas& canvas);
+void drawPlot(ComputationState& state, const PlotStyle& style, bool intervals, const PlotCurves& curves,
+              Canvas& canvas);
 
 }  // namespace karvo

@@ -18,7 +18,10 @@ struct ValueRange {
     double hi, lo;
     void widenUp(double v) { hi = std::max(v, hi); }
     void widenDown(double v) { lo = std::min(v, lo); }
-    void widen(double v) { widenUp(v); widenDown(v); }
+    void widen(double v) {
+        widenUp(v);
+        widenDown(v);
+    }
 };
 
 double halfWidth(const ComputationState& state, const PlotCurves& curves, int n, double tau) {
@@ -31,8 +34,8 @@ bool intervalsShown(const Controls& controls) {
     return controls.plot.PlotInterval && controls.percents > 0;
 }
 
-void fitPlotMargins(ComputationState& state, bool intervals, const PlotCurves& curves,
-                    int width, int height) {
+void fitPlotMargins(ComputationState& state, bool intervals, const PlotCurves& curves, int width,
+                    int height) {
     require(width >= minPlotSize && height >= minPlotSize);
     FpScope faults;
     const int n = state.obsCount;
@@ -45,7 +48,7 @@ void fitPlotMargins(ComputationState& state, bool intervals, const PlotCurves& c
 
     ValueRange range{x.at(1), x.at(1)};
     for (int i = 1; i <= n - 1; ++i) {
-        range.widen(curves.forecast(i, t.at(i + 1) - t.at(i)));   // one-step forecast of i + 1
+        range.widen(curves.forecast(i, t.at(i + 1) - t.at(i)));  // one-step forecast of i + 1
         range.widen(curves.SmoothVal(i));
     }
     range.widen(curves.forecast(n, state.horizon));

@@ -18,12 +18,12 @@ bool movePlotMargins(ComputationState& state, PlotMove move, bool horizontal, bo
         state.plotBottom += by;
     };
     switch (move) {
-        case PlotMove::left: shiftTime(spanX() / 5); return true;
-        case PlotMove::right: shiftTime(-spanX() / 5); return true;
-        case PlotMove::up: shiftValue(-spanY() / 5); return true;
-        case PlotMove::down: shiftValue(spanY() / 5); return true;
-        case PlotMove::zoomIn:
-        case PlotMove::zoomOut: break;
+    case PlotMove::left: shiftTime(spanX() / 5); return true;
+    case PlotMove::right: shiftTime(-spanX() / 5); return true;
+    case PlotMove::up: shiftValue(-spanY() / 5); return true;
+    case PlotMove::down: shiftValue(spanY() / 5); return true;
+    case PlotMove::zoomIn:
+    case PlotMove::zoomOut: break;
     }
     if (!horizontal && !vertical) return false;
     // In: a sixth off each side; out: a quarter more on each side. Both spans

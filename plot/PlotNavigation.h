@@ -8,10 +8,10 @@ namespace karvo {
 
 /// A pan or zoom button, by the fifth letter of its name ("MoveLeft" ... "ZoomOut").
 enum class PlotMove : char {
-    left = 'L',      // the picture slides left
+    left = 'L',  // the picture slides left
     right = 'R',
     down = 'D',
-    up = 'U',        // the picture slides up
+    up = 'U',  // the picture slides up
     zoomIn = 'I',
     zoomOut = 'O',
 };

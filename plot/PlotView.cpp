@@ -38,9 +38,7 @@ double plotValue(const ComputationState& state, double r) {
     return (r - state.plotOffsetY) / state.plotScaleY;
 }
 
-int actualsOutlineWidth(int diameter) {
-    return static_cast<int>(std::nearbyint(diameter / 7.0 + 0.6));
-}
+int actualsOutlineWidth(int diameter) { return static_cast<int>(std::nearbyint(diameter / 7.0 + 0.6)); }
 
 FrameSize fitFrameToPage(int pageWidth, int pageHeight) {
     return {std::max(minPlotSize, pageWidth - 12), std::max(minPlotSize, pageHeight - 12)};

@@ -15,8 +15,8 @@
 #include "core/FpGuard.h"
 #include "engine/EngineCommon.h"
 #include "engine/Forecasts.h"
-#include "engine/holtwinters/Recursion.h"
 #include "engine/Methods.h"
+#include "engine/holtwinters/Recursion.h"
 
 namespace karvo::engine {
 

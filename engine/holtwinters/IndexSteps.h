@@ -30,7 +30,7 @@ constexpr int maxSeasonCount = 128;
 struct PassState {
     WeightRecursion levelWeight, trendWeight;
     double prevDt;
-    double level, slope;   // state i - 1, kept out of memory
+    double level, slope;  // state i - 1, kept out of memory
     // The trend weight's discount (1 - gamma)^d prevDt / d of the last step.
     double lastDt = std::numeric_limits<double>::quiet_NaN(), lastPrevDt = 0, trendDiscount = 0;
 };
@@ -39,7 +39,8 @@ struct PassState {
 /// taken again only when d or the step before it changed).
 template <typename Discount>
 [[gnu::always_inline]] inline void advanceWeights(PassState& pass, Discount& levelDiscount,
-                                                  Discount& trendDiscount, double d, double& a, double& b) {
+                                                  Discount& trendDiscount, double d, double& a,
+                                                  double& b) {
     a = pass.levelWeight.next(levelDiscount(d));
     if (d != pass.lastDt || pass.prevDt != pass.lastPrevDt) {
         pass.trendDiscount = trendDiscount(d) * pass.prevDt / d;
@@ -50,7 +51,7 @@ template <typename Discount>
 }
 
 struct StepError {
-    double f, e;   // the one-step forecast and its error
+    double f, e;  // the one-step forecast and its error
 };
 
 /// The forecast f of observation y over step d with the seasonal term
@@ -79,13 +80,13 @@ struct IndexStepInputs {
     TimePower* seasonDiscount;
     PeriodPositions positions;
     int seasonCount;
-    int count;   // steps in the pass
-    double* squareSums;     // the true sums after the steps, written at the end
-    SquareSums* sums;       // the sums of the pass, with their table
-    double* const* rows;   // the coefficient rows
-    int* filled;           // the last state written to each row
-    double* latest;        // each row's latest value
-    bool keepRows;         // false: no row is written (the latest values are kept)
+    int count;            // steps in the pass
+    double* squareSums;   // the true sums after the steps, written at the end
+    SquareSums* sums;     // the sums of the pass, with their table
+    double* const* rows;  // the coefficient rows
+    int* filled;          // the last state written to each row
+    double* latest;       // each row's latest value
+    bool keepRows;        // false: no row is written (the latest values are kept)
     // Forward pass only: forecasts[i] = the one-step forecast of observation
     // i from state i - 1, as the forecast query gives it. Set to null, with
     // the forecasts left unfinished, where a forecast could leave the doubles.
@@ -100,7 +101,7 @@ public:
         std::uint64_t bits;
         static_assert(sizeof bits == sizeof d);
         __builtin_memcpy(&bits, &d, sizeof bits);
-        const auto exponent = static_cast<int>((bits >> 52) & 0x7ff);   // biased
+        const auto exponent = static_cast<int>((bits >> 52) & 0x7ff);  // biased
         exact_ = (bits & 0xfffffffffffffULL) == 0 && exponent > 23 && exponent < 2023;
         d_ = d;
         inverse_ = exact_ ? 1 / d : 0;
@@ -129,7 +130,8 @@ inline double indexForecast(double level, double slope, double h, double w, doub
 /// test of e / f).
 template <bool Multiplicative>
 double indexCorrection(double a, double e, double f, double prod, double sum) {
-    if constexpr (Multiplicative) return std::log(std::max(e / f, -1.0) * (1 - a) + 1) * (1 - prod) / sum;
+    if constexpr (Multiplicative)
+        return std::log(std::max(e / f, -1.0) * (1 - a) + 1) * (1 - prod) / sum;
     return (1 - a) * e * (1 - prod) / sum;
 }
 
@@ -143,9 +145,10 @@ double indexCorrection(double a, double e, double f, double prod, double sum) {
 /// Kept apart from indexSteps: inlined, it made the general step's powers
 /// calls of their own (some 100 instructions more a step on irregular times).
 template <bool Multiplicative, bool Backward, typename Write>
-[[gnu::noinline]] int unitSteps(IndexStepInputs& in, PassState& passState, SquareSums& N, PhaseWalk& positions,
-                                const double* current, Write& write, double levelDiscount, double decay,
-                                double*& givenForecasts, int& i, int to) {
+[[gnu::noinline]] int unitSteps(IndexStepInputs& in, PassState& passState, SquareSums& N,
+                                PhaseWalk& positions, const double* current, Write& write,
+                                double levelDiscount, double decay, double*& givenForecasts, int& i,
+                                int to) {
     // The pass and the forecasts in locals, out of the stores' reach, given
     // back at the end (after a failed correction the caller starts again from
     // its checkpoint and reads neither).
@@ -182,8 +185,8 @@ template <bool Multiplicative, bool Backward, typename Write>
         if (!weightsSettled) {
             a = pass.levelWeight.next(levelDiscount);
             b = pass.trendWeight.next(pass.trendDiscount);
-            weightsSettled =
-                pass.levelWeight.settledAt(levelDiscount) && pass.trendWeight.settledAt(pass.trendDiscount);
+            weightsSettled = pass.levelWeight.settledAt(levelDiscount) &&
+                             pass.trendWeight.settledAt(pass.trendDiscount);
             levelWeight = a;
             trendWeight = b;
         }
@@ -286,9 +289,9 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
     bool onUnitWalk = false;
     for (int i = from; i <= to; ++i) {
         if (onUnitWalk) {
-            const int failed = unitSteps<Multiplicative, Backward>(in, pass, N, positions, current, write,
-                                                                   levelDiscount(1.0), seasonDiscount(1.0),
-                                                                   forecasts, i, to);
+            const int failed = unitSteps<Multiplicative, Backward>(
+                in, pass, N, positions, current, write, levelDiscount(1.0), seasonDiscount(1.0),
+                forecasts, i, to);
             if (failed >= 0) return failed;
             if (i > to) break;
             onUnitWalk = false;
@@ -311,8 +314,8 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
             const double tt = t[i - 1] + h;
             const SeasonPhase at = tt == tj ? phase : forecastPositions.of(tt);
             const double s1 = current[at.p1], s2 = current[at.p2];
-            if (std::fabs(pass.level) < plainSize && std::fabs(pass.slope) < plainSize && h < plainStep &&
-                std::fabs(s1) < plainSize && std::fabs(s2) < plainSize) {
+            if (std::fabs(pass.level) < plainSize && std::fabs(pass.slope) < plainSize &&
+                h < plainStep && std::fabs(s1) < plainSize && std::fabs(s2) < plainSize) {
                 forecasts[i] = indexForecast(pass.level, pass.slope, h, at.w, s1, s2);
             } else {
                 forecasts = in.forecasts = nullptr;
@@ -321,9 +324,9 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
         const int p1 = phase.p1, p2 = phase.p2;
         const double v1 = 1 - phase.w, v2 = phase.w;
         const double season = v1 * current[p1] + v2 * current[p2];
-        const auto [f, e] = advanceLevelAndSlope<Multiplicative>(pass, y[j], d, season, a, b,
-                                                                 [&byD](double x) { return byD.divide(x); });
-        if (!Backward) {   // the forward pass overwrites the backward one's states
+        const auto [f, e] = advanceLevelAndSlope<Multiplicative>(
+            pass, y[j], d, season, a, b, [&byD](double x) { return byD.divide(x); });
+        if (!Backward) {  // the forward pass overwrites the backward one's states
             L[i] = pass.level;
             T[i] = pass.slope;
             A[i] = a;
@@ -332,7 +335,8 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
 
         const double decay = seasonDiscount(d);
         pass.prevDt = d;
-        onUnitWalk = d == 1 && v2 == 0 && pass.lastDt == 1 && pass.lastPrevDt == 1 && positions.walking();
+        onUnitWalk =
+            d == 1 && v2 == 0 && pass.lastDt == 1 && pass.lastPrevDt == 1 && positions.walking();
 
         // The corrections of p1 and p2. A whole time puts the step on p1
         // alone: with N_p2 > 0 the terms of p2 are exact zeros.

@@ -24,7 +24,7 @@ public:
 
     SeasonPhase of(double t) const {
         if (std::fabs(t) < 2147483647.0) {
-            long long f = static_cast<long long>(t);   // toward 0, then down
+            long long f = static_cast<long long>(t);  // toward 0, then down
             if (static_cast<double>(f) > t) --f;
             // f - P q with q near f / P from the reciprocal, put right where
             // its rounding took it one period off.
@@ -34,7 +34,7 @@ public:
             const int p = static_cast<int>(p1);
             return {p, p == period_ - 1 ? 0 : p + 1, t - static_cast<double>(f)};
         }
-        require(std::isfinite(t));   // a position is never taken from an endless time
+        require(std::isfinite(t));  // a position is never taken from an endless time
         const double f = std::floor(t);
         int p = static_cast<int>(std::fmod(f, period_));
         if (p < 0) p += period_;

@@ -19,8 +19,8 @@
 
 #include "core/FpGuard.h"
 #include "engine/EngineCommon.h"
-#include "engine/holtwinters/IndexSteps.h"
 #include "engine/Methods.h"
+#include "engine/holtwinters/IndexSteps.h"
 
 namespace karvo::engine::holtwinters {
 
@@ -36,8 +36,8 @@ inline double harmonicValue(const FitParameters& params, int k, double t) {
 
 /// How a step treats its seasonal corrections.
 enum class Protection {
-    checked,   // computed plainly; a value that is not finite fails the step
-    guarded,   // each correction its own protected unit
+    checked,  // computed plainly; a value that is not finite fails the step
+    guarded,  // each correction its own protected unit
 };
 
 /// The coefficient rows of seasonal indices, written lazily. A step changes
@@ -158,8 +158,8 @@ private:
     double* N_;
     double* x_;
     PeriodPositions positions_;
-    IndexRows rows_;   // seasonal indices only
-    double* forecasts_ = nullptr;   // of the forward pass, while it can give them
+    IndexRows rows_;               // seasonal indices only
+    double* forecasts_ = nullptr;  // of the forward pass, while it can give them
 
     struct Checkpoint {
         int step;
@@ -216,7 +216,7 @@ private:
     /// Observation and time step of step i.
     void stepAt(int i, int count, bool backward, int& j, double& d) const {
         const double* t = series_.times.data();
-        j = backward ? count + 1 - i : i;   // backward: count = m - 1, j = m - i
+        j = backward ? count + 1 - i : i;  // backward: count = m - 1, j = m - i
         d = backward ? t[j + 1] - t[j] : t[i] - t[i - 1];
     }
 
@@ -299,7 +299,7 @@ private:
     }
 
     void save(Checkpoint& c, int step, const PassState& pass) {
-        if (fpFaultRaised()) throw FloatingPointFault();   // a fault outside the corrections
+        if (fpFaultRaised()) throw FloatingPointFault();  // a fault outside the corrections
         c.step = step;
         c.pass = pass;
         std::copy(N_, N_ + K_, c.N);

@@ -135,10 +135,10 @@ private:
     // and gains of the steps since.
     double snapshot_[most], sum_[most], gain_[most];
     double decay_ = -1;
-    int watched_ = -1;   // steps recorded since the snapshot (-1: no watch)
+    int watched_ = -1;  // steps recorded since the snapshot (-1: no watch)
     int lastRecorded_ = -1, lastP1_ = -1;
     bool cycling_ = false;
-    int entryP1_ = 0, cycled_ = 0;   // the position where the repeats began, and steps since
+    int entryP1_ = 0, cycled_ = 0;  // the position where the repeats began, and steps since
 
     void decayAndAdd(double* sums, double decay, int p1, double add1, int p2, double add2) const {
         decaySums(sums, K_, decay);

@@ -12,9 +12,13 @@ TEST(batch, help_and_usage_errors) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--report FILE"), std::string::npos);
     EXPECT_NE(help.out.find("--set SECTION.KEY=VALUE"), std::string::npos);
-    for (auto args : std::vector<std::vector<std::string>>{
-             {}, {"--bogus", "x"}, {"a", "b"}, {"--set", "broken", "-"}, {"--report"},
-             {"--plot-size", "12", "-"}, {"--plot-size", "10x10", "-"}}) {
+    for (auto args : std::vector<std::vector<std::string>>{{},
+                                                           {"--bogus", "x"},
+                                                           {"a", "b"},
+                                                           {"--set", "broken", "-"},
+                                                           {"--report"},
+                                                           {"--plot-size", "12", "-"},
+                                                           {"--plot-size", "10x10", "-"}}) {
         auto r = runWith(args);
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_NE(r.err.find("usage: karvo-batch"), std::string::npos);
@@ -78,7 +82,8 @@ TEST(batch, a_mark_and_any_line_ends_read_like_plain_lines) {
 TEST(batch, settings_file_then_overrides_in_order) {
     auto dir = scratch();
     std::string ini = (dir / "settings.ini").string();
-    std::ofstream(ini) << "[method_specification]\nalpha_value=0.5\n[settings]\ndata_decimal_separator=1\n";
+    std::ofstream(ini)
+        << "[method_specification]\nalpha_value=0.5\n[settings]\ndata_decimal_separator=1\n";
     auto r = runWith({"--settings", ini, "--set", "method_specification.alpha_value=0.7", "-"},
                      "1,5\n2,5\n3\n");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -90,13 +95,16 @@ TEST(batch, settings_file_then_overrides_in_order) {
 TEST(batch, default_settings_are_the_desktop_programs_per_user_file_once_it_exists) {
     auto dir = scratch();
     fs::create_directories(dir / "config" / "KARVO");
-    std::ofstream(dir / "config" / "KARVO" / "settings.ini") << "[method_specification]\nalpha_value=0.4\n";
+    std::ofstream(dir / "config" / "KARVO" / "settings.ini")
+        << "[method_specification]\nalpha_value=0.4\n";
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::string restore = saved ? saved : "";
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     auto r = runWith({"-"}, "1\n2\n3\n");
-    if (saved) ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
+    if (saved)
+        ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Alpha smoothing constant\t0.4\t (fixed)"), std::string::npos);
     fs::remove_all(dir);
@@ -118,19 +126,19 @@ TEST(batch, plot_files_by_their_name) {
     ASSERT_EQ(runWith({"--plot", bmp, "-"}, series).status, 0);
     EXPECT_EQ(magic(png, 4), "\x89PNG");
     EXPECT_EQ(magic(jpg, 3), "\xFF\xD8\xFF");
-    EXPECT_EQ(magic(bmp, 2), "BM");   // only the exact lower-case ".jpg" is JPEG
+    EXPECT_EQ(magic(bmp, 2), "BM");  // only the exact lower-case ".jpg" is JPEG
     // A quality the writer cannot use is a usage error, found before the computation.
     for (const char* quality : {"0", "101", "-1", "high"}) {
         auto bad = runWith({"--plot", (dir / "q.jpg").string(), "--jpeg-quality", quality, "-"}, series);
         EXPECT_EQ(bad.status, 2) << quality;
-        EXPECT_NE(bad.err.find("--jpeg-quality wants a whole number from 1 to 100"), std::string::npos) << bad.err;
+        EXPECT_NE(bad.err.find("--jpeg-quality wants a whole number from 1 to 100"), std::string::npos)
+            << bad.err;
         EXPECT_EQ(bad.out, "");
     }
     EXPECT_FALSE(fs::exists(dir / "q.jpg"));
     fs::remove_all(dir);
 }
 #endif
-
 
 TEST(batch, several_files_each_get_the_report_they_get_alone) {
     auto dir = scratch() / "many";
@@ -149,7 +157,8 @@ TEST(batch, several_files_each_get_the_report_they_get_alone) {
     auto many = runWith(args);
     EXPECT_EQ(many.status, 1);
     // Every failing file is named (as it fails, so in no fixed order); the others are not.
-    const auto broken = many.err.find((dir / "broken.txt").string() + ": \"x\" is not a valid observation value");
+    const auto broken =
+        many.err.find((dir / "broken.txt").string() + ": \"x\" is not a valid observation value");
     const auto missing = many.err.find((dir / "missing.txt").string() + ": cannot read data file");
     EXPECT_NE(broken, std::string::npos) << many.err;
     EXPECT_NE(missing, std::string::npos) << many.err;
@@ -160,7 +169,8 @@ TEST(batch, several_files_each_get_the_report_they_get_alone) {
     for (const char* name : {"first", "second"}) {
         const fs::path data = dir / (std::string(name) == "first" ? "first.txt" : "second.dat");
         auto alone = settings;
-        alone.insert(alone.end(), {"--report", (dir / (std::string(name) + "_alone.txt")).string(), data.string()});
+        alone.insert(alone.end(),
+                     {"--report", (dir / (std::string(name) + "_alone.txt")).string(), data.string()});
         ASSERT_EQ(runWith(alone).status, 0);
         const std::string expected = fileText(dir / (std::string(name) + "_alone.txt"));
         const std::string actual = fileText(dir / "out" / (std::string(name) + ".txt"));
@@ -205,14 +215,14 @@ TEST(batch, several_files_usage_errors) {
     writeText(sub + "/a.dat", series);
     const std::string out = (dir / "out").string();
     for (auto args : std::vector<std::vector<std::string>>{
-             {a, a},                                       // several files need a report folder
+             {a, a},  // several files need a report folder
              {"--rtf", a},
              {"--jobs", "2", a},
              {"--report-dir", out, "--report", "r.txt", a},
              {"--report-dir", out, "--plot", "p.png", a},
              {"--report-dir", out, "-"},
              {"--report-dir", out, "--jobs", "0", a},
-             {"--report-dir", out, a, sub + "/a.dat"}}) {   // both would write out/a.txt
+             {"--report-dir", out, a, sub + "/a.dat"}}) {  // both would write out/a.txt
         auto r = runWith(args);
         EXPECT_EQ(r.status, 2) << args.back() << r.err;
         EXPECT_NE(r.err.find("karvo-batch: "), std::string::npos);

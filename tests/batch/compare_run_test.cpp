@@ -23,7 +23,7 @@ TEST(compare_run, compare_prints_every_method_and_marks_the_best) {
     EXPECT_NE(r.out.find("*  Holt-Winters method"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("   Simple exponential smoothing"), std::string::npos);
     EXPECT_NE(r.out.find("Best by AICc: Holt-Winters method\n"), std::string::npos);
-    EXPECT_EQ(r.out.find("Backtest RMSE"), std::string::npos);   // none asked for
+    EXPECT_EQ(r.out.find("Backtest RMSE"), std::string::npos);  // none asked for
 }
 
 // The report of --select is the report of the chosen method run as such.
@@ -41,7 +41,8 @@ TEST(compare_run, backtest_follows_the_report_and_ranks_with_select) {
     const Outcome r = runWith({"--backtest", "6,3,2", "--no-refit", sales});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto report = r.out.find("FORECASTING AND SMOOTHING RESULTS");
-    const auto table = r.out.find("Backtest: horizon 6, 3 of 3 origins every 2, constants of the whole series\n");
+    const auto table =
+        r.out.find("Backtest: horizon 6, 3 of 3 origins every 2, constants of the whole series\n");
     ASSERT_NE(table, std::string::npos) << r.out;
     EXPECT_LT(report, table);
     EXPECT_NE(r.out.find("\noverall "), std::string::npos);
@@ -54,10 +55,12 @@ TEST(compare_run, backtest_follows_the_report_and_ranks_with_select) {
 
 TEST(compare_run, a_backtest_longer_than_the_series_says_so) {
     const std::string warning =
-        "karvo-batch: warning: the backtest checked no forecast: no origin (the last time minus 1 to 3 steps of "
-        "50) has two observations before it and one within the horizon 50 after it; the series spans 9 time units\n";
-    for (const auto& arguments : std::vector<std::vector<std::string>>{{"--backtest", "50", "-"},
-                                                                      {"--compare", "--backtest", "50", "-"}}) {
+        "karvo-batch: warning: the backtest checked no forecast: no origin (the last time minus 1 to 3 "
+        "steps of "
+        "50) has two observations before it and one within the horizon 50 after it; the series spans 9 "
+        "time units\n";
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"--backtest", "50", "-"}, {"--compare", "--backtest", "50", "-"}}) {
         const Outcome r = runWith(arguments, series);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, warning) << arguments[0];
@@ -92,11 +95,14 @@ TEST(compare_run, compare_as_data) {
     std::istringstream lines(csv.out);
     std::string header, line;
     std::getline(lines, header);
-    EXPECT_EQ(header.rfind("method,method_name,best,status,message,alpha,gamma,damping,delta,runs,mse,", 0), 0u);
+    EXPECT_EQ(
+        header.rfind("method,method_name,best,status,message,alpha,gamma,damping,delta,runs,mse,", 0),
+        0u);
     int rows = 0, best = 0;
     while (std::getline(lines, line)) {
         ++rows;
-        if (line.find(",true,") != std::string::npos) best += line.rfind("holt-winters,", 0) == 0 ? 1 : 100;
+        if (line.find(",true,") != std::string::npos)
+            best += line.rfind("holt-winters,", 0) == 0 ? 1 : 100;
     }
     EXPECT_EQ(rows, 9);
     EXPECT_EQ(best, 1);
@@ -109,5 +115,5 @@ TEST(compare_run, compare_as_data) {
     EXPECT_EQ(hw["method"], "holt-winters");
     EXPECT_EQ(hw["best"], true);
     EXPECT_EQ(hw["backtest_by_lead_time"].size(), 5u);
-    EXPECT_EQ(hw["backtest_count"], 24);   // two years of months
+    EXPECT_EQ(hw["backtest_count"], 24);  // two years of months
 }

@@ -39,16 +39,19 @@ TEST(batch_files, an_output_that_is_an_input_is_refused_before_anything_is_writt
     };
     const std::vector<Case> cases = {
         {{"--report", data.string(), data.string()}, "report \"" + data.string()},
-        {{"--report", (dir / "link.txt").string(), data.string()}, "would replace the input \"" + data.string()},
+        {{"--report", (dir / "link.txt").string(), data.string()},
+         "would replace the input \"" + data.string()},
         {{"--report", (dir / "hard.txt").string(), data.string()}, "would replace the input"},
         {{"--plot", data.string(), data.string()}, "plot \"" + data.string()},
-        {{"--settings", ini.string(), "--report", ini.string(), data.string()}, "the input \"" + ini.string()},
+        {{"--settings", ini.string(), "--report", ini.string(), data.string()},
+         "the input \"" + ini.string()},
         {{"--report", (dir / "r.txt").string(), "--plot", (dir / "." / "r.txt").string(), data.string()},
          "--report and --plot name the same file"},
         {{"--report-dir", dir.string(), data.string(), other.string()}, "report \"" + data.string()},
         // The report of one file (out/c.txt, a link) would replace another file's data.
         {{"--report-dir", (dir / "out").string(), (dir / "c.dat").string(), other.string()},
-         "report \"" + (dir / "out" / "c.txt").string() + "\" would replace the input \"" + other.string()},
+         "report \"" + (dir / "out" / "c.txt").string() + "\" would replace the input \"" +
+             other.string()},
     };
     for (const Case& c : cases) {
         const Outcome r = runWith(c.arguments);
@@ -73,13 +76,18 @@ TEST(batch_files, an_output_that_is_an_input_is_refused_before_anything_is_writt
 TEST(batch_files, a_table_series_named_like_an_input_gets_no_report_over_it) {
     const fs::path dir = scratch("table_over");
     const fs::path table = dir / "t.txt", ini = dir / "cfg.txt";
-    const std::string tableText = "unique_id,ds,y\nt,1,1\nt,2,2\nt,3,4\ncfg,1,1\ncfg,2,2\ncfg,3,4\nok,1,1\nok,2,2\nok,3,4\n";
+    const std::string tableText =
+        "unique_id,ds,y\nt,1,1\nt,2,2\nt,3,4\ncfg,1,1\ncfg,2,2\ncfg,3,4\nok,1,1\nok,2,2\nok,3,4\n";
     writeText(table, tableText);
     writeText(ini, "[settings]\ndigits=6\n");
-    const Outcome r = runWith({"--settings", ini.string(), "--table", table.string(), "--report-dir", dir.string()});
+    const Outcome r =
+        runWith({"--settings", ini.string(), "--table", table.string(), "--report-dir", dir.string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("report \"" + (dir / "t.txt").string() + "\" would replace the input"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("would replace the input \"" + ini.string() + "\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("report \"" + (dir / "t.txt").string() + "\" would replace the input"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("would replace the input \"" + ini.string() + "\""), std::string::npos)
+        << r.err;
     EXPECT_EQ(fileText(table), tableText);
     EXPECT_EQ(fileText(ini), "[settings]\ndigits=6\n");
     EXPECT_TRUE(fs::exists(dir / "ok.txt"));
@@ -109,7 +117,8 @@ TEST(batch_files, the_file_of_forecast_times_is_an_input_no_output_replaces) {
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const Outcome r = runWith(arguments);
         EXPECT_EQ(r.status, c.status) << c.atFile << r.err;
-        EXPECT_NE(r.err.find("would replace the input \"" + at.string() + "\""), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("would replace the input \"" + at.string() + "\""), std::string::npos)
+            << r.err;
         EXPECT_EQ(fileText(at), "5\n6\n");
     }
     fs::remove_all(dir);
@@ -118,7 +127,7 @@ TEST(batch_files, the_file_of_forecast_times_is_an_input_no_output_replaces) {
 TEST(batch_files, a_file_that_cannot_be_read_is_named_with_the_reason) {
     const fs::path dir = scratch("unreadable");
     fs::create_directories(dir / "folder");
-    fs::create_directories(dir / "program" / "settings.ini");   // the default settings, a folder
+    fs::create_directories(dir / "program" / "settings.ini");  // the default settings, a folder
     const std::string folder = (dir / "folder").string();
     struct Case {
         std::vector<std::string> arguments;
@@ -126,11 +135,16 @@ TEST(batch_files, a_file_that_cannot_be_read_is_named_with_the_reason) {
     };
     const std::vector<Case> cases = {
         {{folder}, "/nonexistent/", "cannot read data file \"" + folder + "\": Is a directory"},
-        {{"--settings", folder, "-"}, "/nonexistent/", "cannot read settings file \"" + folder + "\": Is a directory"},
-        {{"-"}, (dir / "program").string() + "/", "cannot read settings file \"" + (dir / "program").string() +
-                                                      "/settings.ini\": Is a directory"},
-        {{"--report-dir", (dir / "out").string(), folder}, "/nonexistent/", folder + ": cannot read data file \"" +
-                                                                               folder + "\": Is a directory"},
+        {{"--settings", folder, "-"},
+         "/nonexistent/",
+         "cannot read settings file \"" + folder + "\": Is a directory"},
+        {{"-"},
+         (dir / "program").string() + "/",
+         "cannot read settings file \"" + (dir / "program").string() +
+             "/settings.ini\": Is a directory"},
+        {{"--report-dir", (dir / "out").string(), folder},
+         "/nonexistent/",
+         folder + ": cannot read data file \"" + folder + "\": Is a directory"},
         {{"--settings", (dir / "none.ini").string(), "-"}, "/nonexistent/", "No such file or directory"},
     };
     for (const Case& c : cases) {
@@ -159,8 +173,8 @@ struct EndlessZeros : std::streambuf {
 TEST(batch_files, an_endless_input_stops_at_the_limit) {
     const Outcome file = runWith({"/dev/zero"});
     EXPECT_EQ(file.status, 1);
-    EXPECT_EQ(file.err, "karvo-batch: cannot read data file \"/dev/zero\": larger than " + inputLimitText() +
-                            ", the limit of an input file\n");
+    EXPECT_EQ(file.err, "karvo-batch: cannot read data file \"/dev/zero\": larger than " +
+                            inputLimitText() + ", the limit of an input file\n");
     EXPECT_EQ(runWith({"--settings", "/dev/zero", "-"}, series).status, 1);
 
     EndlessZeros zeros;
@@ -190,7 +204,8 @@ TEST(batch_files, an_endless_input_stops_at_the_limit) {
 #if KARVO_WITH_IMAGES
 TEST(batch_files, a_plot_that_fails_leaves_the_report_and_is_named_alone) {
     const fs::path dir = scratch("plot");
-    const std::string huge = "1\t1.7976931348623157e308\n2\t1.7976931348623157e308\n3\t1.7976931348623157e308\n";
+    const std::string huge =
+        "1\t1.7976931348623157e308\n2\t1.7976931348623157e308\n3\t1.7976931348623157e308\n";
     const fs::path report = dir / "r.txt", plot = dir / "p.png";
     const Outcome toFile = runWith({"--report", report.string(), "--plot", plot.string(), "-"}, huge);
     EXPECT_EQ(toFile.status, 1);
@@ -247,7 +262,7 @@ TEST(batch_files, several_files_name_a_failure_when_it_happens) {
     const fs::path broken = dir / "broken.txt", waiting = dir / "waiting.txt";
     writeText(broken, "1\nx\n3\n");
     fs::remove(waiting);
-    ASSERT_EQ(::mkfifo(waiting.c_str(), 0600), 0);   // its series comes only when the test sends it
+    ASSERT_EQ(::mkfifo(waiting.c_str(), 0600), 0);  // its series comes only when the test sends it
 
     SharedText errText;
     std::ostream err(&errText);
@@ -255,8 +270,9 @@ TEST(batch_files, several_files_name_a_failure_when_it_happens) {
     std::ostringstream out;
     int status = -1;
     std::thread run([&] {
-        status = runBatch({"--report-dir", (dir / "out").string(), "--jobs", "2", waiting.string(), broken.string()},
-                          "/nonexistent/", {in, out, err});
+        status = runBatch(
+            {"--report-dir", (dir / "out").string(), "--jobs", "2", waiting.string(), broken.string()},
+            "/nonexistent/", {in, out, err});
     });
     const std::string failure = broken.string() + ": \"x\" is not a valid observation value";
     bool toldInTime = false;
@@ -268,7 +284,8 @@ TEST(batch_files, several_files_name_a_failure_when_it_happens) {
     run.join();
     EXPECT_TRUE(toldInTime) << "the failure was told only when every file was done";
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(withoutDate(fileText(dir / "out" / "waiting.txt")), withoutDate(runWith({"-"}, series).out));
+    EXPECT_EQ(withoutDate(fileText(dir / "out" / "waiting.txt")),
+              withoutDate(runWith({"-"}, series).out));
     fs::remove_all(dir);
 }
 
@@ -282,12 +299,13 @@ int temporariesIn(const fs::path& folder) {
 }
 
 void interruptNow(int) { ::raise(SIGTERM); }
-void dieNow(int) { ::_exit(9); }   // as SIGKILL would: no handler runs
+void dieNow(int) { ::_exit(9); }  // as SIGKILL would: no handler runs
 
 /// Runs --report-dir on `data` in a child whose report write is interrupted
 /// midway: file sizes are limited, so the write raises SIGXFSZ and that
 /// handler ends the child. Returns the child's wait status.
-int interruptedRun(const fs::path& data, const fs::path& reports, void (*onTooLarge)(int), bool cleanup) {
+int interruptedRun(const fs::path& data, const fs::path& reports, void (*onTooLarge)(int),
+                   bool cleanup) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (cleanup) removeTemporariesOnInterrupt();
@@ -319,7 +337,7 @@ TEST(batch_files, an_interrupted_run_leaves_no_temporary_and_a_killed_one_is_cle
 
     const int killed = interruptedRun(data, reports, dieNow, true);
     ASSERT_TRUE(WIFEXITED(killed));
-    ASSERT_EQ(temporariesIn(reports), 1);   // nothing could remove it
+    ASSERT_EQ(temporariesIn(reports), 1);  // nothing could remove it
     writeText(reports / "notes.karvo-1-x", "not ours");
     EXPECT_EQ(runWith({"--report-dir", reports.string(), data.string()}).status, 0);
     EXPECT_EQ(temporariesIn(reports), 0);

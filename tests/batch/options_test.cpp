@@ -40,19 +40,22 @@ TEST(batch_options, named_options_give_the_report_of_the_keys_they_stand_for) {
          sets({"method_specification.method=6", "method_specification.optim_alpha=1",
                "method_specification.optim_gamma=1", "method_specification.optim_delta=1",
                "method_specification.period_length=7"})},
-        {{"--method", "Holt", "--alpha", "0.4", "--gamma", "0,3", "--damping", "0.9", "--horizon", "5", "--step",
-          "0.5"},
+        {{"--method", "Holt", "--alpha", "0.4", "--gamma", "0,3", "--damping", "0.9", "--horizon", "5",
+          "--step", "0.5"},
          sets({"method_specification.method=4", "method_specification.alpha_value=0.4",
                "method_specification.gamma_value=0,3", "method_specification.damp_value=0.9",
                "forecasts_parameters.horizon=5", "forecasts_parameters.step=0.5"})},
         {{"--method", "double", "--transform", "log", "--optimize", "alpha", "--criterion", "mape"},
          sets({"method_specification.method=2", "method_specification.transformation=1",
                "method_specification.optim_alpha=1", "method_specification.criterion=2"})},
-        {{"--method", "holt-winters", "--harmonics", "2", "--period", "7", "--multiplicative", "--delta", "0.1"},
+        {{"--method", "holt-winters", "--harmonics", "2", "--period", "7", "--multiplicative", "--delta",
+          "0.1"},
          sets({"method_specification.method=6", "method_specification.use_harmonics=1",
                "method_specification.num_harmonics=2", "method_specification.period_length=7",
-               "method_specification.use_multipl_seasonality=1", "method_specification.delta_value=0.1"})},
-        {{"--method", "dls-quadratic", "--transform", "sqrt", "--optimise", "alpha", "--criterion", "likelihood"},
+               "method_specification.use_multipl_seasonality=1",
+               "method_specification.delta_value=0.1"})},
+        {{"--method", "dls-quadratic", "--transform", "sqrt", "--optimise", "alpha", "--criterion",
+          "likelihood"},
          sets({"method_specification.method=8", "method_specification.transformation=2",
                "method_specification.optim_alpha=1", "method_specification.criterion=3"})},
     };
@@ -74,8 +77,10 @@ TEST(batch_options, a_later_option_wins) {
         const char* alphaLine;
     };
     const std::vector<Case> cases = {
-        {{"--alpha", "0.3", "--set", "method_specification.alpha_value=0.5"}, "Alpha smoothing constant\t0.5\t (fixed)"},
-        {{"--set", "method_specification.alpha_value=0.5", "--alpha", "0.3"}, "Alpha smoothing constant\t0.3\t (fixed)"},
+        {{"--alpha", "0.3", "--set", "method_specification.alpha_value=0.5"},
+         "Alpha smoothing constant\t0.5\t (fixed)"},
+        {{"--set", "method_specification.alpha_value=0.5", "--alpha", "0.3"},
+         "Alpha smoothing constant\t0.3\t (fixed)"},
         {{"--optimise", "alpha", "--alpha", "0.3"}, "Alpha smoothing constant\t0.3\t (fixed)"},
         {{"--alpha", "0.3", "--optimise", "alpha"}, " (optimized)"},
         {{"--set", "method_specification.optim_alpha=1", "--optimise", "none"}, " (fixed)"},
@@ -98,11 +103,13 @@ TEST(batch_options, a_mistaken_option_is_named_with_what_it_could_be) {
         const char* told;
     };
     const std::vector<Case> cases = {
-        {{"--method", "hw"}, "--method: no such name \"hw\"; the names are ses, arima, double, dls-linear, holt, "
-                             "modified-holt, holt-winters, triple, dls-quadratic"},
+        {{"--method", "hw"},
+         "--method: no such name \"hw\"; the names are ses, arima, double, dls-linear, holt, "
+         "modified-holt, holt-winters, triple, dls-quadratic"},
         {{"--criterion", "mad"}, "the names are mse, mae, mape, likelihood"},
         {{"--transform", "ln"}, "the names are none, log, sqrt, logistic, gompertz"},
-        {{"--optimise", "alpha,beta"}, "no such constant \"beta\"; the constants are alpha, gamma, damping, delta"},
+        {{"--optimise", "alpha,beta"},
+         "no such constant \"beta\"; the constants are alpha, gamma, damping, delta"},
         {{"--optimise", "alpha,"}, "no such constant \"\""},
         {{"--metod", "ses"}, "unknown option --metod (did you mean --method?)"},
         {{"--transfrom=log"}, "unknown option --transfrom (did you mean --transform?)"},
@@ -127,12 +134,14 @@ TEST(batch_options, a_mistaken_option_is_named_with_what_it_could_be) {
 TEST(batch_options, set_names_a_key_the_file_would_not_read_as_given) {
     struct Case {
         const char* assignment;
-        const char* told;   // empty: accepted
+        const char* told;  // empty: accepted
     };
     const std::vector<Case> cases = {
-        {"methd_specification.method=1", "no section \"methd_specification\"; the sections are settings, "
-                                         "method_specification, forecasts_parameters"},
-        {"method_specification.methd=1", "no key \"methd\" in [method_specification]; its keys are method, criterion"},
+        {"methd_specification.method=1",
+         "no section \"methd_specification\"; the sections are settings, "
+         "method_specification, forecasts_parameters"},
+        {"method_specification.methd=1",
+         "no key \"methd\" in [method_specification]; its keys are method, criterion"},
         {" method_specification.method=1", "a blank in the name"},
         {"method_specification.method =1", "a blank in the name"},
         {"method_specification.method= 1", "a blank at the start or end of the value"},
@@ -143,7 +152,7 @@ TEST(batch_options, set_names_a_key_the_file_would_not_read_as_given) {
         {"method_specification.optim_alpha=2", "wants 0 or 1, not \"2\""},
         {"settings.actual_color=16777216", "the value \"16777216\" is out of range"},
         {"method_specification", "wants SECTION.KEY=VALUE"},
-        {"Method_Specification.METHOD=6", ""},   // names in any letter case, as the file reads them
+        {"Method_Specification.METHOD=6", ""},  // names in any letter case, as the file reads them
         {"results_font.name=Liberation Sans", ""},
         {"method_specification.alpha_value=0,3", ""},
         {"settings.background_color=16777215", ""},
@@ -166,22 +175,26 @@ TEST(batch_options, version_and_help) {
     EXPECT_EQ(runWith({"--version"}).out, std::string("karvo-batch ") + karvo::programVersion + "\n");
     const Outcome help = runWith({"--report", "r.txt", "--help", "--jobs", "0"});
     EXPECT_EQ(help.status, 0);
-    for (const char* shown : {"--method NAME", "holt-winters         Holt-Winters method",
-                              "likelihood           Maximal likelihood", "gompertz             Inverse Gompertz",
-                              "(alpha_value=X,", "--skip-failed-trials", "256 MiB", "Exit status:"})
+    for (const char* shown :
+         {"--method NAME", "holt-winters         Holt-Winters method",
+          "likelihood           Maximal likelihood", "gompertz             Inverse Gompertz",
+          "(alpha_value=X,", "--skip-failed-trials", "256 MiB", "Exit status:"})
         EXPECT_NE(help.out.find(shown), std::string::npos) << shown;
-    for (std::size_t start = 0, end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1)
+    for (std::size_t start = 0, end; (end = help.out.find('\n', start)) != std::string::npos;
+         start = end + 1)
         EXPECT_LE(end - start, 90u) << help.out.substr(start, end - start);
 }
 
 TEST(batch_options, every_method_option_sets_keys_the_settings_file_has) {
     const std::vector<std::vector<std::string>> options = {
-        {"--method", "ses"},       {"--criterion", "mae"},  {"--transform", "log"},
-        {"--optimise", "alpha,gamma,damping,delta"},        {"--alpha", "0.5"},
-        {"--gamma", "0.5"},        {"--damping", "0.5"},    {"--delta", "0.5"},
-        {"--period", "7"},         {"--harmonics", "3"},    {"--harmonics", "0"},
-        {"--multiplicative"},      {"--additive"},          {"--horizon", "4"},
-        {"--step", "2"},           {"--skip-failed-trials"},
+        {"--method", "ses"},    {"--criterion", "mae"},
+        {"--transform", "log"}, {"--optimise", "alpha,gamma,damping,delta"},
+        {"--alpha", "0.5"},     {"--gamma", "0.5"},
+        {"--damping", "0.5"},   {"--delta", "0.5"},
+        {"--period", "7"},      {"--harmonics", "3"},
+        {"--harmonics", "0"},   {"--multiplicative"},
+        {"--additive"},         {"--horizon", "4"},
+        {"--step", "2"},        {"--skip-failed-trials"},
     };
     for (auto arguments : options) {
         arguments.push_back("-");
@@ -197,6 +210,7 @@ TEST(batch_options, every_method_option_sets_keys_the_settings_file_has) {
 TEST(batch_options, after_a_double_dash_every_argument_is_a_data_file) {
     const Outcome r = runWith({"--", "--method"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("karvo-batch: cannot read data file \"--method\": No such file or directory", 0), 0u)
+    EXPECT_EQ(
+        r.err.rfind("karvo-batch: cannot read data file \"--method\": No such file or directory", 0), 0u)
         << r.err;
 }

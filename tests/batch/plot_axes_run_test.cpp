@@ -19,13 +19,16 @@ TEST(plot_axes_run, the_inner_plot_is_the_plain_plot_of_its_size) {
     const AxesInsets insets = axesInsets(400, 300);
     const std::string innerSize = std::to_string(400 - insets.left - insets.right) + "x" +
                                   std::to_string(300 - insets.top - insets.bottom);
-    ASSERT_EQ(runWith({"--plot", withAxes, "--plot-size", "400x300", "--plot-axes", "-"}, series).status, 0);
+    ASSERT_EQ(runWith({"--plot", withAxes, "--plot-size", "400x300", "--plot-axes", "-"}, series).status,
+              0);
     ASSERT_EQ(runWith({"--plot", plain, "--plot-size", "400x300", "-"}, series).status, 0);
     ASSERT_EQ(runWith({"--plot", inner, "--plot-size", innerSize, "-"}, series).status, 0);
-    const QImage a(QString::fromStdString(withAxes)), p(QString::fromStdString(plain)), i(QString::fromStdString(inner));
+    const QImage a(QString::fromStdString(withAxes)), p(QString::fromStdString(plain)),
+        i(QString::fromStdString(inner));
     ASSERT_EQ(a.size(), QSize(400, 300));
-    EXPECT_EQ(a.copy(insets.left, insets.top, i.width(), i.height()).convertToFormat(QImage::Format_RGB32),
-              i.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(
+        a.copy(insets.left, insets.top, i.width(), i.height()).convertToFormat(QImage::Format_RGB32),
+        i.convertToFormat(QImage::Format_RGB32));
     EXPECT_NE(a.convertToFormat(QImage::Format_RGB32), p.convertToFormat(QImage::Format_RGB32));
     // Something is drawn in the margins: the frame, the labels, the legend.
     int dark = 0;

@@ -59,7 +59,7 @@ Controls holtControls() {
 /// Three series of uneven times: numbers, dates, and one that stops.
 struct Example {
     std::string table = "unique_id,ds,y\n";
-    std::vector<std::string> texts;   // the text-format series of each computable id
+    std::vector<std::string> texts;  // the text-format series of each computable id
     std::vector<std::string> ids;
 };
 
@@ -105,10 +105,11 @@ TEST(table_run, every_series_gets_what_its_text_run_gets) {
     std::istringstream in;
     std::ostringstream out, err;
     const Controls controls = holtControls();
-    EXPECT_EQ(runTable(options, controls, in, out, err), 1);   // "bad" stops
-    EXPECT_NE(err.str().find("t.csv:" + std::to_string(std::count(e.table.begin(), e.table.end(), '\n')) +
-                             ": series \"bad\": the time \"1\" is also on line"),
-              std::string::npos)
+    EXPECT_EQ(runTable(options, controls, in, out, err), 1);  // "bad" stops
+    EXPECT_NE(
+        err.str().find("t.csv:" + std::to_string(std::count(e.table.begin(), e.table.end(), '\n')) +
+                       ": series \"bad\": the time \"1\" is also on line"),
+        std::string::npos)
         << err.str();
 
     const auto document = nlohmann::json::parse(readFile(folder.file("out.json")));
@@ -179,7 +180,8 @@ TEST(table_run, csv_files_per_table_and_a_single_forecasts_file) {
     EXPECT_TRUE(fs::exists(folder.file("out.params.csv")));
     EXPECT_FALSE(fs::exists(folder.file("out.fitted.csv")));
     const std::string forecasts = readFile(folder.file("out.forecasts.csv"));
-    EXPECT_EQ(forecasts.substr(0, forecasts.find('\n')), "unique_id,ds,method,yhat,lo-80,hi-80,lo-95,hi-95");
+    EXPECT_EQ(forecasts.substr(0, forecasts.find('\n')),
+              "unique_id,ds,method,yhat,lo-80,hi-80,lo-95,hi-95");
     EXPECT_NE(forecasts.find("\nnum,40,holt,"), std::string::npos);
     EXPECT_NE(forecasts.find("\n\"da,te\",2026-03-20T00:00:00Z,holt,"), std::string::npos);
     const std::string params = readFile(folder.file("out.params.csv"));
@@ -204,9 +206,10 @@ TEST(table_run, report_names_stay_inside_the_folder) {
 
 TEST(table_run, the_command_line_of_tables) {
     using karvo::batch::test::runWith;
-    const std::string table = "ds;y\n2026-01-01;1,5\n2026-01-02;2\n2026-01-04;2,5\n2026-01-05;NA\n2026-01-06;3\n";
-    auto r = runWith({"--table", "-", "--decimal-comma", "--output", "-", "--output-format", "json", "--level",
-                      "99.9", "--at", "2026-01-08", "--horizon", "0"},
+    const std::string table =
+        "ds;y\n2026-01-01;1,5\n2026-01-02;2\n2026-01-04;2,5\n2026-01-05;NA\n2026-01-06;3\n";
+    auto r = runWith({"--table", "-", "--decimal-comma", "--output", "-", "--output-format", "json",
+                      "--level", "99.9", "--at", "2026-01-08", "--horizon", "0"},
                      table);
     ASSERT_EQ(r.status, 0) << r.err;
     const auto document = nlohmann::json::parse(r.out);
@@ -228,9 +231,11 @@ TEST(table_run, the_command_line_of_tables) {
         EXPECT_EQ(u.status, 2) << u.err;
         EXPECT_NE(u.err.find("usage: karvo-batch"), std::string::npos) << u.err;
     }
-    auto twice = runWith({"--table", "-", "--decimal-comma", "--output", "-", "--level", "80,95,80.0"}, table);
+    auto twice =
+        runWith({"--table", "-", "--decimal-comma", "--output", "-", "--level", "80,95,80.0"}, table);
     ASSERT_EQ(twice.status, 0) << twice.err;
-    EXPECT_EQ(twice.out.substr(0, twice.out.find('\n')), "unique_id,ds,method,yhat,lo-80,hi-80,lo-95,hi-95");
+    EXPECT_EQ(twice.out.substr(0, twice.out.find('\n')),
+              "unique_id,ds,method,yhat,lo-80,hi-80,lo-95,hi-95");
 
     auto bad = runWith({"--table", "-", "--output", "-"}, "ds,y\n1,2\n1,\"3\n");
     EXPECT_EQ(bad.status, 1);
@@ -240,13 +245,14 @@ TEST(table_run, the_command_line_of_tables) {
 TEST(table_run, forecast_times_that_some_series_cannot_take_are_named_once_on_standard_error) {
     using karvo::batch::test::runWith;
     const std::string table = "unique_id,ds,y\nn,1,1\nn,2,2\nn,3,4\nm,1,1\nm,3,2\nm,5,4\n";
-    const auto r = runWith({"--table", "-", "--output", "-", "--output-format", "json", "--horizon", "0", "--at",
-                            "4,2026-01-05,9,5"},
+    const auto r = runWith({"--table", "-", "--output", "-", "--output-format", "json", "--horizon", "0",
+                            "--at", "4,2026-01-05,9,5"},
                            table);
     EXPECT_EQ(r.status, 0) << r.err;
     // "4" is after n's last time but not m's, a date fits neither; "9" fits both.
     EXPECT_EQ(r.err,
-              "karvo-batch: warning: --at gave no forecast at \"4\", \"2026-01-05\", \"5\" for one series or more "
+              "karvo-batch: warning: --at gave no forecast at \"4\", \"2026-01-05\", \"5\" for one "
+              "series or more "
               "(a number for a dated series or a date for a numeric one, or a time not after the last "
               "observation)\n");
     const auto document = nlohmann::json::parse(r.out);
@@ -261,16 +267,20 @@ TEST(table_run, forecast_times_that_some_series_cannot_take_are_named_once_on_st
 
 TEST(table_run, forecasts_past_the_last_date_are_left_out_with_a_warning) {
     using karvo::batch::test::runWith;
-    const auto r = runWith({"--table", "-", "--output", "-", "--horizon", "4", "--at", "9999-12-31T12:00:00"},
-                           "unique_id,ds,y\na,9999-12-27,1\na,9999-12-28,2\na,9999-12-29,4\n");
+    const auto r =
+        runWith({"--table", "-", "--output", "-", "--horizon", "4", "--at", "9999-12-31T12:00:00"},
+                "unique_id,ds,y\na,9999-12-27,1\na,9999-12-28,2\na,9999-12-29,4\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "karvo-batch: -: series \"a\": warning: 2 forecasts fall after 9999-12-31, the last date that "
-                     "can be written, and are left out\n");
+    EXPECT_EQ(
+        r.err,
+        "karvo-batch: -: series \"a\": warning: 2 forecasts fall after 9999-12-31, the last date that "
+        "can be written, and are left out\n");
     std::istringstream rows(r.out);
     std::vector<std::string> dates;
     for (std::string line; std::getline(rows, line);) dates.push_back(line.substr(0, line.find(",ses")));
-    EXPECT_EQ(dates, (std::vector<std::string>{"unique_id,ds,method,yhat,lo-80,hi-80,lo-95,hi-95", "a,9999-12-30",
-                                               "a,9999-12-31", "a,9999-12-31T12:00:00"}));
+    EXPECT_EQ(dates,
+              (std::vector<std::string>{"unique_id,ds,method,yhat,lo-80,hi-80,lo-95,hi-95",
+                                        "a,9999-12-30", "a,9999-12-31", "a,9999-12-31T12:00:00"}));
 }
 
 #if KARVO_WITH_IMAGES
@@ -284,7 +294,7 @@ TEST(table_run, plots_of_each_series_with_axes) {
     options.plotSize = {300, 200};
     std::istringstream in;
     std::ostringstream out, err;
-    EXPECT_EQ(runTable(options, holtControls(), in, out, err), 1);   // "bad" stops, and gets no plot
+    EXPECT_EQ(runTable(options, holtControls(), in, out, err), 1);  // "bad" stops, and gets no plot
     for (const char* name : {"num.png", "da_te.png"}) {
         const std::string png = readFile(folder.file(std::string("plots/") + name));
         EXPECT_EQ(png.substr(0, 4), "\x89PNG") << name;

@@ -33,8 +33,10 @@ TEST(arima, FollowsTheVarianceRecursion) {
         swy += w * s.transValues[j];
     }
     long double L = swy / sw;
-    const long double star = (a * a * q - std::sqrt(4 * a * a * (1 - a) * q + a * a * a * a * q * q)) / 2 / (a - 1);
-    long double V = ((star - a) * (star - a) + a * a * (1 - star) * (1 - star) * (q - 1)) / (2 * star - star * star);
+    const long double star =
+        (a * a * q - std::sqrt(4 * a * a * (1 - a) * q + a * a * a * a * q * q)) / 2 / (a - 1);
+    long double V =
+        ((star - a) * (star - a) + a * a * (1 - star) * (1 - star) * (q - 1)) / (2 * star - star * star);
     EXPECT_TRUE(near(s.levels[0], static_cast<double>(L)));
     EXPECT_TRUE(near(s.arimaVariances[0], static_cast<double>(V)));
     long double weight = 0;
@@ -101,14 +103,14 @@ TEST(arima, VarianceIsNeverNegative) {
 
 TEST(arima, LongGapRaisesTheWeightOfTheNextObservation) {
     std::vector<double> t = test::unitTimes(20);
-    for (std::size_t i = 10; i < t.size(); ++i) t[i] += 6;   // a gap of 7 before observation 11
+    for (std::size_t i = 10; i < t.size(); ++i) t[i] += 6;  // a gap of 7 before observation 11
     ComputationState s = arimaState(t, 4, 0.3);
     run(s, controls);
     const double before = s.transValues[11] - s.levels[10];
     const double weight = (s.levels[11] - s.levels[10]) / before;
     const double v = 0.09 * 6 + s.arimaVariances[10];
     EXPECT_NEAR(weight, (v + 0.3) / (v + 1), 1e-12);
-    EXPECT_GT(weight, 0.54);   // 0.3 after a unit step
+    EXPECT_GT(weight, 0.54);  // 0.3 after a unit step
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ TEST(engine_frame, QueriesOfAnotherMethodStopInsteadOfReadingOutside) {
             }
             // A run of the new method with the old arrays stops up front when one it writes is missing.
             const bool runOk = (hasTrends || asked == 1) && (hasWeights || !vareNeedsWeights(asked)) &&
-                               (hasVariances || asked != 1) && (hasQuad || !forecastNeedsQuadTerms(asked));
+                               (hasVariances || asked != 1) &&
+                               (hasQuad || !forecastNeedsQuadTerms(asked));
             ComputationState copy = s;
             if (runOk)
                 EXPECT_NO_THROW(run(copy, controls)) << ran << " " << asked;
@@ -108,7 +109,7 @@ TEST(engine_frame, AFaultRaisedBeforeTheRunIsNotLost) {
 
 TEST(engine_frame, UnprotectedFaultInHoltWintersStopsTheRun) {
     ComputationState s = stateFor(4);
-    s.alpha = 1.5;   // a negative discount base with fractional steps
+    s.alpha = 1.5;  // a negative discount base with fractional steps
     EXPECT_THROW(run(s, Controls{}), FloatingPointFault);
     clearFp();
 }

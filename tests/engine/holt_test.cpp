@@ -16,8 +16,8 @@ using test::near;
 
 const Controls controls{};
 
-ComputationState holtState(int code, const std::vector<double>& t, const std::vector<double>& y,
-                           int m, double alpha, double gamma, double phi) {
+ComputationState holtState(int code, const std::vector<double>& t, const std::vector<double>& y, int m,
+                           double alpha, double gamma, double phi) {
     ComputationState s = makeState(code, t, y, m);
     s.alpha = alpha;
     s.gamma = gamma;
@@ -113,8 +113,10 @@ TEST(holt, IrregularStepsFollowTheRecursions) {
             std::vector<long double> L, T, A, B;
             holtReference(s, code == 3, L, T, A, B);
             for (int i = 0; i <= s.obsCount; ++i) {
-                EXPECT_TRUE(near(s.levels[i], static_cast<double>(L[i]), 1e-11)) << code << " " << phi << " " << i;
-                EXPECT_TRUE(near(s.trends[i], static_cast<double>(T[i]), 1e-11)) << code << " " << phi << " " << i;
+                EXPECT_TRUE(near(s.levels[i], static_cast<double>(L[i]), 1e-11))
+                    << code << " " << phi << " " << i;
+                EXPECT_TRUE(near(s.trends[i], static_cast<double>(T[i]), 1e-11))
+                    << code << " " << phi << " " << i;
                 EXPECT_TRUE(near(s.levelWeights[i], static_cast<double>(A[i]), 1e-13));
                 EXPECT_TRUE(near(s.trendWeights[i], static_cast<double>(B[i]), 1e-13));
             }
@@ -220,7 +222,8 @@ TEST(holt, Variance) {
     for (int i : {0, 7, 20})
         for (double h : {0.0, 1.0, 3.0, 4.5})
             EXPECT_TRUE(near(vare(s, controls, i, h),
-                             holtVariance(0.3, 0.2, 0.7, s.levelWeights[i], s.trendWeights[i], h), 1e-12));
+                             holtVariance(0.3, 0.2, 0.7, s.levelWeights[i], s.trendWeights[i], h),
+                             1e-12));
 }
 
 }  // namespace

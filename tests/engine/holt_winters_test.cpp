@@ -109,7 +109,9 @@ Reference holtWintersReference(const ComputationState& s, bool harm, bool mult) 
                     sum += x[k] * x[k] / r.N[k];
                 }
         } else {
-            prod = tryFp([&] { return (1 - (1 - w) * (1 - w) / r.N[p1]) * (1 - w * w / r.N[p2]); }).value_or(0);
+            prod = tryFp([&] {
+                       return (1 - (1 - w) * (1 - w) / r.N[p1]) * (1 - w * w / r.N[p2]);
+                   }).value_or(0);
             sum = tryFp([&] { return (1 - w) * (1 - w) / r.N[p1] + w * w / r.N[p2]; }).value_or(1);
         }
         const double A = r.A[i];
@@ -165,7 +167,8 @@ struct SeasonalCase {
 };
 
 void PrintTo(const SeasonalCase& c, std::ostream* os) {
-    *os << (c.harmonics ? "harmonics" : "indices") << (c.multiplicative ? " multiplicative" : " additive")
+    *os << (c.harmonics ? "harmonics" : "indices")
+        << (c.multiplicative ? " multiplicative" : " additive")
         << (c.irregular ? " irregular" : " regular") << " m=" << c.m;
 }
 
@@ -218,8 +221,8 @@ TEST(holt_winters, SeasonalTermInterpolatesBetweenTwoPositions) {
     ComputationState s = seasonalState(t, seasonalValues(t, 12), 13, false, 12);
     const Controls additive = seasonality(false, false);
     run(s, additive);
-    const int i = 10;   // t[10] = 10
-    const double h = 15.5;   // 25.5: positions 1 and 2, halfway
+    const int i = 10;       // t[10] = 10
+    const double h = 15.5;  // 25.5: positions 1 and 2, halfway
     const double season = 0.5 * s.seasonStates[1][i] + 0.5 * s.seasonStates[2][i];
     EXPECT_TRUE(near(forecast(s, additive, i, h), s.levels[i] + h * s.trends[i] + season, 1e-14));
     EXPECT_TRUE(near(SmoothVal(s, additive, i), s.levels[i] + s.seasonStates[10][i], 1e-14));
@@ -234,8 +237,8 @@ TEST(holt_winters, MultiplicativeForecastIsNeverNegative) {
     run(s, mult);
     s.levels[5] = -1;
     s.trends[5] = 0.1;
-    EXPECT_EQ(forecast(s, mult, 5, 3), 0.0);      // -1 + 0.3 < 0
-    EXPECT_GT(forecast(s, mult, 5, 20), 0.0);     // -1 + 2 > 0
+    EXPECT_EQ(forecast(s, mult, 5, 3), 0.0);   // -1 + 0.3 < 0
+    EXPECT_GT(forecast(s, mult, 5, 20), 0.0);  // -1 + 2 > 0
     EXPECT_EQ(forecast(s, mult, 5, 0), 0.0);
     EXPECT_TRUE(near(SmoothVal(s, mult, 5), -std::exp(s.seasonStates[5][5]), 1e-14));
     for (int i : {3, 20}) EXPECT_TRUE(near(forecast(s, mult, i, 0), SmoothVal(s, mult, i), 1e-14));
@@ -288,14 +291,16 @@ TEST(holt_winters, WithoutDeltaTheSquareSumsOnlyGrow) {
     for (int k = 0; k < 4; ++k) {
         long double expected = 1 / (2 * 1e-06);
         auto add = [&](int j) {
-            const double x = std::sin((s.times[j] - s.harmShifts[k]) * 6.283185307179586 / s.harmPeriods[k]);
+            const double x =
+                std::sin((s.times[j] - s.harmShifts[k]) * 6.283185307179586 / s.harmPeriods[k]);
             expected += x * x;
         };
-        for (int i = 1; i <= 4; ++i) add(5 - i);   // backward pass
+        for (int i = 1; i <= 4; ++i) add(5 - i);  // backward pass
         for (int i = 1; i <= 20; ++i) add(i);
         EXPECT_TRUE(near(s.seasonSquareSums[k], static_cast<double>(expected), 1e-14)) << k;
-        EXPECT_TRUE(near(s.harmValues[k], std::sin((s.times[20] - s.harmShifts[k]) * 6.283185307179586 /
-                                                   s.harmPeriods[k]), 1e-15));
+        EXPECT_TRUE(near(
+            s.harmValues[k],
+            std::sin((s.times[20] - s.harmShifts[k]) * 6.283185307179586 / s.harmPeriods[k]), 1e-15));
     }
 }
 
@@ -359,14 +364,15 @@ TEST(holt_winters, ZeroForecastEndsTheMultiplicativeCorrection) {
 TEST(holt_winters, VarianceIsTheUndampedHoltOne) {
     const auto t = test::irregularTimes(20);
     ComputationState s = seasonalState(t, seasonalValues(t, 12), 13, false, 12);
-    s.delta = 0.7;   // plays no part in the variance
+    s.delta = 0.7;  // plays no part in the variance
     run(s, seasonality(false, false));
     const double a = 0.3, g = 0.1, h = 2.5;
     for (int i : {0, 20}) {
         const double A = s.levelWeights[i], B = s.trendWeights[i];
         EXPECT_TRUE(near(vare(s, seasonality(false, false), i, h),
                          1 + a * a * (h - 1) * (1 + g * h + g * g * h * (2 * h - 1) / 6) +
-                             (1 + a) * std::max(A - a, 0.0) + a * a * h * h * (1 + g) * std::max(B - g, 0.0),
+                             (1 + a) * std::max(A - a, 0.0) +
+                             a * a * h * h * (1 + g) * std::max(B - g, 0.0),
                          1e-14));
     }
 }

@@ -17,8 +17,20 @@ namespace karvo {
 namespace {
 
 TEST(divisor, GivesTheQuotientForEveryStepLength) {
-    const double lengths[] = {1, 2, 0.5, 0.25, 1024, 3, 0.1, 1.5, 7, std::ldexp(1.0, -1030),
-                              std::ldexp(1.0, 1010), std::ldexp(1.0, -1000), -4, 1e-300};
+    const double lengths[] = {1,
+                              2,
+                              0.5,
+                              0.25,
+                              1024,
+                              3,
+                              0.1,
+                              1.5,
+                              7,
+                              std::ldexp(1.0, -1030),
+                              std::ldexp(1.0, 1010),
+                              std::ldexp(1.0, -1000),
+                              -4,
+                              1e-300};
     const double values[] = {1, -2.5, 1e-308, 4.9e-324, 1.7e308, 0.3, 1e300, -7e-310};
     engine::holtwinters::Divisor divisor;
     for (double d : lengths) {
@@ -35,7 +47,7 @@ TEST(divisor, GivesTheQuotientForEveryStepLength) {
 }
 
 TEST(phase_walk, GivesThePhaseOfEveryTimeAsThePeriodPositionsDo) {
-    const double big = 4503599627370496.0;   // 2^52
+    const double big = 4503599627370496.0;  // 2^52
     const std::vector<std::vector<double>> walks = {
         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
         {14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, -1, -2, -13},
@@ -101,7 +113,7 @@ TEST(holt_winters_steps, AreTheLongWayBitForBit) {
     const std::vector<double> irregular = test::irregularTimes(1500);
     const std::vector<double>* const timeSets[] = {&t, &irregular};
     for (const std::vector<double>* times : timeSets) {
-        for (int period : {4, 12, 24}) {   // 24: past the unrolled short periods
+        for (int period : {4, 12, 24}) {  // 24: past the unrolled short periods
             for (double delta : {0.3, 0.001, 1.0}) {
                 for (bool multiplicative : {false, true}) {
                     // The backward pass from every observation, or from two periods.
@@ -111,7 +123,8 @@ TEST(holt_winters_steps, AreTheLongWayBitForBit) {
                     s.alpha = 0.2;
                     s.gamma = 0.05;
                     s.delta = delta;
-                    SCOPED_TRACE(testing::Message() << period << " " << delta << " " << multiplicative << " " << m);
+                    SCOPED_TRACE(testing::Message()
+                                 << period << " " << delta << " " << multiplicative << " " << m);
                     expectTheLongWay(s, multiplicative);
                 }
             }

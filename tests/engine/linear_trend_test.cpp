@@ -15,8 +15,8 @@ using test::near;
 
 const Controls controls{};
 
-ComputationState lineState(int code, const std::vector<double>& t, const std::vector<double>& y,
-                           int m, double alpha) {
+ComputationState lineState(int code, const std::vector<double>& t, const std::vector<double>& y, int m,
+                           double alpha) {
     ComputationState s = makeState(code, t, y, m);
     s.alpha = alpha;
     return s;
@@ -51,12 +51,13 @@ TEST_P(linear_trend_states, IsReproducedInEveryState) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothStarts, linear_trend_states,
-    ::testing::Values(LineCase{5, false, 2, 0.3}, LineCase{5, true, 2, 0.3}, LineCase{5, false, 10, 0.3},
-                      LineCase{5, true, 10, 0.2}, LineCase{5, true, 10, 1.0}, LineCase{7, false, 2, 0.3},
-                      LineCase{7, true, 2, 0.3}, LineCase{7, false, 10, 0.3}, LineCase{7, true, 10, 0.2},
-                      LineCase{7, true, 30, 0.05}, LineCase{7, true, 10, 1.0}));
+INSTANTIATE_TEST_SUITE_P(BothStarts, linear_trend_states,
+                         ::testing::Values(LineCase{5, false, 2, 0.3}, LineCase{5, true, 2, 0.3},
+                                           LineCase{5, false, 10, 0.3}, LineCase{5, true, 10, 0.2},
+                                           LineCase{5, true, 10, 1.0}, LineCase{7, false, 2, 0.3},
+                                           LineCase{7, true, 2, 0.3}, LineCase{7, false, 10, 0.3},
+                                           LineCase{7, true, 10, 0.2}, LineCase{7, true, 30, 0.05},
+                                           LineCase{7, true, 10, 1.0}));
 
 /// The least-squares start over the first m observations, written out.
 void leastSquaresStart(const ComputationState& s, long double& L0, long double& T0) {
@@ -93,7 +94,9 @@ TEST(double_smoothing, FollowsTheCascadedSmoothings) {
         age2 = (1 - w) * (age2 + d) + w * age1;
         s1 = (1 - w) * s1 + w * s.transValues[i];
         s2 = (1 - w) * s2 + w * s1;
-        EXPECT_TRUE(near(s.levels[i], static_cast<double>((s1 * age2 - s2 * age1) / (age2 - age1)), 1e-11)) << i;
+        EXPECT_TRUE(
+            near(s.levels[i], static_cast<double>((s1 * age2 - s2 * age1) / (age2 - age1)), 1e-11))
+            << i;
         EXPECT_TRUE(near(s.trends[i], static_cast<double>((s2 - s1) / (age2 - age1)), 1e-11)) << i;
     }
     EXPECT_TRUE(near(s.smoothAge2, static_cast<double>(age2), 1e-12));

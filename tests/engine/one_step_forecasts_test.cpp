@@ -18,7 +18,7 @@ namespace {
 struct Case {
     int code;
     bool irregular;
-    double delta;                            // damping constant or Holt-Winters delta
+    double delta;  // damping constant or Holt-Winters delta
     enum { none, indices, harmonics } season = none;
     bool multiplicative = false;
 };
@@ -71,7 +71,7 @@ TEST(one_step_forecasts, need_the_arrays_of_the_method) {
     s.alpha = 0.3;
     s.delta = 1;
     run(s, Controls{});
-    s.methodCode = 8;   // the quadratic terms were never sized
+    s.methodCode = 8;  // the quadratic terms were never sized
     std::vector<double> F;
     EXPECT_THROW(oneStepForecasts(s, Controls{}, F), ComputationFault);
 }

@@ -50,12 +50,13 @@ TEST_P(quadratic_trend_states, IsReproducedInEveryState) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, quadratic_trend_states,
-    ::testing::Values(ParabolaCase{6, false, 3, 0.3}, ParabolaCase{6, true, 3, 0.3},
-                      ParabolaCase{6, true, 12, 0.2}, ParabolaCase{6, true, 12, 0.6},
-                      ParabolaCase{8, false, 3, 0.3}, ParabolaCase{8, true, 3, 0.3},
-                      ParabolaCase{8, true, 12, 0.2}, ParabolaCase{8, true, 12, 0.6}));
+INSTANTIATE_TEST_SUITE_P(Cases, quadratic_trend_states,
+                         ::testing::Values(ParabolaCase{6, false, 3, 0.3}, ParabolaCase{6, true, 3, 0.3},
+                                           ParabolaCase{6, true, 12, 0.2},
+                                           ParabolaCase{6, true, 12, 0.6},
+                                           ParabolaCase{8, false, 3, 0.3}, ParabolaCase{8, true, 3, 0.3},
+                                           ParabolaCase{8, true, 12, 0.2},
+                                           ParabolaCase{8, true, 12, 0.6}));
 
 TEST(quadratic_trend, ThreeInitialObservationsFixTheStartingParabola) {
     const auto t = test::irregularTimes(10);
@@ -65,7 +66,8 @@ TEST(quadratic_trend, ThreeInitialObservationsFixTheStartingParabola) {
         run(s, controls);
         for (int j = 1; j <= 3; ++j) {
             const double a = s.times[0] - s.times[j];
-            EXPECT_TRUE(near(s.levels[0] + s.trends[0] * a + s.quadTerms[0] * a * a, s.transValues[j], 1e-10));
+            EXPECT_TRUE(
+                near(s.levels[0] + s.trends[0] * a + s.quadTerms[0] * a * a, s.transValues[j], 1e-10));
         }
     }
 }

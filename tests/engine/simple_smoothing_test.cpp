@@ -149,8 +149,8 @@ TEST(simple_smoothing, ForecastDampsTheCorrection) {
     run(s, controls);
     for (int i : {0, 4, 15}) {
         for (double x : {0.0, 0.5, 2.0, 7.25})
-            EXPECT_TRUE(near(forecast(s, controls, i, x),
-                             s.levels[i] + std::pow(0.7, x) * s.trends[i], 1e-14));
+            EXPECT_TRUE(
+                near(forecast(s, controls, i, x), s.levels[i] + std::pow(0.7, x) * s.trends[i], 1e-14));
         EXPECT_EQ(forecast(s, controls, i, -2.5), forecast(s, controls, i, 0));
         EXPECT_DOUBLE_EQ(forecast(s, controls, i, 0), SmoothVal(s, controls, i));
         EXPECT_EQ(vare(s, controls, i, -1), vare(s, controls, i, 0));
@@ -199,8 +199,8 @@ TEST(simple_smoothing, VarianceWithGammaFollowsTheFormulas) {
         run(s, controls);
         for (int i : {0, 3, 20}) {
             for (double h : {0.0, 1.0, 2.5, 10.0}) {
-                const double expected = simpleVariance(0.3, 0.25, phi, s.levelWeights[i],
-                                                       s.trendWeights[i], h);
+                const double expected =
+                    simpleVariance(0.3, 0.25, phi, s.levelWeights[i], s.trendWeights[i], h);
                 EXPECT_TRUE(near(vare(s, controls, i, h), expected, 1e-12))
                     << phi << " " << i << " " << h;
                 EXPECT_GE(vare(s, controls, i, h), 0.0);

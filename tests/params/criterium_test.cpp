@@ -72,7 +72,7 @@ TEST(criterium, error_criteria_on_the_observed_scale) {
     SimpleSeries mse("81\n90\n100", 0), mae("81\n90\n100", 1), mape("81\n90\n100", 2);
     EXPECT_DOUBLE_EQ(mse.at(1), (81.0 + 100.0) / 3);
     EXPECT_DOUBLE_EQ(mae.at(1), (9.0 + 10.0) / 3);
-    EXPECT_NEAR(mape.at(1), 0.2 / 3, 1e-15);   // a fraction, not a percentage
+    EXPECT_NEAR(mape.at(1), 0.2 / 3, 1e-15);  // a fraction, not a percentage
 }
 
 TEST(criterium, failed_term_is_left_out_but_the_divisor_stays_n) {
@@ -150,7 +150,8 @@ TEST(criterium, plain_smoothing_sums_the_query_forecasts_exactly) {
     double t = 0;
     for (int i = 0; i < 400; ++i) {
         t += 0.3 + (i * 7 % 11) * 0.21;
-        text += std::to_string(t) + "\t" + std::to_string(50 + 10 * std::sin(t / 3) + (i * 13 % 7)) + "\n";
+        text +=
+            std::to_string(t) + "\t" + std::to_string(50 + 10 * std::sin(t / 3) + (i * 13 % 7)) + "\n";
     }
     for (int criterion : {0, 1, 2}) {
         for (double gamma : {0.0, 0.2}) {
@@ -167,7 +168,9 @@ TEST(criterium, plain_smoothing_sums_the_query_forecasts_exactly) {
             for (int i = 1; i <= st.obsCount; ++i) {
                 const long double F = forecast(st, s.controls, i - 1, st.times[i] - st.times[i - 1]);
                 const long double y = st.values[i];
-                sum += criterion == 0 ? (y - F) * (y - F) : criterion == 1 ? std::fabs(y - F) : std::fabs(1 - F / y);
+                sum += criterion == 0   ? (y - F) * (y - F)
+                       : criterion == 1 ? std::fabs(y - F)
+                                        : std::fabs(1 - F / y);
             }
             EXPECT_EQ(value, static_cast<double>(sum / st.obsCount)) << criterion << " " << gamma;
         }
@@ -199,7 +202,8 @@ TEST(criterium, a_failed_trial_stops_or_counts_as_worse_than_any_value) {
     EXPECT_TRUE(std::fetestexcept(FE_OVERFLOW)) << "the flags as the trial found them";
     // A search whose every trial failed has no constant to give.
     s.controls.optalfa = true;
-    EXPECT_THROW(ParamSelect(s.state, s.controls, [&](double x) { return s.at(x); }), FloatingPointFault);
+    EXPECT_THROW(ParamSelect(s.state, s.controls, [&](double x) { return s.at(x); }),
+                 FloatingPointFault);
     clearFp();
 }
 
@@ -211,7 +215,8 @@ TEST(criterium, holt_winters_sums_the_query_forecasts_of_its_run) {
     // plain run with the same constants, and one run is counted.
     std::string text;
     for (int i = 1; i <= 700; ++i)
-        text += std::to_string(i) + "\t" + std::to_string(i == 350 ? 0.0 : 60 + 8 * std::sin(i * 1.5708) + (i * 13 % 7)) + "\n";
+        text += std::to_string(i) + "\t" +
+                std::to_string(i == 350 ? 0.0 : 60 + 8 * std::sin(i * 1.5708) + (i * 13 % 7)) + "\n";
     for (int criterion : {0, 1, 2}) {
         Controls controls;
         controls.method = 6;
@@ -241,8 +246,10 @@ TEST(criterium, holt_winters_sums_the_query_forecasts_of_its_run) {
         for (int i = 1; i <= plain.obsCount; ++i) {
             const long double F = forecast(plain, controls, i - 1, plain.times[i] - plain.times[i - 1]);
             const long double y = plain.values[i];
-            if (criterion == 2 && y == 0) continue;   // the failing term is left out
-            sum += criterion == 0 ? (y - F) * (y - F) : criterion == 1 ? std::fabs(y - F) : std::fabs(1 - F / y);
+            if (criterion == 2 && y == 0) continue;  // the failing term is left out
+            sum += criterion == 0   ? (y - F) * (y - F)
+                   : criterion == 1 ? std::fabs(y - F)
+                                    : std::fabs(1 - F / y);
         }
         EXPECT_EQ(value, static_cast<double>(sum / plain.obsCount)) << criterion;
         clearFp();
@@ -253,7 +260,8 @@ TEST(criterium, value_without_the_states_is_the_same_value) {
     // A look-ahead worker's evaluation, on a copy of the series and in a
     // workspace of its own: the same value, and the record untouched.
     std::string text;
-    for (int i = 1; i <= 300; ++i) text += std::to_string(40 + 5 * std::sin(i * 0.3) + (i * 7 % 5)) + "\n";
+    for (int i = 1; i <= 300; ++i)
+        text += std::to_string(40 + 5 * std::sin(i * 0.3) + (i * 7 % 5)) + "\n";
     for (double gamma : {0.0, 0.2}) {
         SimpleSeries kept(text, 0), dropped(text, 0);
         kept.state.gamma = dropped.state.gamma = gamma;

@@ -23,17 +23,18 @@ using namespace karvo;
 namespace {
 
 const double referenceValues[] = {
-    21.73423730852719, 23.47478339087637, 17.71373155405198, 19.4020704774915, 21.612973564080388,
-    24.977045436016528, 23.2373879596117, 19.3853799026485, 21.265387155460225, 23.138414815946422,
-    27.587975684966025, 22.467143019989305, 22.61262737017989, 20.928746123112113, 27.645517320063774,
-    26.462532945797193, 25.627620523394754, 21.905621635324938, 24.62465503589751, 28.466445554612037,
-    28.25208914075593, 26.490420812575444, 22.78331317246476, 27.8842816406966, 28.695813793162667,
-    31.361361072146686, 25.094140917268227, 26.83955442471205, 27.57792981246472, 32.74601166025023};
+    21.73423730852719,  23.47478339087637,  17.71373155405198,  19.4020704774915,   21.612973564080388,
+    24.977045436016528, 23.2373879596117,   19.3853799026485,   21.265387155460225, 23.138414815946422,
+    27.587975684966025, 22.467143019989305, 22.61262737017989,  20.928746123112113, 27.645517320063774,
+    26.462532945797193, 25.627620523394754, 21.905621635324938, 24.62465503589751,  28.466445554612037,
+    28.25208914075593,  26.490420812575444, 22.78331317246476,  27.8842816406966,   28.695813793162667,
+    31.361361072146686, 25.094140917268227, 26.83955442471205,  27.57792981246472,  32.74601166025023};
 
 std::string seriesText(const double* values, int n, double spacing = 1) {
     std::string text;
     for (int i = 0; i < n; ++i)
-        text += formatGeneral((i + 1) * spacing, 17, '.') + "\t" + formatGeneral(values[i], 17, '.') + "\n";
+        text +=
+            formatGeneral((i + 1) * spacing, 17, '.') + "\t" + formatGeneral(values[i], 17, '.') + "\n";
     return text;
 }
 
@@ -83,7 +84,7 @@ TEST(likelihood, equals_the_textbook_formula_on_statsmodels_residuals) {
         const auto ic = informationCriteria(state, controls);
         ASSERT_TRUE(ic) << c.methodItem << " " << c.alpha;
         EXPECT_NEAR(ic->logLikelihood, c.expected, 1e-9) << c.methodItem << " " << c.alpha;
-        EXPECT_EQ(ic->parameters, 1);   // fixed constants: the variance only
+        EXPECT_EQ(ic->parameters, 1);  // fixed constants: the variance only
         EXPECT_NEAR(ic->aic, -2 * c.expected + 2, 1e-8);
         EXPECT_NEAR(ic->bic, -2 * c.expected + std::log(30.0), 1e-8);
         EXPECT_NEAR(*ic->aicc, -2 * c.expected + 2 + 4.0 / 28, 1e-8);
@@ -97,13 +98,14 @@ TEST(likelihood, equals_the_textbook_formula_on_statsmodels_residuals) {
 TEST(likelihood, agrees_with_the_likelihood_criterion_also_where_the_product_overflows) {
     for (double spacing : {1.0, 100.0}) {
         double values[300];
-        for (int i = 0; i < 300; ++i) values[i] = 50 + 0.01 * i + 5 * std::sin(0.7 * i) + std::cos(2.3 * i);
+        for (int i = 0; i < 300; ++i)
+            values[i] = 50 + 0.01 * i + 5 * std::sin(0.7 * i) + std::cos(2.3 * i);
         Controls controls = controlsFor(4);
         controls.criterion = 3;
         controls.alfat = "0.3";
         controls.gamat = "0.1";
         ComputationState state = fit(controls, seriesText(values, 300, spacing));
-        const double criterion = criterium(state, controls, 0);   // nothing optimised: x is not used
+        const double criterion = criterium(state, controls, 0);  // nothing optimised: x is not used
         const auto ic = informationCriteria(state, controls);
         ASSERT_TRUE(ic) << spacing;
         const double n = 300;

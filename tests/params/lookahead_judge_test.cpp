@@ -34,7 +34,7 @@ Judged startedAfterSoloEvaluationsOf(double seconds) {
     Judged j;
     j.alone(LookaheadJudge::soloEvaluations, seconds);
     j.judge.workersStarted();
-    j.withWorkers(LookaheadJudge::warmUpValues, seconds);   // the warm-up and the window's start
+    j.withWorkers(LookaheadJudge::warmUpValues, seconds);  // the warm-up and the window's start
     return j;
 }
 
@@ -58,7 +58,7 @@ TEST(lookahead_judge, KeepsWorkersThatBringValuesFaster) {
 TEST(lookahead_judge, SendsHomeAtOnceWorkersThatMakeValuesThreeTimesSlower) {
     Judged j = startedAfterSoloEvaluationsOf(0.01);
     j.withWorkers(Judged::window - 1, 0.04);
-    EXPECT_TRUE(j.judge.paying());   // a window is judged only when it is full
+    EXPECT_TRUE(j.judge.paying());  // a window is judged only when it is full
     j.withWorkers(1, 0.04);
     EXPECT_FALSE(j.judge.paying());
 }
@@ -66,7 +66,7 @@ TEST(lookahead_judge, SendsHomeAtOnceWorkersThatMakeValuesThreeTimesSlower) {
 TEST(lookahead_judge, SendsHomeWorkersThatCostMoreOverTwoWindows) {
     Judged j = startedAfterSoloEvaluationsOf(0.01);
     j.withWorkers(Judged::window, 0.015);
-    EXPECT_TRUE(j.judge.paying());   // one slow window may be a line search's end
+    EXPECT_TRUE(j.judge.paying());  // one slow window may be a line search's end
     j.withWorkers(Judged::window + 1, 0.015);
     EXPECT_FALSE(j.judge.paying());
 }

@@ -68,13 +68,13 @@ TEST(argmin, monotone_functions_approach_the_ends_without_reaching_them) {
     double low = search(state, 0.4, rising);
     EXPECT_GT(low, 0);
     EXPECT_LT(low, 1e-5);
-    EXPECT_DOUBLE_EQ(rising.points[3], 0.7 * 0.32);   // case C
+    EXPECT_DOUBLE_EQ(rising.points[3], 0.7 * 0.32);  // case C
 
     Recorder falling{[](double x) { return 2 - x; }};
     double high = search(state, 0.4, falling);
     EXPECT_LT(high, 1);
     EXPECT_GT(high, 1 - 1e-5);
-    EXPECT_DOUBLE_EQ(falling.points[3], 0.7 * 0.88 + 0.3);   // case A
+    EXPECT_DOUBLE_EQ(falling.points[3], 0.7 * 0.88 + 0.3);  // case A
 }
 
 TEST(argmin, equal_values_make_one_left_shift) {
@@ -92,12 +92,12 @@ TEST(argmin, failing_ratio_ends_the_search_without_leaving_a_fault) {
     clearFp();
     Recorder zero{[](double x) { return x < 0.5 ? 0.0 : 1.0; }};
     double best = search(state, 0.4, zero);
-    EXPECT_EQ(zero.points.size(), 4u);   // 1 / 0 after the first step: r = 1
+    EXPECT_EQ(zero.points.size(), 4u);  // 1 / 0 after the first step: r = 1
     EXPECT_FALSE(fpFaultRaised());
     EXPECT_LT(best, 0.5);
     EXPECT_EQ(state.criterionValue, 0);
 
-    Recorder zeros{[](double) { return 0.0; }};   // 0 / 0
+    Recorder zeros{[](double) { return 0.0; }};  // 0 / 0
     search(state, 0.4, zeros);
     EXPECT_EQ(zeros.points.size(), 4u);
     EXPECT_FALSE(fpFaultRaised());
@@ -263,12 +263,18 @@ TEST(argmin, a_search_that_comes_back_to_the_same_state_ends) {
     // bound 0.88 the bracket stops shrinking, since 0.7 x + 0.3 x is not x
     // after rounding, and the search would alternate between two points.
     const std::map<double, double> values = {
-        {0.32000000000000006, 5.0461341790596527e-17}, {0.40000000000000002, 1.0017660547605896e-16},
-        {0.88000000000000012, 2.1684043449710089e-19}, {0.91599999999999993, 5.1666827595936346e-17},
-        {0.73599999999999999, 1.0187825159762096e-16}, {0.83679999999999999, 1.006690905306795e-16},
-        {0.86704000000000003, 1.0187825159762096e-16}, {0.89080000000000004, 1.0407238277380349e-16},
-        {0.876112, 1.9221618176607418e-18},            {0.88324000000000003, 2.1684043449710089e-19},
-        {0.88550799999999996, 9.5619281090018202e-17}, {0.88, 1.5258216065392611e-16},
+        {0.32000000000000006, 5.0461341790596527e-17},
+        {0.40000000000000002, 1.0017660547605896e-16},
+        {0.88000000000000012, 2.1684043449710089e-19},
+        {0.91599999999999993, 5.1666827595936346e-17},
+        {0.73599999999999999, 1.0187825159762096e-16},
+        {0.83679999999999999, 1.006690905306795e-16},
+        {0.86704000000000003, 1.0187825159762096e-16},
+        {0.89080000000000004, 1.0407238277380349e-16},
+        {0.876112, 1.9221618176607418e-18},
+        {0.88324000000000003, 2.1684043449710089e-19},
+        {0.88550799999999996, 9.5619281090018202e-17},
+        {0.88, 1.5258216065392611e-16},
         {0.88323999999999991, 1.0407238277380349e-16},
     };
     ComputationState state = withTolerance(1e-07);

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -98,9 +98,11 @@ Outcome select(const Controls& controls, const std::string& text, int threads, D
     return {state.alpha, state.gamma, state.delta, state.criterionValue, state.runCount, stopped};
 }
 
-void expectSameSearch(const Search& s, const std::string& text, Damage damage = nullptr, int threads = 4) {
+void expectSameSearch(const Search& s, const std::string& text, Damage damage = nullptr,
+                      int threads = 4) {
     const Controls controls = controlsFor(s);
-    ASSERT_GT(searchWorkers(readSeries(controls, text), threads), 0) << "the series is too short to share";
+    ASSERT_GT(searchWorkers(readSeries(controls, text), threads), 0)
+        << "the series is too short to share";
     const Outcome alone = select(controls, text, 1, damage);
     const Outcome shared = select(controls, text, threads, damage);
     EXPECT_EQ(shared.alpha, alone.alpha);
@@ -118,14 +120,15 @@ void expectSameSearch(const Search& s, const std::string& text, Damage damage = 
 /// The threads of this process.
 int threadCount() {
     int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
     return count;
 }
 
 }  // namespace
 
 TEST(parallel_search, no_worker_outlives_the_search) {
-    const Controls controls = controlsFor({6, 0, true, true});   // Holt-Winters, three constants
+    const Controls controls = controlsFor({6, 0, true, true});  // Holt-Winters, three constants
     const std::string text = seasonalSeries(6000, false);
     ComputationState state = readSeries(controls, text);
     ASSERT_GT(searchWorkers(state, 4), 0);
@@ -146,9 +149,10 @@ TEST(parallel_search, one_constant_as_alone) {
 }
 
 TEST(parallel_search, several_constants_as_alone) {
-    expectSameSearch({4, 0, true, false}, seasonalSeries(21000, false));    // Holt, alpha and gamma
-    expectSameSearch({0, 2, true, true}, seasonalSeries(21000, true));      // simple smoothing, three, MAPE
-    expectSameSearch({6, 3, true, true}, seasonalSeries(4500, false));     // Holt-Winters, three, likelihood
+    expectSameSearch({4, 0, true, false}, seasonalSeries(21000, false));  // Holt, alpha and gamma
+    expectSameSearch({0, 2, true, true}, seasonalSeries(21000, true));  // simple smoothing, three, MAPE
+    expectSameSearch({6, 3, true, true},
+                     seasonalSeries(4500, false));  // Holt-Winters, three, likelihood
 }
 
 TEST(parallel_search, every_worker_the_memory_allows_as_alone) {
@@ -171,13 +175,13 @@ TEST(parallel_search, workers_within_cores_evaluation_length_and_memory) {
         WorkerBudget budget;
         int workers;
     } cases[] = {
-        {{16, 1500000, 14 * MiB, 200 * MiB}, 8},   // every core and the memory: the most that pay
-        {{5, 1500000, 14 * MiB, 200 * MiB}, 4},    // the cores: one is the search's own
-        {{16, 1500000, 14 * MiB, 70 * MiB}, 5},    // the memory the process holds, twice
-        {{16, 1500000, 14 * MiB, 0}, 2},           // a short series may use 32 MiB in any case
-        {{16, 1500000, 20 * MiB, 20 * MiB}, 0},    // room for one alone: not worth it
-        {{2, 1500000, 1 * MiB, 200 * MiB}, 0},     // too few threads
-        {{16, 59999, 1 * MiB, 200 * MiB}, 0},      // too short an evaluation to share
+        {{16, 1500000, 14 * MiB, 200 * MiB}, 8},  // every core and the memory: the most that pay
+        {{5, 1500000, 14 * MiB, 200 * MiB}, 4},   // the cores: one is the search's own
+        {{16, 1500000, 14 * MiB, 70 * MiB}, 5},   // the memory the process holds, twice
+        {{16, 1500000, 14 * MiB, 0}, 2},          // a short series may use 32 MiB in any case
+        {{16, 1500000, 20 * MiB, 20 * MiB}, 0},   // room for one alone: not worth it
+        {{2, 1500000, 1 * MiB, 200 * MiB}, 0},    // too few threads
+        {{16, 59999, 1 * MiB, 200 * MiB}, 0},     // too short an evaluation to share
     };
     for (const Case& c : cases)
         EXPECT_EQ(workersWithin(c.budget), c.workers)

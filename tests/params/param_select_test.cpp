@@ -22,11 +22,12 @@ Controls allEdits() {
     return c;
 }
 
-std::string selectMessage(ComputationState& state, const Controls& controls,
-                          const Objective& objective = [](double) -> double {
-                              ADD_FAILURE() << "no search expected";
-                              return 0;
-                          }) {
+std::string selectMessage(
+    ComputationState& state, const Controls& controls,
+    const Objective& objective = [](double) -> double {
+        ADD_FAILURE() << "no search expected";
+        return 0;
+    }) {
     try {
         ParamSelect(state, controls, objective);
     } catch (const ComputationStopped&) {
@@ -82,7 +83,7 @@ TEST(param_select, reads_enabled_edits_in_order_through_des) {
     ASSERT_EQ(selectMessage(state, controls), "");
     EXPECT_EQ(state.alpha, 0.3);
     EXPECT_EQ(state.gamma, 0.2);
-    EXPECT_EQ(state.delta, 0.9);   // dampt is read after deltat into the same field
+    EXPECT_EQ(state.delta, 0.9);  // dampt is read after deltat into the same field
 
     // The first failure stops; what earlier edits stored stays.
     controls.alfat = "0.6";
@@ -100,7 +101,7 @@ TEST(param_select, disabled_edits_are_ignored) {
     controls.alfatEnabled = true;
     controls.gamat = controls.dampt = controls.deltat = "junk";
     controls.gamatEnabled = controls.damptEnabled = controls.deltatEnabled = false;
-    controls.optgama = controls.optdamp = true;   // ticked but disabled
+    controls.optgama = controls.optdamp = true;  // ticked but disabled
     ComputationState state;
     state.gamma = 0.123;
     state.delta = 0.456;
@@ -135,7 +136,7 @@ TEST(param_select, one_optimised_constant_uses_the_line_search_from_its_start) {
             return (x - 0.6) * (x - 0.6) + 1;
         });
         ASSERT_GE(points.size(), 4u);
-        EXPECT_DOUBLE_EQ(points[0], 0.8 * c.x0);   // the search variable is the constant
+        EXPECT_DOUBLE_EQ(points[0], 0.8 * c.x0);  // the search variable is the constant
         EXPECT_DOUBLE_EQ(points[1], c.x0);
         EXPECT_NEAR(state.*c.constant, 0.6, 1e-3);
         EXPECT_GT(state.*c.constant, 0);
@@ -148,14 +149,14 @@ TEST(param_select, flags_and_start_values_before_a_several_constant_search) {
     Controls controls = allEdits();
     controls.optalfa = controls.optdamp = true;
     controls.alfatEnabled = controls.damptEnabled = false;
-    controls.alfat = controls.dampt = "junk";   // disabled: not read
+    controls.alfat = controls.dampt = "junk";  // disabled: not read
     ComputationState state;
     std::vector<double> first;
     ParamSelect(state, controls, [&](double x) {
         if (first.empty()) first = {state.alpha, state.gamma, state.delta, state.searchTolerance};
         applySearchVariable(state, x);
-        state.criterionValue = 1 + (state.alpha - 0.5) * (state.alpha - 0.5) +
-                               (state.delta - 0.8) * (state.delta - 0.8);
+        state.criterionValue =
+            1 + (state.alpha - 0.5) * (state.alpha - 0.5) + (state.delta - 0.8) * (state.delta - 0.8);
         return state.criterionValue;
     });
     EXPECT_TRUE(state.optimizeAlpha);

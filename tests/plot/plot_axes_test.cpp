@@ -51,9 +51,11 @@ TEST(plot_axes, ticks_and_labels_stand_where_the_view_puts_their_values) {
     state.plotLeft = 0, state.plotRight = 100, state.plotBottom = 10, state.plotTop = 20;
     const AxesInsets insets{60, 20, 10, 40};
     TextCanvas canvas(470, 300);
-    setViewMapping(state, canvas.width() - insets.left - insets.right, canvas.height() - insets.top - insets.bottom);
+    setViewMapping(state, canvas.width() - insets.left - insets.right,
+                   canvas.height() - insets.top - insets.bottom);
     Controls controls;
-    drawPlotAxes(state, controls, canvas, insets, {"sensor 1", [](double t) { return "t" + std::to_string(int(t)); }});
+    drawPlotAxes(state, controls, canvas, insets,
+                 {"sensor 1", [](double t) { return "t" + std::to_string(int(t)); }});
 
     auto has = [&](const std::string& line) {
         for (const auto& t : canvas.texts)
@@ -77,7 +79,7 @@ TEST(plot_axes, ticks_and_labels_stand_where_the_view_puts_their_values) {
     canvas.texts.clear();
     drawPlotAxes(state, controls, canvas, insets, {});
     EXPECT_EQ(has("prediction interval"), nullptr);
-    EXPECT_NE(has("40"), nullptr);   // numbers without a label function
+    EXPECT_NE(has("40"), nullptr);  // numbers without a label function
 }
 
 TEST(plot_axes, a_small_image_keeps_room_for_the_plot) {
@@ -100,13 +102,16 @@ TEST(plot_axes, the_legend_and_the_labels_fit_inside_the_image) {
         state.plotLeft = 0, state.plotRight = 100, state.plotBottom = 10, state.plotTop = 20;
         const AxesInsets insets = axesInsets(c.width, c.height);
         TextCanvas canvas(c.width, c.height);
-        setViewMapping(state, c.width - insets.left - insets.right, c.height - insets.top - insets.bottom);
-        drawPlotAxes(state, Controls{}, canvas, insets, {"s", [](double t) { return "2026-02-" + std::to_string(int(t)); }});
+        setViewMapping(state, c.width - insets.left - insets.right,
+                       c.height - insets.top - insets.bottom);
+        drawPlotAxes(state, Controls{}, canvas, insets,
+                     {"s", [](double t) { return "2026-02-" + std::to_string(int(t)); }});
         bool forecastWord = false;
         for (const auto& t : canvas.texts) {
             const int width = canvas.textWidth(t.line);
-            const int left = t.align == Canvas::Align::left ? t.x : t.align == Canvas::Align::center ? t.x - width / 2
-                                                                                                    : t.x - width;
+            const int left = t.align == Canvas::Align::left     ? t.x
+                             : t.align == Canvas::Align::center ? t.x - width / 2
+                                                                : t.x - width;
             EXPECT_GE(left, 0) << c.width << " " << t.line;
             EXPECT_LE(left + width, c.width) << c.width << " " << t.line;
             forecastWord |= t.line == c.forecastWord;

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <limits>
 
+#include "PlotTestSupport.h"
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
 #include "plot/Plot.h"
 #include "plot/PlotDrawing.h"
-#include "PlotTestSupport.h"
 
 namespace karvo {
 namespace {
@@ -65,10 +65,8 @@ TEST_F(plot_drawing, circle_box_and_outline_follow_the_diameter) {
     };
     // Observation at column 10, row 50.
     const Case cases[] = {
-        {3, "pen 1 1", "ellipse 9 49 12 52"},
-        {6, "pen 1 1", "ellipse 7 47 13 53"},
-        {7, "pen 1 2", "ellipse 7 47 14 54"},
-        {14, "pen 1 3", "ellipse 3 43 17 57"},
+        {3, "pen 1 1", "ellipse 9 49 12 52"},  {6, "pen 1 1", "ellipse 7 47 13 53"},
+        {7, "pen 1 2", "ellipse 7 47 14 54"},  {14, "pen 1 3", "ellipse 3 43 17 57"},
         {15, "pen 1 3", "ellipse 3 43 18 58"},
     };
     for (const Case& c : cases) {
@@ -89,12 +87,12 @@ TEST_F(plot_drawing, line_follows_each_forecast_and_steps_to_the_next_smoothed_v
     window(state, 0, 40);
     RecordingCanvas canvas(40, 100);
     drawPlot(state, onlyLayers(false, true), false, FakeCurves(), canvas);
-    EXPECT_EQ(canvas.calls, (Calls{"pen 2 1",
-                                   // gap 1: smoothed value 10, forecasts 10 + h, step to 20
-                                   "move 4 90", "line 4 90", "line 5 89", "line 6 88", "line 7 87",
-                                   "line 7 80",
-                                   // future from t[2] = 7 to 7 + horizon
-                                   "move 7 80", "line 7 80", "line 8 79", "line 9 78", "repaint"}));
+    EXPECT_EQ(canvas.calls,
+              (Calls{"pen 2 1",
+                     // gap 1: smoothed value 10, forecasts 10 + h, step to 20
+                     "move 4 90", "line 4 90", "line 5 89", "line 6 88", "line 7 87", "line 7 80",
+                     // future from t[2] = 7 to 7 + horizon
+                     "move 7 80", "line 7 80", "line 8 79", "line 9 78", "repaint"}));
 }
 
 TEST_F(plot_drawing, gaps_crossing_the_window_edges) {
@@ -136,11 +134,10 @@ TEST_F(plot_drawing, one_observation_draws_its_circle_future_and_intervals_in_la
     RecordingCanvas canvas(6, 100);
     // Half-width 2 (1 + h): upper 12 + 3h, lower 8 - h.
     drawPlot(state, onlyLayers(true, true), true, FakeCurves(), canvas);
-    EXPECT_EQ(canvas.calls, (Calls{"pen 1 1", "ellipse 1 48 6 53", "repaint",
-                                   "pen 2 1", "move 3 90", "line 3 90", "line 4 89", "line 5 88",
-                                   "repaint",
-                                   "pen 3 1", "move 3 88", "line 3 88", "line 4 85", "line 5 82",
-                                   "move 3 92", "line 3 92", "line 4 93", "line 5 94", "repaint"}));
+    EXPECT_EQ(canvas.calls, (Calls{"pen 1 1", "ellipse 1 48 6 53", "repaint", "pen 2 1", "move 3 90",
+                                   "line 3 90", "line 4 89", "line 5 88", "repaint", "pen 3 1",
+                                   "move 3 88", "line 3 88", "line 4 85", "line 5 82", "move 3 92",
+                                   "line 3 92", "line 4 93", "line 5 94", "repaint"}));
 }
 
 TEST_F(plot_drawing, horizon_zero_shrinks_the_future_to_the_last_column) {
@@ -152,8 +149,8 @@ TEST_F(plot_drawing, horizon_zero_shrinks_the_future_to_the_last_column) {
     RecordingCanvas canvas(6, 100);
     drawPlot(state, onlyLayers(false, true), true, FakeCurves(), canvas);
     Calls tail(canvas.calls.end() - 9, canvas.calls.end());
-    EXPECT_EQ(tail, (Calls{"move 4 80", "line 4 80", "repaint", "pen 3 1", "move 4 78",
-                           "line 4 78", "move 4 82", "line 4 82", "repaint"}));
+    EXPECT_EQ(tail, (Calls{"move 4 80", "line 4 80", "repaint", "pen 3 1", "move 4 78", "line 4 78",
+                           "move 4 82", "line 4 82", "repaint"}));
 }
 
 TEST_F(plot_drawing, intervals_need_the_layer_and_a_confidence_level) {
@@ -213,14 +210,13 @@ TEST_F(plot_drawing, a_floating_point_fault_of_the_curves_ends_the_drawing) {
     FakeCurves curves;
     curves.inverse = [](double z) {
         volatile double big = 1e308;
-        volatile double overflowed = big * 10;   // raises the overflow flag only
+        volatile double overflowed = big * 10;  // raises the overflow flag only
         (void)overflowed;
         return z;
     };
     RecordingCanvas canvas(6, 100);
-    EXPECT_THROW(drawPlot(state, onlyLayers(true, true), false, curves, canvas),
-                 FloatingPointFault);
-    EXPECT_EQ(canvas.calls.back(), "line 4 80");   // the line layer was drawn, not shown
+    EXPECT_THROW(drawPlot(state, onlyLayers(true, true), false, curves, canvas), FloatingPointFault);
+    EXPECT_EQ(canvas.calls.back(), "line 4 80");  // the line layer was drawn, not shown
 
     // A window of no width fails before anything is drawn.
     window(state, 3, 3);

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "plot/Plot.h"
 #include "PlotTestSupport.h"
+#include "plot/Plot.h"
 
 namespace karvo {
 namespace {
@@ -36,11 +36,11 @@ TEST(plot_engine, plot_draws_the_forecast_functions_of_the_states) {
     PlotPlot(state, controls, canvas);
     // Error variance factor 1 + 0.25 (h - 1): half-widths 0.866, 1, 1.118.
     EXPECT_EQ(canvas.calls,
-              (std::vector<std::string>{
-                  "pen 2 1", "move 1 82", "line 1 82", "line 2 86", "line 3 88", "line 4 89",
-                  "line 4 76", "move 4 76", "line 4 76", "line 5 78", "line 6 79", "repaint",
-                  "pen 3 1", "move 4 75", "line 4 75", "line 5 77", "line 6 78",
-                  "move 4 77", "line 4 77", "line 5 79", "line 6 80", "repaint"}));
+              (std::vector<std::string>{"pen 2 1",   "move 1 82", "line 1 82", "line 2 86", "line 3 88",
+                                        "line 4 89", "line 4 76", "move 4 76", "line 4 76", "line 5 78",
+                                        "line 6 79", "repaint",   "pen 3 1",   "move 4 75", "line 4 75",
+                                        "line 5 77", "line 6 78", "move 4 77", "line 4 77", "line 5 79",
+                                        "line 6 80", "repaint"}));
 }
 
 }  // namespace

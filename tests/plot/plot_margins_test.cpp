@@ -5,10 +5,10 @@
 
 #include <cmath>
 
+#include "PlotTestSupport.h"
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
 #include "plot/PlotDrawing.h"
-#include "PlotTestSupport.h"
 
 namespace karvo {
 namespace {
@@ -115,12 +115,12 @@ TEST_F(plot_margins, a_fault_in_the_back_transformation_keeps_the_old_value_rang
     FakeCurves curves;
     curves.inverse = [](double z) {
         volatile double big = 1e308;
-        return z + big * 10;   // exp of a huge forecast, say
+        return z + big * 10;  // exp of a huge forecast, say
     };
     EXPECT_THROW(fitPlotMargins(state, false, curves, 220, 220), FloatingPointFault);
-    EXPECT_EQ(state.plotLeft, 0);     // written before the fault
+    EXPECT_EQ(state.plotLeft, 0);  // written before the fault
     EXPECT_EQ(state.plotRight, 10);
-    EXPECT_EQ(state.plotTop, 1);      // not yet
+    EXPECT_EQ(state.plotTop, 1);  // not yet
     EXPECT_EQ(state.plotBottom, 0);
 }
 

@@ -16,7 +16,8 @@ struct Margins {
 };
 
 std::ostream& operator<<(std::ostream& out, const Margins& m) {
-    return out << "left " << m.left << " right " << m.right << " top " << m.top << " bottom " << m.bottom;
+    return out << "left " << m.left << " right " << m.right << " top " << m.top << " bottom "
+               << m.bottom;
 }
 
 ComputationState withMargins(Margins m) {
@@ -28,7 +29,9 @@ ComputationState withMargins(Margins m) {
     return state;
 }
 
-Margins marginsOf(const ComputationState& s) { return {s.plotLeft, s.plotRight, s.plotTop, s.plotBottom}; }
+Margins marginsOf(const ComputationState& s) {
+    return {s.plotLeft, s.plotRight, s.plotTop, s.plotBottom};
+}
 
 TEST(plot_navigation, each_move_changes_the_margins_as_its_button_says) {
     // Spans 30 in time, 60 in value: every expected value is exact.
@@ -42,7 +45,7 @@ TEST(plot_navigation, each_move_changes_the_margins_as_its_button_says) {
         {PlotMove::right, true, true, {-6, 24, 70, 10}},
         {PlotMove::up, true, true, {0, 30, 58, -2}},
         {PlotMove::down, true, true, {0, 30, 82, 22}},
-        {PlotMove::left, false, false, {6, 36, 70, 10}},   // the toggles are for zooms only
+        {PlotMove::left, false, false, {6, 36, 70, 10}},  // the toggles are for zooms only
         {PlotMove::zoomIn, true, true, {5, 25, 60, 20}},
         {PlotMove::zoomIn, true, false, {5, 25, 70, 10}},
         {PlotMove::zoomIn, false, true, {0, 30, 60, 20}},

@@ -13,16 +13,24 @@ namespace {
 
 TEST(plot_view, pixels_round_to_nearest_with_halves_to_even) {
     const std::pair<double, int> cases[] = {
-        {2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {2.49, 2}, {2.51, 3}, {0.5, 0}, {-0.5, 0},
-        {2147483647.4, 2147483647}, {-2147483648.4, -2147483647 - 1},
+        {2.5, 2},
+        {3.5, 4},
+        {-2.5, -2},
+        {-3.5, -4},
+        {2.49, 2},
+        {2.51, 3},
+        {0.5, 0},
+        {-0.5, 0},
+        {2147483647.4, 2147483647},
+        {-2147483648.4, -2147483647 - 1},
     };
     for (auto [coordinate, pixel] : cases) EXPECT_EQ(toPixel(coordinate), pixel) << coordinate;
 }
 
 TEST(plot_view, a_coordinate_beyond_32_bits_is_a_fault) {
-    for (double coordinate : {2147483647.6, -2147483649.0, 1e300,
-                              std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::quiet_NaN()})
+    for (double coordinate :
+         {2147483647.6, -2147483649.0, 1e300, std::numeric_limits<double>::infinity(),
+          std::numeric_limits<double>::quiet_NaN()})
         EXPECT_THROW(toPixel(coordinate), ComputationFault) << coordinate;
 }
 
@@ -44,7 +52,7 @@ TEST(plot_view, margins_map_onto_the_image_edges_and_back) {
 }
 
 TEST(plot_view, outline_width_grows_with_the_diameter) {
-    const int expected[] = {1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 3, 3};   // diameters 3 .. 15
+    const int expected[] = {1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 3, 3};  // diameters 3 .. 15
     for (int diameter = 3; diameter <= 15; ++diameter)
         EXPECT_EQ(actualsOutlineWidth(diameter), expected[diameter - 3]) << diameter;
 }
