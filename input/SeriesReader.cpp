@@ -1,6 +1,7 @@
 #include "input/SeriesReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -52,20 +53,23 @@ std::string quoted(std::string_view text, const char* rest) {
     return message;
 }
 
-/// Newlines counted eight bytes at a time: a byte of the word is a newline
-/// exactly when its bits of (byte ^ '\n') are all zero, and then only its
-/// top bit stays in the flags, which a multiplication sums.
+/// Newlines counted sixteen bytes a step: a newline's lane of the
+/// comparison is all ones (-1), so each lane of `lanes` counts the newlines
+/// at its place, for at most 255 steps before it is added up.
 std::size_t countNewlines(std::string_view text) {
-    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
-    constexpr std::uint64_t newlines = 0x0A0A0A0A0A0A0A0AULL;
+    using Block = unsigned char __attribute__((vector_size(16)));
+    constexpr std::size_t blockBytes = sizeof(Block);
     std::size_t count = 0;
     std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        word ^= newlines;
-        const std::uint64_t flags = ~(((word & low7) + low7) | word | low7);
-        count += static_cast<std::size_t>(((flags >> 7) * 0x0101010101010101ULL) >> 56);
+    while (text.size() - i >= blockBytes) {
+        Block lanes{};
+        const std::size_t steps = std::min<std::size_t>(255, (text.size() - i) / blockBytes);
+        for (std::size_t k = 0; k < steps; ++k, i += blockBytes) {
+            Block block;
+            std::memcpy(&block, text.data() + i, blockBytes);
+            lanes -= std::bit_cast<Block>(block == '\n');
+        }
+        for (std::size_t lane = 0; lane < blockBytes; ++lane) count += lanes[lane];
     }
     for (; i < text.size(); ++i) count += text[i] == '\n';
     return count;
