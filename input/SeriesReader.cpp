@@ -200,22 +200,21 @@ void computeStatistics(ComputationState& state) {
     const std::vector<double>& t = state.times;
     const std::vector<double>& y = state.values;
 
-    long double sum = 0, squares = 0;
+    // One pass for the three sums: each is summed in its own order as in a
+    // pass of its own, and the three chains of additions overlap.
+    state.meanIncrement = static_cast<double>((static_cast<long double>(y[n]) - y[1]) / (n - 1));
+    long double sum = 0, squares = 0, increments = 0;
     for (std::int32_t i = 1; i <= n; ++i) {
         long double v = y[i];
         sum += v;
         squares += v * v;
+        if (i == n) break;
+        long double e = static_cast<long double>(y[i + 1]) - y[i] - state.meanIncrement;
+        increments += e * e;
     }
     state.valueMean = static_cast<double>(sum / n);
     long double mean = state.valueMean;
     state.valueVariance = static_cast<double>(squares / n - mean * mean);
-
-    state.meanIncrement = static_cast<double>((static_cast<long double>(y[n]) - y[1]) / (n - 1));
-    long double increments = 0;
-    for (std::int32_t i = 1; i <= n - 1; ++i) {
-        long double e = static_cast<long double>(y[i + 1]) - y[i] - state.meanIncrement;
-        increments += e * e;
-    }
     state.incrementVariance = static_cast<double>(increments / (n - 1));
     state.meanSpacing = static_cast<double>((static_cast<long double>(t[n]) - t[1]) / (n - 1));
 }
