@@ -34,8 +34,8 @@ namespace karvo {
 namespace {
 
 enum Column { mark, name, constants, runs, mse, mae, mape, aicc, backtestRmse, columnCount };
-const char* const headings[columnCount] = {"", "Method", "Constants", "Runs", "MSE",
-                                           "MAE", "MAPE %", "AICc", "Backtest RMSE"};
+const char* const headings[columnCount] = {"",    "Method", "Constants", "Runs",         "MSE",
+                                           "MAE", "MAPE %", "AICc",      "Backtest RMSE"};
 
 QIcon compareIcon() {
     QPixmap pixmap(24, 24);
@@ -60,8 +60,10 @@ void insertAfter(QWidget* owner, QAction* action, const char* after) {
     const QList<QAction*> actions = owner->actions();
     for (qsizetype i = 0; i < actions.size(); ++i) {
         if (actions[i]->objectName() == after) {
-            if (i + 1 < actions.size()) owner->insertAction(actions[i + 1], action);
-            else owner->addAction(action);
+            if (i + 1 < actions.size())
+                owner->insertAction(actions[i + 1], action);
+            else
+                owner->addAction(action);
             return;
         }
     }
@@ -116,7 +118,8 @@ ComparePanel::ComparePanel(Tmain& window) : QWidget(window.resultspage), window_
     backtestText_ = new QLineEdit(this);
     backtestText_->setObjectName("compareBacktest");
     backtestText_->setPlaceholderText("horizon[,windows[,step]]");
-    backtestText_->setToolTip("Backtest: forecast horizon in time units, number of origins, time between origins");
+    backtestText_->setToolTip(
+        "Backtest: forecast horizon in time units, number of origins, time between origins");
     backtestText_->setMaximumWidth(180);
     refit_ = new QCheckBox("Refit", this);
     refit_->setObjectName("compareRefit");
@@ -133,7 +136,8 @@ ComparePanel::ComparePanel(Tmain& window) : QWidget(window.resultspage), window_
 
     table_ = new QTableWidget(0, columnCount, this);
     table_->setObjectName("compareTable");
-    for (int c = 0; c < columnCount; ++c) table_->setHorizontalHeaderItem(c, new QTableWidgetItem(headings[c]));
+    for (int c = 0; c < columnCount; ++c)
+        table_->setHorizontalHeaderItem(c, new QTableWidgetItem(headings[c]));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -201,7 +205,8 @@ void ComparePanel::compare() {
         const BacktestPlanText parsed = parseBacktestPlan(coreText(planText));
         if (!parsed.plan) {
             show();
-            status_->setText("<font color=#c02020>Backtest: " + qtText(parsed.error).toHtmlEscaped() + "</font>");
+            status_->setText("<font color=#c02020>Backtest: " + qtText(parsed.error).toHtmlEscaped() +
+                             "</font>");
             return;
         }
         options.backtest = parsed.plan;
@@ -232,7 +237,7 @@ void ComparePanel::compare() {
             decimalSeparator = separator;
             *result = compareMethods(controls, std::string_view(text), options);
         },
-        [this, result](bool) {   // a cancelled comparison shows the rows it has
+        [this, result](bool) {  // a cancelled comparison shows the rows it has
             comparison_ = std::move(*result);
             showComparison();
             emit finished();
@@ -246,7 +251,8 @@ void ComparePanel::cancel() {
 }
 
 void ComparePanel::showProgress(int done, int total) {
-    if (running() && !runner_.stopAsked()) status_->setText(QString("Comparing methods: %1 of %2 done (Esc cancels)").arg(done).arg(total));
+    if (running() && !runner_.stopAsked())
+        status_->setText(QString("Comparing methods: %1 of %2 done (Esc cancels)").arg(done).arg(total));
 }
 
 void ComparePanel::showComparison() {
@@ -267,11 +273,15 @@ void ComparePanel::showComparison() {
         warning_->setText(qtText(warning));
         warning_->setVisible(!warning.empty());
     }
-    const char* by = c.by == SelectBy::bic ? "BIC" : c.by == SelectBy::backtest ? "backtest RMSE" : "AICc";
+    const char* by = c.by == SelectBy::bic        ? "BIC"
+                     : c.by == SelectBy::backtest ? "backtest RMSE"
+                                                  : "AICc";
     if (c.cancelled)
         status_->setText("Cancelled");
     else if (c.best >= 0)
-        status_->setText(QString("Best by %1: %2 (marked *)").arg(by, qtText(itemText(methodItems, c.rows[std::size_t(c.best)].methodItem))));
+        status_->setText(
+            QString("Best by %1: %2 (marked *)")
+                .arg(by, qtText(itemText(methodItems, c.rows[std::size_t(c.best)].methodItem))));
     else
         status_->setText("No method could be ranked");
     table_->setRowCount(static_cast<int>(c.rows.size()));
@@ -287,8 +297,10 @@ void ComparePanel::showComparison() {
             cells[mae] = number(row.params.mae);
             cells[mape] = number(row.params.mape);
             cells[aicc] = number(row.criteria ? row.criteria->aicc : std::nullopt);
-            if (row.backtest && row.backtest->overall.count > 0) cells[backtestRmse] = number(row.backtest->overall.rmse);
-            else cells[backtestRmse] = row.backtestMessage.empty() ? "-" : qtText(row.backtestMessage);
+            if (row.backtest && row.backtest->overall.count > 0)
+                cells[backtestRmse] = number(row.backtest->overall.rmse);
+            else
+                cells[backtestRmse] = row.backtestMessage.empty() ? "-" : qtText(row.backtestMessage);
         } else {
             cells[constants] = "stopped: " + qtText(row.message);
         }

@@ -66,7 +66,7 @@ private:
 
     Comparison comparison_;
     std::optional<BacktestPlan> plan_;  // of the comparison shown
-    BackgroundCommand runner_;   // last: stopped and joined before the rest goes
+    BackgroundCommand runner_;          // last: stopped and joined before the rest goes
 };
 
 }  // namespace karvo

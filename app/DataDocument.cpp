@@ -35,7 +35,7 @@ namespace {
 struct LoadJob {
     std::atomic<bool> cancelled{false};
     std::mutex handOver;
-    LoadedDocument loaded;   // under handOver
+    LoadedDocument loaded;  // under handOver
 };
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -63,8 +63,8 @@ bool takeAsLines(LoadJob& job, QString& text, std::size_t linesAbove) {
     return true;
 }
 
-void buildDocument(LoadJob& job, const QString& path, const QString& fontDescription,
-                   QThread* home, const FileReader& read, std::size_t linesAbove) {
+void buildDocument(LoadJob& job, const QString& path, const QString& fontDescription, QThread* home,
+                   const FileReader& read, std::size_t linesAbove) {
     QByteArray bytes;
     QString reason;
     if (!read(path, job.cancelled, bytes, reason)) {
@@ -78,7 +78,7 @@ void buildDocument(LoadJob& job, const QString& path, const QString& fontDescrip
     auto document = std::make_unique<QTextDocument>();
     document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
     QFont font;
-    font.fromString(fontDescription);   // a font of this thread's own
+    font.fromString(fontDescription);  // a font of this thread's own
     document->setDefaultFont(font);
     document->setPlainText(decoded);
     decoded.clear();
@@ -87,11 +87,10 @@ void buildDocument(LoadJob& job, const QString& path, const QString& fontDescrip
     auto text = std::make_shared<const std::string>(coreText(document->toPlainText()));
     // The editor clears the layout of every block when it takes the
     // document; the layouts made here spare the window's thread making them.
-    for (QTextBlock block = document->begin(); block.isValid() && !job.cancelled;
-         block = block.next())
+    for (QTextBlock block = document->begin(); block.isValid() && !job.cancelled; block = block.next())
         block.layout();
     std::lock_guard lock(job.handOver);
-    if (job.cancelled) return;   // deleted here, by its own thread
+    if (job.cancelled) return;  // deleted here, by its own thread
     document->moveToThread(home);
     job.loaded.document = document.release();
     job.loaded.text = std::move(text);
@@ -185,7 +184,7 @@ LoadedDocument loadDataDocument(const QString& path, const QFont& font, QWidget*
         });
         note->show();
         QApplication::changeOverrideCursor(QCursor(Qt::BusyCursor));
-        waiting.quit();   // on to a wait that lets the note's Cancel be pressed
+        waiting.quit();  // on to a wait that lets the note's Cancel be pressed
     });
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     noticeDelay.start(300);

@@ -9,8 +9,8 @@
 #include <QFont>
 #include <QString>
 #include <atomic>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>

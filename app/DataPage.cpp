@@ -55,7 +55,7 @@ Tdatapage::Tdatapage(QWidget* parent) : QWidget(parent) {
 
     datalist = named(new QPlainTextEdit(page), "datalist");
     datalist->setLineWrapMode(QPlainTextEdit::NoWrap);
-    datalist->setTabChangesFocus(false);   // tabs separate time and value
+    datalist->setTabChangesFocus(false);  // tabs separate time and value
     QFont fixed("Courier New", 10);
     fixed.setStyleHint(QFont::TypeWriter);
     datalist->setFont(fixed);
@@ -77,7 +77,6 @@ Tdatapage::Tdatapage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(panel, 0);
 }
 
-
 QWidget* Tdatapage::createMethodPanel() {
     auto* panel = new QWidget;
     auto* column = new QVBoxLayout(panel);
@@ -96,8 +95,8 @@ QWidget* Tdatapage::createMethodPanel() {
     // Method, transformation, criterion: each caption above its list.
     method = named(new QComboBox(panel), "method", "Smoothing and forecasting method");
     fillList(method, methodItems);
-    transformation = named(new QComboBox(panel), "transformation",
-                           "Transformation used before method itself");
+    transformation =
+        named(new QComboBox(panel), "transformation", "Transformation used before method itself");
     fillList(transformation, transformationItems);
     criterion = named(new QComboBox(panel), "criterion", "Criterion for optimal parameters selection");
     fillList(criterion, criterionItems);
@@ -151,7 +150,7 @@ QWidget* Tdatapage::createMethodPanel() {
     UseHarm = named(new QRadioButton("Harmonics :", SeasLab), "UseHarm", "How to model seasonality");
     HarmNum = named(new QSpinBox(SeasLab), "HarmNum", "Number of full harmonics used");
     HarmNum->setRange(1, 20);
-    HarmNum->findChild<QLineEdit*>()->setReadOnly(true);   // changed by its arrows only
+    HarmNum->findChild<QLineEdit*>()->setReadOnly(true);  // changed by its arrows only
     UseAdit = named(new QRadioButton("Additive", SeasLab), "UseAdit",
                     "Use aditive or multiplicative seasonality");
     UseMult = named(new QRadioButton("Multiplicative", SeasLab), "UseMult",
@@ -246,11 +245,13 @@ void Tdatapage::applyMethodStates(std::uint8_t& methodCode, bool includeHarmNum)
     LabDelta->setEnabled(s.LabDelta);
     optdelta->setEnabled(s.optdelta);
     deltat->setEnabled(s.deltat);
-    for (QWidget* seasonal : std::initializer_list<QWidget*>{SeasLab, PerLab, periodt, UseHarm,
-                                                             UseInd, UseAdit, UseMult})
+    for (QWidget* seasonal :
+         std::initializer_list<QWidget*>{SeasLab, PerLab, periodt, UseHarm, UseInd, UseAdit, UseMult})
         seasonal->setEnabled(s.seasonality);
-    if (includeHarmNum) HarmNum->setEnabled(s.HarmNum);
-    else HarmNum->setEnabled(s.seasonality);
+    if (includeHarmNum)
+        HarmNum->setEnabled(s.HarmNum);
+    else
+        HarmNum->setEnabled(s.seasonality);
     LabCrit->setEnabled(s.LabCrit);
     criterion->setEnabled(s.LabCrit);
     // Black when enabled, grey when not, in every state of the list.

@@ -23,12 +23,15 @@ FontDialog::FontDialog(const FontChoice& initial, int minSize, int maxSize, QWid
     family = new QFontComboBox(this);
     family->setObjectName("family");
     family->setEditable(false);
-    if (initial.font.family().isEmpty()) family->setCurrentIndex(-1);
-    else family->setCurrentFont(initial.font);
+    if (initial.font.family().isEmpty())
+        family->setCurrentIndex(-1);
+    else
+        family->setCurrentFont(initial.font);
 
     size = new QComboBox(this);
     size->setObjectName("size");
-    for (int points = minSize; points <= maxSize; ++points) size->addItem(QString::number(points), points);
+    for (int points = minSize; points <= maxSize; ++points)
+        size->addItem(QString::number(points), points);
     size->setCurrentIndex(std::clamp(initial.font.pointSize(), minSize, maxSize) - minSize);
 
     auto effect = [this](const char* name, const QString& caption, bool on) {
@@ -87,8 +90,10 @@ FontDialog::FontDialog(const FontChoice& initial, int minSize, int maxSize, QWid
 
 FontChoice FontDialog::choice() const {
     QFont font;
-    if (family->currentIndex() >= 0) font.setFamily(family->currentFont().family());
-    else font.setFamily(QString());
+    if (family->currentIndex() >= 0)
+        font.setFamily(family->currentFont().family());
+    else
+        font.setFamily(QString());
     font.setPointSize(size->currentData().toInt());
     font.setBold(bold->isChecked());
     font.setItalic(italic->isChecked());

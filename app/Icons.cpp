@@ -36,7 +36,8 @@ void page(QPainter& p, QRectF r) {
 }
 
 void lines(QPainter& p, double left, double top, double width, int count) {
-    for (int i = 0; i < count; ++i) p.drawLine(QPointF(left, top + 3 * i), QPointF(left + width, top + 3 * i));
+    for (int i = 0; i < count; ++i)
+        p.drawLine(QPointF(left, top + 3 * i), QPointF(left + width, top + 3 * i));
 }
 
 void arrow(QPainter& p, QPointF from, QPointF to) {
@@ -85,44 +86,59 @@ void disk(QPainter& p) {
 
 const std::map<QString, Drawing>& drawings() {
     static const std::map<QString, Drawing> table = {
-        {"ALoaddata", [](QPainter& p) {
+        {"ALoaddata",
+         [](QPainter& p) {
              p.setBrush(QColor(240, 200, 90));
              QPainterPath folder;
-             folder.moveTo(2.5, 6.5); folder.lineTo(9, 6.5); folder.lineTo(11, 8.5);
-             folder.lineTo(21.5, 8.5); folder.lineTo(21.5, 19.5); folder.lineTo(2.5, 19.5);
+             folder.moveTo(2.5, 6.5);
+             folder.lineTo(9, 6.5);
+             folder.lineTo(11, 8.5);
+             folder.lineTo(21.5, 8.5);
+             folder.lineTo(21.5, 19.5);
+             folder.lineTo(2.5, 19.5);
              folder.closeSubpath();
              p.drawPath(folder);
          }},
         {"ASaveresults", [](QPainter& p) { disk(p); }},
-        {"APrintresults", [](QPainter& p) {
+        {"APrintresults",
+         [](QPainter& p) {
              page(p, QRectF(6.5, 2.5, 11, 7));
              p.setBrush(QColor(200, 205, 215));
              p.drawRoundedRect(QRectF(2.5, 9.5, 19, 8), 2, 2);
              page(p, QRectF(6.5, 14.5, 11, 7));
              lines(p, 8.5, 17, 7, 2);
          }},
-        {"ASaveplot", [](QPainter& p) {
+        {"ASaveplot",
+         [](QPainter& p) {
              chart(p);
              p.setPen(QPen(ink, 1.2));
              p.setBrush(accent);
              p.drawRect(QRectF(13.5, 13.5, 9, 9));
          }},
-        {"ACopyplot", [](QPainter& p) {
+        {"ACopyplot",
+         [](QPainter& p) {
              p.setBrush(QColor(200, 170, 120));
              p.drawRoundedRect(QRectF(3.5, 4.5, 15, 18), 2, 2);
-             p.save(); p.translate(5, 2); p.scale(0.75, 0.75); chart(p); p.restore();
+             p.save();
+             p.translate(5, 2);
+             p.scale(0.75, 0.75);
+             chart(p);
+             p.restore();
          }},
-        {"AClose", [](QPainter& p) {
+        {"AClose",
+         [](QPainter& p) {
              p.setPen(QPen(warm, 3, Qt::SolidLine, Qt::RoundCap));
              p.drawLine(QPointF(6, 6), QPointF(18, 18));
              p.drawLine(QPointF(18, 6), QPointF(6, 18));
          }},
-        {"AUndo", [](QPainter& p) {
+        {"AUndo",
+         [](QPainter& p) {
              p.setPen(QPen(accent, 2.6, Qt::SolidLine, Qt::RoundCap));
              p.drawArc(QRectF(5, 6, 14, 13), 90 * 16, -240 * 16);
              arrow(p, QPointF(10, 6.5), QPointF(5, 8));
          }},
-        {"ACut", [](QPainter& p) {
+        {"ACut",
+         [](QPainter& p) {
              p.drawLine(QPointF(8, 3), QPointF(15, 15));
              p.drawLine(QPointF(16, 3), QPointF(9, 15));
              p.setBrush(Qt::NoBrush);
@@ -130,24 +146,28 @@ const std::map<QString, Drawing>& drawings() {
              p.drawEllipse(QPointF(7, 18), 3, 3);
              p.drawEllipse(QPointF(17, 18), 3, 3);
          }},
-        {"ACopy", [](QPainter& p) {
+        {"ACopy",
+         [](QPainter& p) {
              page(p, QRectF(3.5, 3.5, 11, 13));
              page(p, QRectF(9.5, 7.5, 11, 13));
              lines(p, 11.5, 11, 7, 3);
          }},
-        {"APaste", [](QPainter& p) {
+        {"APaste",
+         [](QPainter& p) {
              p.setBrush(QColor(200, 170, 120));
              p.drawRoundedRect(QRectF(3.5, 4.5, 14, 17), 2, 2);
              page(p, QRectF(10.5, 9.5, 10, 12));
              lines(p, 12.5, 13, 6, 3);
          }},
-        {"ASelall", [](QPainter& p) {
+        {"ASelall",
+         [](QPainter& p) {
              page(p, QRectF(4.5, 2.5, 15, 19));
              p.setPen(QPen(accent, 2));
              lines(p, 7, 7, 10, 4);
          }},
         {"AFind", [](QPainter& p) { magnifier(p, {}); }},
-        {"AExec", [](QPainter& p) {
+        {"AExec",
+         [](QPainter& p) {
              p.setBrush(green);
              p.setPen(QPen(green.darker(), 1.2));
              QPolygonF play;
@@ -155,14 +175,16 @@ const std::map<QString, Drawing>& drawings() {
              p.drawPolygon(play);
          }},
         {"APlot", [](QPainter& p) { chart(p); }},
-        {"AResults", [](QPainter& p) {
+        {"AResults",
+         [](QPainter& p) {
              page(p, QRectF(4.5, 2.5, 15, 19));
              p.setPen(QPen(ink, 1.2));
              lines(p, 7, 7, 10, 5);
              p.setPen(QPen(accent, 2));
              p.drawLine(QPointF(7, 4.5), QPointF(13, 4.5));
          }},
-        {"ASettings", [](QPainter& p) {
+        {"ASettings",
+         [](QPainter& p) {
              p.setBrush(QColor(150, 160, 175));
              QPainterPath gear;
              for (int i = 0; i < 8; ++i) {
@@ -176,7 +198,8 @@ const std::map<QString, Drawing>& drawings() {
              p.setBrush(paper);
              p.drawEllipse(QPointF(12, 12), 2.5, 2.5);
          }},
-        {"AHelp", [](QPainter& p) {
+        {"AHelp",
+         [](QPainter& p) {
              p.setBrush(accent);
              p.drawRoundedRect(QRectF(4.5, 2.5, 15, 19), 2, 2);
              p.setPen(QPen(paper, 2.4, Qt::SolidLine, Qt::RoundCap));
@@ -184,7 +207,8 @@ const std::map<QString, Drawing>& drawings() {
              p.drawLine(QPointF(12, 12), QPointF(12, 14));
              p.drawPoint(QPointF(12, 17.5));
          }},
-        {"AAbout", [](QPainter& p) {
+        {"AAbout",
+         [](QPainter& p) {
              p.setBrush(accent);
              p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
              p.setPen(QPen(paper, 2.6, Qt::SolidLine, Qt::RoundCap));
@@ -197,27 +221,34 @@ const std::map<QString, Drawing>& drawings() {
         {"MoveUp", [](QPainter& p) { arrow(p, QPointF(12, 20), QPointF(12, 4)); }},
         {"ZoomIn", [](QPainter& p) { magnifier(p, "+"); }},
         {"ZoomOut", [](QPainter& p) { magnifier(p, "-"); }},
-        {"horizontal", [](QPainter& p) {
+        {"horizontal",
+         [](QPainter& p) {
              arrow(p, QPointF(12, 12), QPointF(3, 12));
              arrow(p, QPointF(12, 12), QPointF(21, 12));
          }},
-        {"vertical", [](QPainter& p) {
+        {"vertical",
+         [](QPainter& p) {
              arrow(p, QPointF(12, 12), QPointF(12, 3));
              arrow(p, QPointF(12, 12), QPointF(12, 21));
          }},
-        {"MoveSel", [](QPainter& p) {
+        {"MoveSel",
+         [](QPainter& p) {
              p.setPen(QPen(ink, 1.4, Qt::DashLine));
              p.drawRect(QRectF(3.5, 5.5, 17, 13));
              p.setPen(QPen(accent, 2));
              p.drawRect(QRectF(8.5, 9.5, 7, 5));
          }},
-        {"MoveAdjust", [](QPainter& p) {
+        {"MoveAdjust",
+         [](QPainter& p) {
              chart(p);
              p.setPen(QPen(green, 2));
-             p.drawLine(QPointF(1, 1), QPointF(6, 1)); p.drawLine(QPointF(1, 1), QPointF(1, 6));
-             p.drawLine(QPointF(23, 23), QPointF(18, 23)); p.drawLine(QPointF(23, 23), QPointF(23, 18));
+             p.drawLine(QPointF(1, 1), QPointF(6, 1));
+             p.drawLine(QPointF(1, 1), QPointF(1, 6));
+             p.drawLine(QPointF(23, 23), QPointF(18, 23));
+             p.drawLine(QPointF(23, 23), QPointF(23, 18));
          }},
-        {"CombPlot", [](QPainter& p) {
+        {"CombPlot",
+         [](QPainter& p) {
              p.setBrush(paper);
              p.drawRect(QRectF(2.5, 3.5, 19, 17));
              p.setPen(QPen(warm, 1.8));
@@ -237,8 +268,6 @@ QIcon commandIcon(const QString& name) {
     return drawn(found->second);
 }
 
-QIcon programIcon() {
-    return QIcon(":/karvo/karvo.png");
-}
+QIcon programIcon() { return QIcon(":/karvo/karvo.png"); }
 
 }  // namespace karvo

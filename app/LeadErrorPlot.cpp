@@ -82,8 +82,10 @@ void LeadErrorPlot::paintEvent(QPaintEvent*) {
         for (const LeadBucket& bucket : b->buckets) {
             if (bucket.errors.count == 0) continue;
             const QPointF at(x((bucket.from + bucket.to) / 2), y(bucket.errors.rmse));
-            if (started) path.lineTo(at);
-            else path.moveTo(at);
+            if (started)
+                path.lineTo(at);
+            else
+                path.moveTo(at);
             started = true;
             p.setPen(pen);
             p.drawEllipse(at, 2.5, 2.5);

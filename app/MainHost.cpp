@@ -24,8 +24,10 @@ void TmainHost::showPlainMessage(const std::string& text) {
 void TmainHost::setBusyCursor(bool busy) {
     if (busy == busy_) return;
     busy_ = busy;
-    if (busy) QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));   // the window still answers
-    else QApplication::restoreOverrideCursor();
+    if (busy)
+        QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));  // the window still answers
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 void TmainHost::beep() { services_.beep(); }

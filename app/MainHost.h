@@ -66,7 +66,7 @@ private:
     TmainHost& window_;
     BackgroundCommand& runner_;
     const ReportDocument& report_;
-    std::vector<std::function<void()>> calls_;   // written by the worker, replayed after it
+    std::vector<std::function<void()>> calls_;  // written by the worker, replayed after it
     bool reportWritten_ = false;
 };
 

@@ -51,7 +51,7 @@ void ResizeHandle::setConcealed(bool concealed) {
 void ResizeHandle::paintEvent(QPaintEvent*) {
     if (concealed_) return;
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 128));   // navy
+    painter.fillRect(rect(), QColor(0, 0, 128));  // navy
 }
 
 }  // namespace karvo

@@ -20,7 +20,9 @@ public:
     Canvas* canvas() { return &canvas_; }
     ImageCanvas& imageCanvas() { return canvas_; }
     /// Called after each layer of a drawing, to show it at once.
-    void setRepaintHandler(std::function<void()> handler) { canvas_.setRepaintHandler(std::move(handler)); }
+    void setRepaintHandler(std::function<void()> handler) {
+        canvas_.setRepaintHandler(std::move(handler));
+    }
 
 private:
     ImageCanvas canvas_;

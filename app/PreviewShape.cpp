@@ -5,8 +5,7 @@
 
 namespace karvo {
 
-PreviewShape::PreviewShape(const char* name, Kind kind, QWidget* parent)
-    : QWidget(parent), kind_(kind) {
+PreviewShape::PreviewShape(const char* name, Kind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
     setObjectName(name);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

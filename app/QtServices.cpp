@@ -58,8 +58,8 @@ std::optional<QString> QtServices::saveFileName(const FileDialogRequest& request
 std::optional<QString> QtServices::inputText(const QString& caption, const QString& prompt,
                                              const QString& defaultAnswer) {
     bool ok = false;
-    QString answer = QInputDialog::getText(parent_, caption, prompt, QLineEdit::Normal,
-                                           defaultAnswer, &ok);
+    QString answer =
+        QInputDialog::getText(parent_, caption, prompt, QLineEdit::Normal, defaultAnswer, &ok);
     if (!ok) return std::nullopt;
     return answer;
 }
@@ -83,9 +83,7 @@ std::optional<QColor> QtServices::chooseColor(const QColor& initial) {
 
 void QtServices::beep() { QApplication::beep(); }
 
-void QtServices::setClipboardImage(const QImage& image) {
-    QApplication::clipboard()->setImage(image);
-}
+void QtServices::setClipboardImage(const QImage& image) { QApplication::clipboard()->setImage(image); }
 
 bool QtServices::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 

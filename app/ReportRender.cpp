@@ -28,7 +28,8 @@ double tabUnitsPerPoint() {
 QList<QTextOption::Tab> reportTabs(const std::vector<double>& points, double unitsPerPoint) {
     QList<QTextOption::Tab> tabs;
     tabs.reserve(qsizetype(points.size()));
-    for (double point : points) tabs.append(QTextOption::Tab(point * unitsPerPoint, QTextOption::LeftTab));
+    for (double point : points)
+        tabs.append(QTextOption::Tab(point * unitsPerPoint, QTextOption::LeftTab));
     return tabs;
 }
 

@@ -79,7 +79,8 @@ ImportTableDialog::ImportTableDialog(const QString& path, char dataSeparator, QW
     table::DelimitedReader reader(in, 0);
     std::vector<std::string> fields;
     if (!in || !reader.next(fields)) {
-        problem_ = in ? (reader.problem().empty() ? "the table is empty" : qt(reader.problem())) : "cannot be read";
+        problem_ = in ? (reader.problem().empty() ? "the table is empty" : qt(reader.problem()))
+                      : "cannot be read";
     } else {
         // Tables separated by semicolons usually come with decimal commas.
         decimalComma->setChecked(reader.delimiter() == ';');
@@ -99,8 +100,10 @@ ImportTableDialog::ImportTableDialog(const QString& path, char dataSeparator, QW
         choose(idColumn, "unique_id");
         choose(timeColumn, "ds");
         choose(valueColumn, "y");
-        if (timeColumn->currentText() != "ds" && header.size() >= 2) timeColumn->setCurrentIndex(header.size() - 2);
-        if (valueColumn->currentText() != "y") valueColumn->setCurrentIndex(static_cast<int>(header.size()) - 1);
+        if (timeColumn->currentText() != "ds" && header.size() >= 2)
+            timeColumn->setCurrentIndex(header.size() - 2);
+        if (valueColumn->currentText() != "y")
+            valueColumn->setCurrentIndex(static_cast<int>(header.size()) - 1);
     }
     preview->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
@@ -132,7 +135,8 @@ table::TableOptions ImportTableDialog::options() const {
     o.idColumnGiven = withId;
     o.timeColumn = timeColumn->currentText().toStdString();
     o.valueColumn = valueColumn->currentText().toStdString();
-    o.unit = table::timeUnitNamed(unit->currentText().toStdString()).value_or(table::TimeUnit::automatic);
+    o.unit =
+        table::timeUnitNamed(unit->currentText().toStdString()).value_or(table::TimeUnit::automatic);
     o.decimalComma = decimalComma->isChecked();
     return o;
 }
@@ -143,7 +147,8 @@ void ImportTableDialog::listSeries() {
         status_->setText(problem_);
         return;
     }
-    table::LongTable table(table::fileSource(path_.toStdString()), QFileInfo(path_).fileName().toStdString(), options());
+    table::LongTable table(table::fileSource(path_.toStdString()),
+                           QFileInfo(path_).fileName().toStdString(), options());
     if (!table.open()) {
         status_->setText(qt(table.problem()));
         return;
@@ -164,9 +169,12 @@ ImportTableDialog::Imported ImportTableDialog::importText() const {
         result.problem = table.problem();
         return result;
     }
-    if (!chosen) result.problem = name + ": no series \"" + wanted + "\"";
-    else if (!chosen->problem.empty()) result.problem = chosen->problem;
-    else result.text = table::editorText(*chosen, name, separator_);
+    if (!chosen)
+        result.problem = name + ": no series \"" + wanted + "\"";
+    else if (!chosen->problem.empty())
+        result.problem = chosen->problem;
+    else
+        result.text = table::editorText(*chosen, name, separator_);
     return result;
 }
 
@@ -191,9 +199,8 @@ TableCommands::TableCommands(Tmain& window) : QObject(&window), window_(window) 
 
 void TableCommands::importTable() {
     Services& services = window_.services();
-    const FileDialogRequest request{"Import Table...",
-                                    "Tables (*.csv *.tsv *.txt);;All files (*)", "csv",
-                                    dialogStartFolder(tableFolder_, window_.programDir())};
+    const FileDialogRequest request{"Import Table...", "Tables (*.csv *.tsv *.txt);;All files (*)",
+                                    "csv", dialogStartFolder(tableFolder_, window_.programDir())};
     const std::optional<QString> path = services.openFileName(request);
     if (!path) return;
     ImportTableDialog dialog(*path, separatorOf(window_.currentControls().DataDecSep), &window_);
@@ -218,8 +225,8 @@ void TableCommands::exportResults() {
         services.showError("There are no results to export: run the computation first.");
         return;
     }
-    const FileDialogRequest request{"Export Results Table...", "CSV files (*.csv);;JSON files (*.json)", "csv",
-                                    dialogStartFolder(exportFolder_, window_.programDir())};
+    const FileDialogRequest request{"Export Results Table...", "CSV files (*.csv);;JSON files (*.json)",
+                                    "csv", dialogStartFolder(exportFolder_, window_.programDir())};
     const std::optional<QString> path = services.saveFileName(request);
     if (!path) return;
 
@@ -228,7 +235,8 @@ void TableCommands::exportResults() {
     // The interval levels of the confidence list: its item text without the "%".
     const std::string_view level = itemText(confidenceItems, controls.percents);
     if (!level.empty() && level != "none")
-        if (auto percent = parseWholeNumber(level.substr(0, level.size() - 1))) wanted.levels = {double(*percent)};
+        if (auto percent = parseWholeNumber(level.substr(0, level.size() - 1)))
+            wanted.levels = {double(*percent)};
     wanted.fitted = true;
     output::SeriesResults results;
     struct Host : CommandHost {

@@ -18,6 +18,7 @@ public:
     LinkLabel(const QString& caption, const QString& hint, QWidget* parent);
 signals:
     void clicked();
+
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };

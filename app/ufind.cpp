@@ -12,8 +12,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "app/QtText.h"
 #include "app/LinesView.h"
+#include "app/QtText.h"
 #include "app/Services.h"
 #include "core/NumberText.h"
 
@@ -31,8 +31,10 @@ public:
     QTextDocument& document() const { return plain_ ? *plain_->document() : *rich_->document(); }
     QTextCursor cursor() const { return plain_ ? plain_->textCursor() : rich_->textCursor(); }
     void setCursor(const QTextCursor& cursor) const {
-        if (plain_) plain_->setTextCursor(cursor);
-        else rich_->setTextCursor(cursor);
+        if (plain_)
+            plain_->setTextCursor(cursor);
+        else
+            rich_->setTextCursor(cursor);
     }
     /// Length of the whole text (the document's last paragraph end not counted).
     int length() const { return document().characterCount() - 1; }
@@ -59,7 +61,7 @@ QString number(long long value) { return qtText(formatInteger(value)); }
 
 int findInDocument(const QTextDocument& document, const QString& text, int start, int length) {
     if (text.isEmpty() || length < text.size() || start < 0) return -1;
-    const QTextCursor found = document.find(text, start);   // case ignored, also inside words
+    const QTextCursor found = document.find(text, start);  // case ignored, also inside words
     if (found.isNull() || found.selectionEnd() > start + length) return -1;
     return found.selectionStart();
 }
@@ -119,7 +121,7 @@ Tfind::Tfind(Services& services, std::function<QWidget*()> activeEditor, QWidget
     layout->setContentsMargins(8, 6, 8, 6);
     layout->addLayout(texts, 0, 0);
     layout->setColumnStretch(1, 1);
-    layout->addLayout(buttons, 0, 2);   // the buttons keep to the right edge
+    layout->addLayout(buttons, 0, 2);  // the buttons keep to the right edge
     setFixedSize(sizeHint().expandedTo(QSize(361, 126)));
 }
 
@@ -213,8 +215,10 @@ void Tfind::repallbutClick() {
     edit.endEditBlock();
     view->setUpdatesEnabled(true);
 
-    if (count > 0) services_.showMessage("String replaced " + number(count) + " times.");
-    else services_.showMessage("String not found.");
+    if (count > 0)
+        services_.showMessage("String replaced " + number(count) + " times.");
+    else
+        services_.showMessage("String not found.");
     editor.select(a, int(n + count * d));
 }
 

@@ -24,11 +24,11 @@
 
 #include "app/DataDocument.h"
 #include "app/Icons.h"
+#include "app/LinesView.h"
 #include "app/MainHost.h"
 #include "app/PlotImage.h"
 #include "app/PlotSurface.h"
 #include "app/QtText.h"
-#include "app/LinesView.h"
 #include "app/Services.h"
 #include "app/uabout.h"
 #include "app/ufind.h"
@@ -73,7 +73,8 @@ Tmain::Tmain(const QString& programDir, Services& services, QWidget* parent)
 
     // The secondary windows exist from the start and are only shown and hidden.
     about = new Tabout(services_, actions.AHelp, this);
-    find = new Tfind(services_, [this] { return activeEditorWidget(); }, this);
+    find = new Tfind(
+        services_, [this] { return activeEditorWidget(); }, this);
     settings = new Tsettings(services_, this);
     settings->setDataEditor(datalist);
     connect(settings, &Tsettings::closedWithDigits, this,
@@ -91,10 +92,12 @@ Tmain::Tmain(const QString& programDir, Services& services, QWidget* parent)
 
     // EditEnter: the editor that receives the focus becomes the active one.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now == datalist || now == dataView) computation_.state.activeEditor = Editor::data;
+        if (now == datalist || now == dataView)
+            computation_.state.activeEditor = Editor::data;
         else if (now == results || now == reportView)
             computation_.state.activeEditor = Editor::results;
-        else return;
+        else
+            return;
         posun();
     });
 }
@@ -104,7 +107,7 @@ Tmain::~Tmain() = default;
 QAction* Tmain::command(const char* name, const QString& caption, const QKeySequence& shortcut) {
     auto* action = new QAction(caption, this);
     action->setObjectName(name);
-    action->setToolTip(caption);   // each command's hint is its caption
+    action->setToolTip(caption);  // each command's hint is its caption
     action->setIcon(commandIcon(name));
     if (!shortcut.isEmpty()) action->setShortcut(shortcut);
     addAction(action);
@@ -121,17 +124,31 @@ void Tmain::createActions() {
     };
     const Entry entries[] = {
         {&TmainActions::ALoaddata, "ALoaddata", "Load Data...", {}, &Tmain::ALoaddataExecute},
-        {&TmainActions::ASaveresults, "ASaveresults", "Save Results...", {}, &Tmain::ASaveresultsExecute},
-        {&TmainActions::APrintresults, "APrintresults", "Print Results...", {}, &Tmain::APrintresultsExecute},
+        {&TmainActions::ASaveresults,
+         "ASaveresults",
+         "Save Results...",
+         {},
+         &Tmain::ASaveresultsExecute},
+        {&TmainActions::APrintresults,
+         "APrintresults",
+         "Print Results...",
+         {},
+         &Tmain::APrintresultsExecute},
         {&TmainActions::ASaveplot, "ASaveplot", "Save Plot...", {}, &Tmain::savebmp},
         {&TmainActions::ACopyplot, "ACopyplot", "Copy Plot to Clipboard", {}, &Tmain::ACopyplotExecute},
-        {&TmainActions::AClose, "AClose", "Close", QKeySequence(Qt::ALT | Qt::Key_F4), &Tmain::ACloseExecute},
-        {&TmainActions::AUndo, "AUndo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), &Tmain::AUndoExecute},
+        {&TmainActions::AClose, "AClose", "Close", QKeySequence(Qt::ALT | Qt::Key_F4),
+         &Tmain::ACloseExecute},
+        {&TmainActions::AUndo, "AUndo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z),
+         &Tmain::AUndoExecute},
         {&TmainActions::ACut, "ACut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X), &Tmain::ACutExecute},
-        {&TmainActions::ACopy, "ACopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), &Tmain::ACopyExecute},
-        {&TmainActions::APaste, "APaste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V), &Tmain::APasteExecute},
-        {&TmainActions::ASelall, "ASelall", "Sellect All", QKeySequence(Qt::CTRL | Qt::Key_A), &Tmain::ASelallExecute},
-        {&TmainActions::AFind, "AFind", "Find, Replace...", QKeySequence(Qt::CTRL | Qt::Key_F), &Tmain::findreplace},
+        {&TmainActions::ACopy, "ACopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C),
+         &Tmain::ACopyExecute},
+        {&TmainActions::APaste, "APaste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V),
+         &Tmain::APasteExecute},
+        {&TmainActions::ASelall, "ASelall", "Sellect All", QKeySequence(Qt::CTRL | Qt::Key_A),
+         &Tmain::ASelallExecute},
+        {&TmainActions::AFind, "AFind", "Find, Replace...", QKeySequence(Qt::CTRL | Qt::Key_F),
+         &Tmain::findreplace},
         {&TmainActions::AExec, "AExec", "Run Computation", QKeySequence(Qt::Key_F9), &Tmain::Execute},
         {&TmainActions::AResults, "AResults", "Write out Results", {}, &Tmain::AResultsExecute},
         {&TmainActions::APlot, "APlot", "Plot Data", {}, &Tmain::APlotExecute},
@@ -142,7 +159,8 @@ void Tmain::createActions() {
     for (const Entry& entry : entries) {
         QAction* action = command(entry.name, entry.caption, entry.shortcut);
         actions.*entry.slot = action;
-        connect(action, &QAction::triggered, this, [this, handler = entry.handler] { (this->*handler)(); });
+        connect(action, &QAction::triggered, this,
+                [this, handler = entry.handler] { (this->*handler)(); });
     }
 
     hlavtul = new QAction("Main Toolbar", this);
@@ -260,28 +278,46 @@ void Tmain::createToolBars() {
         return toolbar;
     };
     tulbar1 = bar("tulbar1", "Main Toolbar");
-    QAction* const mainButtons[] = {
-        actions.ALoaddata, actions.ASaveresults, actions.APrintresults, nullptr,
-        actions.ASaveplot, actions.ACopyplot, nullptr,
-        actions.AUndo, nullptr,
-        actions.ACut, actions.ACopy, actions.APaste, nullptr,
-        actions.AFind, nullptr,
-        actions.AExec, actions.APlot, actions.AResults, actions.ASettings, nullptr,
-        actions.AHelp, actions.AAbout};
+    QAction* const mainButtons[] = {actions.ALoaddata,
+                                    actions.ASaveresults,
+                                    actions.APrintresults,
+                                    nullptr,
+                                    actions.ASaveplot,
+                                    actions.ACopyplot,
+                                    nullptr,
+                                    actions.AUndo,
+                                    nullptr,
+                                    actions.ACut,
+                                    actions.ACopy,
+                                    actions.APaste,
+                                    nullptr,
+                                    actions.AFind,
+                                    nullptr,
+                                    actions.AExec,
+                                    actions.APlot,
+                                    actions.AResults,
+                                    actions.ASettings,
+                                    nullptr,
+                                    actions.AHelp,
+                                    actions.AAbout};
     for (QAction* button : mainButtons) {
-        if (button) tulbar1->addAction(button);
-        else tulbar1->addSeparator();
+        if (button)
+            tulbar1->addAction(button);
+        else
+            tulbar1->addSeparator();
     }
 
     tulbar3 = bar("tulbar3", "Plot Toolbar");
     QAction* const plotButtons[] = {
-        actions.MoveLeft, actions.MoveRight, actions.MoveDown, actions.MoveUp, nullptr,
-        actions.ZoomIn, actions.ZoomOut, actions.horizontal, actions.vertical, nullptr,
-        actions.MoveSel, actions.MoveAdjust, nullptr,
-        actions.CombPlot};
+        actions.MoveLeft, actions.MoveRight, actions.MoveDown, actions.MoveUp,
+        nullptr,          actions.ZoomIn,    actions.ZoomOut,  actions.horizontal,
+        actions.vertical, nullptr,           actions.MoveSel,  actions.MoveAdjust,
+        nullptr,          actions.CombPlot};
     for (QAction* button : plotButtons) {
-        if (button) tulbar3->addAction(button);
-        else tulbar3->addSeparator();
+        if (button)
+            tulbar3->addAction(button);
+        else
+            tulbar3->addSeparator();
     }
 
     // One bar above the other, as the View menu shows and hides them.
@@ -331,8 +367,10 @@ void Tmain::createPages() {
     pager->addTab(plotpage, "Plot");
 
     connect(pager, &QTabWidget::currentChanged, this, [this](int) {
-        if (plotPageActive()) obrinfo();
-        else pageshow();
+        if (plotPageActive())
+            obrinfo();
+        else
+            pageshow();
     });
 
     // The page control sits one pixel below the tool bars (vypln).
@@ -346,9 +384,8 @@ void Tmain::createPages() {
 
 void Tmain::connectEditor(QWidget* widget) {
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& at) {
-        alfatContextPopup(widget, at);
-    });
+    connect(widget, &QWidget::customContextMenuRequested, this,
+            [this, widget](const QPoint& at) { alfatContextPopup(widget, at); });
     auto follow = [this, widget] {
         bool active = (widget == datalist) == (computation_.state.activeEditor == Editor::data);
         if (active) posun();
@@ -417,7 +454,7 @@ void Tmain::pageshow() {
 }
 
 void Tmain::posun() {
-    if (plotPageActive()) return;   // the plot page's panels show the plot
+    if (plotPageActive()) return;  // the plot page's panels show the plot
     const bool data = computation_.state.activeEditor == Editor::data;
     if (LinesView* view = data ? shownDataView() : shownReportView()) return showPositionOf(*view);
     QTextCursor cursor = data ? datalist->textCursor() : results->textCursor();
@@ -425,9 +462,10 @@ void Tmain::posun() {
     if (!document) return;
     const QTextBlock line = cursor.block();
     showInPanel(0, " row " + number(cursor.blockNumber() + 1) + " / " + number(document->blockCount()));
-    showInPanel(1, " col " + number(cursor.positionInBlock() + 1) + " / " + number(line.text().size() + 1));
-    showInPanel(2, " char " + number(cursor.selectionStart()) + " / " +
-                       number(document->characterCount() - 1));
+    showInPanel(1,
+                " col " + number(cursor.positionInBlock() + 1) + " / " + number(line.text().size() + 1));
+    showInPanel(
+        2, " char " + number(cursor.selectionStart()) + " / " + number(document->characterCount() - 1));
 }
 
 void Tmain::showInPanel(int panel, const QString& text) {
@@ -452,9 +490,12 @@ void Tmain::editCommand(void (*onLine)(QLineEdit*), void (*onPlain)(QPlainTextEd
     // All act on the view itself).
     if (auto* view = qobject_cast<LinesView*>(focused); view && view->makeEditable)
         focused = view->makeEditable();
-    if (auto* line = qobject_cast<QLineEdit*>(focused)) onLine(line);
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(focused)) onPlain(plain);
-    else if (auto* rich = qobject_cast<QTextEdit*>(focused)) onRich(rich);
+    if (auto* line = qobject_cast<QLineEdit*>(focused))
+        onLine(line);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(focused))
+        onPlain(plain);
+    else if (auto* rich = qobject_cast<QTextEdit*>(focused))
+        onRich(rich);
     // Any other control: nothing happens.
 }
 
@@ -497,14 +538,14 @@ void Tmain::ACloseExecute() { close(); }
 
 void Tmain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!shownOnce_) {   // FormShow
+    if (!shownOnce_) {  // FormShow
         shownOnce_ = true;
         if (maximizeOnShow_) setWindowState(windowState() | Qt::WindowMaximized);
     }
 }
 
 void Tmain::closeEvent(QCloseEvent* event) {
-    runner_->finish();   // no command outlives the window
+    runner_->finish();  // no command outlives the window
     if (!closed_) {
         closed_ = true;
         FormClose();

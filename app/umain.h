@@ -175,8 +175,8 @@ public:
     bool plotPageActive() const;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;   // FormClose
-    void showEvent(QShowEvent* event) override;     // FormShow
+    void closeEvent(QCloseEvent* event) override;  // FormClose
+    void showEvent(QShowEvent* event) override;    // FormShow
     bool eventFilter(QObject* watched, QEvent* event) override;
     QMenu* createPopupMenu() override;
 
@@ -266,10 +266,10 @@ private:
     std::unique_ptr<TmainHost> host_;
     std::unique_ptr<PlotSurface> plotSurface_;
     std::unique_ptr<DocumentDisposer> disposer_;
-    std::unique_ptr<DataTextCache> dataText_;  // what F9 reads of the data editor
+    std::unique_ptr<DataTextCache> dataText_;        // what F9 reads of the data editor
     std::shared_ptr<const ReportLines> longReport_;  // what reportView shows
     std::shared_ptr<const DataLines> longData_;      // what dataView shows
-    bool takingData_ = false;   // the editor's text changes for the view
+    bool takingData_ = false;                        // the editor's text changes for the view
     bool maximizeOnShow_ = false;
     bool shownOnce_ = false;
     bool closed_ = false;
@@ -288,9 +288,9 @@ private:
 public:
     // Components, by their names (each widget's objectName is the same).
     QTabWidget* pager = nullptr;
-    Tdatapage* datapage = nullptr;   // owns the method panel's widgets
+    Tdatapage* datapage = nullptr;  // owns the method panel's widgets
     QWidget* resultspage = nullptr;
-    Tplotpage* plotpage = nullptr;   // owns the image, its frame, selection and handles
+    Tplotpage* plotpage = nullptr;  // owns the image, its frame, selection and handles
     QPlainTextEdit* datalist = nullptr;
     QTextEdit* results = nullptr;
     LinesView* reportView = nullptr;  // over `results`, for long reports
@@ -298,13 +298,12 @@ public:
     QToolBar* tulbar1 = nullptr;
     QToolBar* tulbar3 = nullptr;
     QLabel* infoPanels[4] = {};
-    QPushButton* commandStop = nullptr;    // shown while a computing command runs
-
+    QPushButton* commandStop = nullptr;  // shown while a computing command runs
 
     TmainActions actions;
-    QMenu* recentMenu = nullptr; // File > Recent Files
-    QMenu* editor = nullptr;     // context menu of the editors and edit boxes
-    QMenu* plotmenu = nullptr;   // context menu of the plot page and image
+    QMenu* recentMenu = nullptr;  // File > Recent Files
+    QMenu* editor = nullptr;      // context menu of the editors and edit boxes
+    QMenu* plotmenu = nullptr;    // context menu of the plot page and image
     QAction* hlavtul = nullptr;
     QAction* plottul = nullptr;
     QAction* infoshow = nullptr;

@@ -3,14 +3,14 @@
 // UseHarmClick to it, and gathers the Controls a command reads.
 
 #include <QAbstractScrollArea>
+#include <QAction>
+#include <QMenu>
 #include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QAction>
-#include <QMenu>
-#include <QPlainTextEdit>
 
 #include "app/DataDocument.h"
 #include "app/DataPage.h"
@@ -26,7 +26,7 @@ Tdatapage* Tmain::createDataPage() {
     connectEditor(page->datalist);
     connect(page, &Tdatapage::methodOptionsChanged, this, [this] { MetOptChange(); });
     connect(page, &Tdatapage::editMenuRequested, this, &Tmain::alfatContextPopup);
-    datalist = page->datalist;   // the window's data editor, by its name
+    datalist = page->datalist;  // the window's data editor, by its name
     dataText_ = std::make_unique<DataTextCache>(*datalist);
     dataView = createLinesView(datalist, "dataView", Editor::data);
     dataView->makeEditable = [this] { return editableData(); };
@@ -67,7 +67,8 @@ std::shared_ptr<const std::string> Tmain::dataText() const { return dataText_->t
 
 LinesView* Tmain::shownDataView() const { return dataView && dataView->lines() ? dataView : nullptr; }
 
-void Tmain::showDataLines(std::shared_ptr<const DataLines> lines, std::shared_ptr<const std::string> text) {
+void Tmain::showDataLines(std::shared_ptr<const DataLines> lines,
+                          std::shared_ptr<const std::string> text) {
     // The editor lets its document go (deleted on a worker) and holds none meanwhile.
     takingData_ = true;
     auto* empty = new QTextDocument;
@@ -97,7 +98,7 @@ QWidget* Tmain::editableData() {
         return true;
     };
     const LoadedDocument loaded = loadDataDocument(QString(), datalist->font(), this, give);
-    if (!loaded.document) return nullptr;   // cancelled: the view stays
+    if (!loaded.document) return nullptr;  // cancelled: the view stays
     takingData_ = true;
     showDataDocument(loaded.document);
     takingData_ = false;

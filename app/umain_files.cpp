@@ -76,8 +76,8 @@ bool Tmain::loadDataFile(const QString& name) {
         return true;
     }
     if (!loaded.document) {
-        services_.showError("Error. File \"" + QFileInfo(name).fileName() + "\" cannot be read: " +
-                            loaded.reason + ".");
+        services_.showError("Error. File \"" + QFileInfo(name).fileName() +
+                            "\" cannot be read: " + loaded.reason + ".");
         return false;
     }
     dropDataLines();
@@ -112,7 +112,7 @@ void Tmain::showRecentFiles() {
     for (qsizetype i = 0; i < recentFiles_.size(); ++i) {
         const QString path = recentFiles_[i];
         QString caption = QDir::toNativeSeparators(path);
-        caption.replace('&', "&&");   // a path's '&' is no shortcut mark
+        caption.replace('&', "&&");  // a path's '&' is no shortcut mark
         QAction* entry = recentMenu->addAction(QString("&%1 %2").arg(i + 1).arg(caption));
         connect(entry, &QAction::triggered, this, [this, path] { openRecentFile(path); });
     }
@@ -135,15 +135,16 @@ void Tmain::ASaveresultsExecute() {
     const std::string contents = rich ? toRtf(report) : toPlainText(report);
     std::string reason;
     if (!writeFileAtomically(localPath(*name), contents, reason))
-        services_.showError("Error. File \"" + file.fileName() + "\" could not be written: " +
-                            qtText(reason) + ".");
+        services_.showError("Error. File \"" + file.fileName() +
+                            "\" could not be written: " + qtText(reason) + ".");
 }
 
 void Tmain::APrintresultsExecute() {
     QPrinter printer;
     printer.setDocName("KARVO");
     if (!services_.choosePrinter(printer)) return;
-    if (computation_.state.activeEditor == Editor::data) printData(printer);
+    if (computation_.state.activeEditor == Editor::data)
+        printData(printer);
     else
         printReport(printer);
 }
@@ -179,23 +180,27 @@ void Tmain::savebmp() {
         written = saveBitmap(image, localPath(*name), reason);
     }
     if (!written)
-        services_.showError("Error. File \"" + file.fileName() + "\" could not be written: " +
-                            qtText(reason) + ".");
+        services_.showError("Error. File \"" + file.fileName() +
+                            "\" could not be written: " + qtText(reason) + ".");
 }
 
 void Tmain::ACopyplotExecute() {
     // With a selection showing only its pixels go, copied unchanged; the
     // selection stays.
     const QImage& image = finishedPlotImage();
-    if (selectionShown()) services_.setClipboardImage(image.copy(selectionOnImage()));
-    else services_.setClipboardImage(image);
+    if (selectionShown())
+        services_.setClipboardImage(image.copy(selectionOnImage()));
+    else
+        services_.setClipboardImage(image);
 }
 
 void Tmain::ASettingsExecute() {
     const Controls controls = currentControls();
     decimalSeparator = separatorOf(controls.ResultsDecSep);
     const ComputationState& state = computation_.state;
-    auto general = [&](double x) { return qtText(formatGeneral(x, state.resultDigits, decimalSeparator)); };
+    auto general = [&](double x) {
+        return qtText(formatGeneral(x, state.resultDigits, decimalSeparator));
+    };
     settings->setMarginTexts(general(state.plotLeft), general(state.plotRight), general(state.plotTop),
                              general(state.plotBottom));
     settings->exec();

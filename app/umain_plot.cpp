@@ -47,15 +47,14 @@ Tplotpage* Tmain::createPlotPage() {
 
     // The drawing shows after the actuals and after the line, during the command.
     plotSurface_->setRepaintHandler([this] {
-        FpScope keep;   // whatever Qt raises while it shows the image is none of the drawing's business
+        FpScope keep;  // whatever Qt raises while it shows the image is none of the drawing's business
         showPlotImage();
         if (plotpage->grafikus->isVisible()) plotpage->grafikus->repaint();
     });
     for (QWidget* widget : {static_cast<QWidget*>(page), static_cast<QWidget*>(page->grafikus)}) {
         widget->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& at) {
-            plotmenu->exec(widget->mapToGlobal(at));
-        });
+        connect(widget, &QWidget::customContextMenuRequested, this,
+                [this, widget](const QPoint& at) { plotmenu->exec(widget->mapToGlobal(at)); });
         widget->setMouseTracking(true);
         widget->installEventFilter(this);
     }
@@ -80,9 +79,12 @@ bool Tmain::plotMouseEvent(QObject* watched, QEvent* event) {
     const QPoint point = mouse->position().toPoint();
     if (auto* handle = qobject_cast<ResizeHandle*>(watched)) {
         const QPoint screen = mouse->globalPosition().toPoint();
-        if (type == QEvent::MouseButtonPress) BeginResize(handle, mouse->button(), screen);
-        else if (type == QEvent::MouseMove) MouseMove(handle, point, screen);
-        else MouseUp(mouse->button());
+        if (type == QEvent::MouseButtonPress)
+            BeginResize(handle, mouse->button(), screen);
+        else if (type == QEvent::MouseMove)
+            MouseMove(handle, point, screen);
+        else
+            MouseUp(mouse->button());
         return true;
     }
     if (watched == plotpage->grafikus && type == QEvent::MouseButtonPress) {
@@ -92,7 +94,7 @@ bool Tmain::plotMouseEvent(QObject* watched, QEvent* event) {
     }
     if (type == QEvent::MouseMove) {
         pozice(static_cast<QWidget*>(watched), mouse->buttons(), point);
-        return watched == plotpage->grafikus;   // not once more from the page
+        return watched == plotpage->grafikus;  // not once more from the page
     }
     return false;
 }
@@ -164,9 +166,11 @@ void Tmain::pozice(QWidget* sender, Qt::MouseButtons buttons, QPoint point) {
         }
     }
 
-    auto general = [&](double x) { return qtText(formatGeneral(x, state.resultDigits, decimalSeparator)); };
-    showInPanel(2, " t = " + general(plotTime(state, onImage.x())) + "   y = " +
-                                   general(plotValue(state, onImage.y())));
+    auto general = [&](double x) {
+        return qtText(formatGeneral(x, state.resultDigits, decimalSeparator));
+    };
+    showInPanel(2, " t = " + general(plotTime(state, onImage.x())) +
+                       "   y = " + general(plotValue(state, onImage.y())));
 }
 
 // --- Plot tool bar ----------------------------------------------------------------------
@@ -185,24 +189,24 @@ void Tmain::PlotMove(QAction* button) {
 
     runCommandFrame(state, *host_, [&] {
         switch (letter) {
-            case 'L':
-            case 'R':
-            case 'D':
-            case 'U':
-            case 'I':
-            case 'O':
-                if (!movePlotMargins(state, static_cast<karvo::PlotMove>(letter), horizontal, vertical))
-                    return;
-                break;
-            case 'S': {
-                if (!selectionShown()) return;
-                const QRect s = selectionOnImage();
-                zoomToSelection(state, {s.x(), s.y(), s.width(), s.height()});
-                zoomedToSelection = true;
-                break;
-            }
-            case 'A': AdjustPlotMargins(state, controls, canvas); break;
-            default: return;
+        case 'L':
+        case 'R':
+        case 'D':
+        case 'U':
+        case 'I':
+        case 'O':
+            if (!movePlotMargins(state, static_cast<karvo::PlotMove>(letter), horizontal, vertical))
+                return;
+            break;
+        case 'S': {
+            if (!selectionShown()) return;
+            const QRect s = selectionOnImage();
+            zoomToSelection(state, {s.x(), s.y(), s.width(), s.height()});
+            zoomedToSelection = true;
+            break;
+        }
+        case 'A': AdjustPlotMargins(state, controls, canvas); break;
+        default: return;
         }
         redrawPlot(state, controls, canvas);
     });
@@ -220,8 +224,7 @@ void Tmain::BeginResize(ResizeHandle* handle, Qt::MouseButton button, QPoint scr
     plotpage->ramecek->raise();
     state.resizeDX = toInt16(plotpage->ramecek->width() - screen.x());
     state.resizeDY = toInt16(plotpage->ramecek->height() - screen.y());
-    for (ResizeHandle* each : {plotpage->dir1, plotpage->dir2, plotpage->dir3})
-        each->setConcealed(true);
+    for (ResizeHandle* each : {plotpage->dir1, plotpage->dir2, plotpage->dir3}) each->setConcealed(true);
     state.resizeMode = handle->digit();
     const QSize frame = plotpage->ramecek->size();
     infoPanels[2]->setText(" " + number(frame.width()) + ", " + number(frame.height()));
@@ -286,8 +289,10 @@ void Tmain::EndResize() {
         failure = std::current_exception();
     }
     showPlotImage();
-    if (plotPageActive()) obrinfo();
-    else posun();
+    if (plotPageActive())
+        obrinfo();
+    else
+        posun();
     if (failure) std::rethrow_exception(failure);
 }
 

@@ -180,8 +180,8 @@ void Tmain::writeSettingsFile() {
     if (settingsPerUser_) QDir().mkpath(QFileInfo(settingsPath_).absolutePath());
     std::string reason;
     if (!ini.save(localPath(settingsPath_), reason))
-        services_.showError("The settings could not be saved in \"" + settingsPath_ + "\": " +
-                            qtText(reason) + ".");
+        services_.showError("The settings could not be saved in \"" + settingsPath_ +
+                            "\": " + qtText(reason) + ".");
 }
 
 void Tmain::FormClose() {

@@ -104,7 +104,7 @@ QWidget* Tsettings::createGeneral() {
     DataDecSep = separatorList(group, "DataDecSep", "Decimal separator used in data");
     ResultsDecSep = separatorList(group, "ResultsDecSep", "Decimal separator used in results");
     digits = spinEdit(group, "digits", "Nubmer of digits used in results", 2, 14, 6);
-    digits->findChild<QLineEdit*>()->setReadOnly(true);   // changed by its arrows only
+    digits->findChild<QLineEdit*>()->setReadOnly(true);  // changed by its arrows only
     writes = named(new QCheckBox("Write out historical values and forecasts", group), "writes",
                    "Write out all actuals, forecasts and smoothed values");
     useformating = named(new QCheckBox("Use text formatting in results", group), "useformating",
@@ -112,10 +112,10 @@ QWidget* Tsettings::createGeneral() {
     useformating->setChecked(true);
     fitplot = named(new QCheckBox("Fit plot to window", group), "fitplot",
                     "Adjust plot size to window size automaticly");
-    skipFailedTrials = named(new QCheckBox("Optimization skips constants that fail", group),
-                             "skipFailedTrials",
-                             "When optimizing, constants whose computation fails count as the worst "
-                             "choice instead of stopping the computation");
+    skipFailedTrials =
+        named(new QCheckBox("Optimization skips constants that fail", group), "skipFailedTrials",
+              "When optimizing, constants whose computation fails count as the worst "
+              "choice instead of stopping the computation");
     DataFontBut = named(new QPushButton("Data font", group), "DataFontBut", "Set font used for data");
     ResultsFontBut =
         named(new QPushButton("Results font", group), "ResultsFontBut", "Set font used for results");
@@ -144,8 +144,8 @@ QWidget* Tsettings::createPlotStyle() {
     auto* grid = new QGridLayout(group);
     compact(grid);
     PlotActual = named(new QCheckBox("Actuals", group), "PlotActual", "Plot actuals");
-    PlotForecast = named(new QCheckBox("Forecasts", group), "PlotForecast",
-                         "Plot forecasts and smoothed values");
+    PlotForecast =
+        named(new QCheckBox("Forecasts", group), "PlotForecast", "Plot forecasts and smoothed values");
     PlotInterval = named(new QCheckBox("Intervals", group), "PlotInterval", "Plot prediction intervals");
     for (QCheckBox* box : {PlotActual, PlotForecast, PlotInterval}) box->setChecked(true);
     ActualSize = spinEdit(group, "ActualSize", "Diametr of actuals circles", 3, 15, 6);
@@ -295,7 +295,8 @@ void Tsettings::setMarginTexts(const QString& left, const QString& right, const 
 void Tsettings::arrangePreview() {
     const int d = ActualShape->width();
     ActualShape->move((previewWidth - d) / 2, (previewRow - d) / 2);
-    ForecastLine->move((previewWidth - barWidth) / 2, previewRow + (previewRow - ForecastLine->height()) / 2);
+    ForecastLine->move((previewWidth - barWidth) / 2,
+                       previewRow + (previewRow - ForecastLine->height()) / 2);
     IntervalLine->move((previewWidth - barWidth) / 2,
                        2 * previewRow + (previewRow - IntervalLine->height()) / 2);
 }
@@ -320,8 +321,10 @@ void Tsettings::IntervalWidthChange() {
 void Tsettings::chooseColour(PreviewShape* shape, bool outline) {
     const QColor current = outline ? shape->penColor() : shape->brushColor();
     if (std::optional<QColor> chosen = services_.chooseColor(current)) {
-        if (outline) shape->setPen(*chosen, shape->penWidth());
-        else shape->setBrush(*chosen);
+        if (outline)
+            shape->setPen(*chosen, shape->penWidth());
+        else
+            shape->setBrush(*chosen);
     }
 }
 
@@ -342,7 +345,7 @@ void Tsettings::ChangeDataFont() {
     if (!choice) return;
     // One font for the whole text; the caret stays, nothing is left selected.
     QFont font = choice->font;
-    if (font.family().isEmpty()) font.setFamily(dataEditor_->font().family());   // no face picked
+    if (font.family().isEmpty()) font.setFamily(dataEditor_->font().family());  // no face picked
     font.setStyleHint(QFont::TypeWriter);
     dataEditor_->setFont(font);
     QPalette palette = dataEditor_->palette();

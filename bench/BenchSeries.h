@@ -29,7 +29,7 @@ inline ComputationState makeSeries(int code, bool irregular, int n, Seasonality 
     double t = 1, level = 50;
     for (int i = 1; i <= n; ++i) {
         s.times[i] = t;
-        level = 50 + 0.98 * (level - 50) + 0.5 * noise(random);   // stays well above 0
+        level = 50 + 0.98 * (level - 50) + 0.5 * noise(random);  // stays well above 0
         s.values[i] = level + 5 * std::sin(t * 6.283185307179586 / 12) + noise(random);
         t += irregular ? step(random) : 1.0;
     }
@@ -64,7 +64,7 @@ inline ComputationState makeSeries(int code, bool irregular, int n, Seasonality 
     }
     s.alpha = 0.3;
     s.gamma = 0.2;
-    s.delta = code == 4 ? 0.1 : 0.9;   // damped trend for codes 0, 2, 3
+    s.delta = code == 4 ? 0.1 : 0.9;  // damped trend for codes 0, 2, 3
     return s;
 }
 

@@ -52,7 +52,11 @@ void BM_CompareMethods(benchmark::State& state) { compareAll(state, false); }
 void BM_CompareMethodsWithBacktest(benchmark::State& state) { compareAll(state, true); }
 
 // Threads 0: every usable core (one method a thread, at most nine).
-BENCHMARK(BM_CompareMethods)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompareMethods)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_CompareMethodsWithBacktest)->Args({10000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -19,8 +19,8 @@ using karvo::Controls;
 using namespace karvo::bench;
 
 void evaluate(benchmark::State& bench, ComputationState& s) {
-    const Controls controls;   // minimal MSE, no transformation
-    s.optimizeAlpha = true;    // the point is alpha itself
+    const Controls controls;  // minimal MSE, no transformation
+    s.optimizeAlpha = true;   // the point is alpha itself
     s.alphaSlope = 1;
     s.alphaOffset = 0;
     karvo::clearFp();

@@ -48,7 +48,8 @@ void BM_Method(benchmark::State& bench) {
 
 /// Code 4 with 20 harmonics. Arguments: irregular (0/1), n.
 void BM_HoltWintersHarmonics(benchmark::State& bench) {
-    ComputationState s = makeSeries(4, bench.range(0) != 0, static_cast<int>(bench.range(1)), harmonics20);
+    ComputationState s =
+        makeSeries(4, bench.range(0) != 0, static_cast<int>(bench.range(1)), harmonics20);
     // With 40 regressors a quick trend makes the coefficients of this series
     // grow without bound over a long run; a slow one keeps them finite.
     s.gamma = 0.02;

@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "bench/GuiBenchWindow.h"
 #include "app/umain.h"
+#include "bench/GuiBenchWindow.h"
 #include "core/NumberText.h"
 
 namespace {

@@ -51,7 +51,8 @@ karvo::ReportDocument historyReport(int rows) {
     for (int i = 1; i <= rows; ++i) {
         std::string t = formatGeneral(i * 1.37, 6, '.');
         add(formatInteger(i) + "\t" + t + "\t" + formatGeneral(100 + i % 17 * 0.731, 6, '.') + "\t" +
-                formatGeneral(100.5 + i % 13 * 0.41, 6, '.') + "\t" + formatGeneral(100.25 + i % 7 * 0.3, 6, '.'),
+                formatGeneral(100.5 + i % 13 * 0.41, 6, '.') + "\t" +
+                formatGeneral(100.25 + i % 7 * 0.3, 6, '.'),
             false, 10, table);
     }
     return report;
@@ -129,19 +130,20 @@ void BM_RunSesMillionLinesFromWindow(benchmark::State& state) {
     window.main->datalist->setPlainText(QString::fromStdString(millionLines()));
     QAction* run = window.main->findChild<QAction*>("AExec");
     for (auto _ : state) run->trigger();
-    if (!window.services.errors.isEmpty()) state.SkipWithError(qPrintable(window.services.errors.first()));
+    if (!window.services.errors.isEmpty())
+        state.SkipWithError(qPrintable(window.services.errors.first()));
 }
 BENCHMARK(BM_RunSesMillionLinesFromWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// The same computation without the window, for comparison: the report, and
 /// the plot drawn on an image of the window's plot size (Arg 1) or no plot (Arg 0).
 void BM_RunSesMillionLinesBare(benchmark::State& state) {
-    Window window;   // the same controls as the window's
+    Window window;  // the same controls as the window's
     const karvo::Controls controls = window.main->currentControls();
-    const QSize plotSize = window.main->currentSettings().plotWidth > 0
-                               ? QSize(window.main->currentSettings().plotWidth,
-                                       window.main->currentSettings().plotHeight)
-                               : QSize(250, 200);
+    const QSize plotSize =
+        window.main->currentSettings().plotWidth > 0
+            ? QSize(window.main->currentSettings().plotWidth, window.main->currentSettings().plotHeight)
+            : QSize(250, 200);
     karvo::ImageCanvas canvas(plotSize.width(), plotSize.height());
     const std::string text = millionLines();
     karvo::Computation computation;

@@ -17,7 +17,8 @@ namespace {
 /// A 10^6-line series file, made once and removed at exit.
 struct SeriesFile {
     std::string path =
-        (std::filesystem::temp_directory_path() / ("karvo_input_bench_" + std::to_string(::getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("karvo_input_bench_" + std::to_string(::getpid())))
+            .string();
     SeriesFile() {
         std::ofstream out(path, std::ios::binary);
         for (int i = 1; i <= 1'000'000; ++i) out << i << '\t' << 100 + (i * 37 % 101) * 0.25 << '\n';
@@ -33,7 +34,8 @@ const std::string& seriesFile() {
 void BM_boundedRead(benchmark::State& state) {
     std::string text, reason;
     for (auto _ : state) {
-        if (!karvo::batch::readInputFile(seriesFile(), text, reason)) state.SkipWithError(reason.c_str());
+        if (!karvo::batch::readInputFile(seriesFile(), text, reason))
+            state.SkipWithError(reason.c_str());
         benchmark::DoNotOptimize(text.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<long long>(text.size()));

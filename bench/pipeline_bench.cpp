@@ -43,7 +43,7 @@ void fullRun(benchmark::State& bench, int methodItem, bool gamma, bool delta) {
     controls.optdelta = delta;
     controls.optdamp = false;
     controls.dampt = "1";
-    if (methodItem == 0) controls.gamat = "0";   // plain simple smoothing
+    if (methodItem == 0) controls.gamat = "0";  // plain simple smoothing
     prepareControls(controls);
     Computation computation;
     prepareComputation(computation, controls);

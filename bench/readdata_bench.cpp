@@ -44,7 +44,7 @@ std::string seriesText(int n) {
 double peakRssMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;   // kilobytes on Linux
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
 void BM_readdata(benchmark::State& bench) {
@@ -93,7 +93,7 @@ void BM_readdata_plain(benchmark::State& bench) {
         observations = state.obsCount;
         benchmark::DoNotOptimize(state.valueMean);
     }
-    bench.counters["observations"] = observations;   // at 10^6 lines, ms a read = ns a line
+    bench.counters["observations"] = observations;  // at 10^6 lines, ms a read = ns a line
 }
 
 }  // namespace

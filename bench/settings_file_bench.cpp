@@ -21,8 +21,12 @@ void readLongSettingsFile(benchmark::State& state) {
         karvo::Settings settings = karvo::readSettings(karvo::IniFile::parse(text), "/opt/karvo/");
         benchmark::DoNotOptimize(settings.controls.digits);
     }
-    state.SetBytesProcessed(static_cast<long long>(state.iterations()) * static_cast<long long>(text.size()));
+    state.SetBytesProcessed(static_cast<long long>(state.iterations()) *
+                            static_cast<long long>(text.size()));
 }
-BENCHMARK(readLongSettingsFile)->RangeMultiplier(10)->Range(1000, 1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(readLongSettingsFile)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -28,7 +28,7 @@ void Computation::writeReport(const Controls& controls, PipelineHost& host) {
     try {
         ResultsResults(state, controls, results, host.nowText());
     } catch (...) {
-        host.reportChanged(results);   // the lines written so far stay
+        host.reportChanged(results);  // the lines written so far stay
         throw;
     }
     host.reportChanged(results);
@@ -103,9 +103,7 @@ bool Computation::AResultsExecute(const Controls& controls, PipelineHost& host) 
 bool Computation::APlotExecute(const Controls& controls, PipelineHost& host, Canvas* plot) {
     if (!state.resultsValid) return false;
     return runCommandFrame(
-        state, host,
-        [&] { plotSteps(controls, plot); },
-        [&] { forepar(state, controls); });
+        state, host, [&] { plotSteps(controls, plot); }, [&] { forepar(state, controls); });
 }
 
 void prepareComputation(Computation& computation, const Controls& controls) {

@@ -41,15 +41,14 @@ public:
 
     /// "Run Computation" (F9). `plot` may be null (no plot image).
     /// Returns true when every step completed.
-    bool Execute(const Controls& controls, std::string_view dataText, PipelineHost& host,
-                 Canvas* plot);
+    bool Execute(const Controls& controls, std::string_view dataText, PipelineHost& host, Canvas* plot);
 
     /// "Run Computation" on a series held as arrays instead of the data
     /// editor's text: times[k] and values[k] are observation k + 1. The same
     /// checks, messages, search, engine run, report and plot as the text
     /// path give for the same numbers (see readseries).
-    bool Execute(const Controls& controls, std::span<const double> times,
-                 std::span<const double> values, PipelineHost& host, Canvas* plot);
+    bool Execute(const Controls& controls, std::span<const double> times, std::span<const double> values,
+                 PipelineHost& host, Canvas* plot);
 
     /// False: "Run Computation" stops after the final engine run and writes
     /// no report document (callers that take the results as data, see

@@ -66,9 +66,7 @@ ImageCanvas::ImageCanvas(int width, int height)
     image_.fill(fillColor_);
 }
 
-ImageCanvas::~ImageCanvas() {
-    endPainting();
-}
+ImageCanvas::~ImageCanvas() { endPainting(); }
 
 QPainter& ImageCanvas::painter() {
     if (!painter_) {
@@ -103,7 +101,7 @@ void ImageCanvas::repaint() {
 void ImageCanvas::copyFrom(const ImageCanvas& other) {
     forgetSegments();
     endPainting();
-    image_ = other.image();   // shared until either draws
+    image_ = other.image();  // shared until either draws
     pen_ = other.pen_;
     fillColor_ = other.fillColor_;
     position_ = other.position_;
@@ -135,9 +133,7 @@ void ImageCanvas::setPen(std::uint32_t color, int width) {
     }
 }
 
-void ImageCanvas::moveTo(int x, int y) {
-    position_ = QPoint(x, y);
-}
+void ImageCanvas::moveTo(int x, int y) { position_ = QPoint(x, y); }
 
 void ImageCanvas::forgetSegments() {
     if (!segmentsDrawn_.empty()) segmentsDrawn_ = {};
@@ -237,9 +233,7 @@ void ImageCanvas::ellipse(int left, int top, int right, int bottom) {
         return;
     // QRect(l, t, w - 1, h - 1) puts a one-pixel outline exactly on columns
     // left .. right - 1 and rows top .. bottom - 1.
-    auto side = [](long long length) {
-        return static_cast<int>(std::min<long long>(length, INT_MAX));
-    };
+    auto side = [](long long length) { return static_cast<int>(std::min<long long>(length, INT_MAX)); };
     circles_.push_back(QRect(left, top, side(boxWidth - 1), side(boxHeight - 1)));
     if (circles_.size() >= maxCirclesKept) drawCircles();
 }

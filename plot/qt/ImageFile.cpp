@@ -111,8 +111,8 @@ bool saveJpeg(const QImage& image, const std::string& path, int quality, std::st
     unsigned char* encoded = nullptr;
     unsigned long size = 0;
     JpegErrors errors;
-    if (!encodeJpeg(rgb.constBits(), rgb.width(), rgb.height(),
-                    static_cast<int>(rgb.bytesPerLine()), quality, &encoded, &size, errors)) {
+    if (!encodeJpeg(rgb.constBits(), rgb.width(), rgb.height(), static_cast<int>(rgb.bytesPerLine()),
+                    quality, &encoded, &size, errors)) {
         reason = errors.message[0] ? errors.message : "JPEG encoding failed";
         return false;
     }
@@ -122,8 +122,7 @@ bool saveJpeg(const QImage& image, const std::string& path, int quality, std::st
     return written;
 }
 
-bool savePlotImage(const QImage& image, const std::string& path, int jpegQuality,
-                   std::string& reason) {
+bool savePlotImage(const QImage& image, const std::string& path, int jpegQuality, std::string& reason) {
     if (endsWith(path, ".jpg")) return saveJpeg(image, path, jpegQuality, reason);
     if (endsWith(path, ".png")) return savePng(image, path, reason);
     return saveBitmap(image, path, reason);

@@ -16,7 +16,6 @@ bool saveJpeg(const QImage& image, const std::string& path, int quality, std::st
 
 /// By the name: JPEG when it ends in ".jpg", PNG when ".png" (exactly, lower
 /// case), a Windows bitmap otherwise.
-bool savePlotImage(const QImage& image, const std::string& path, int jpegQuality,
-                   std::string& reason);
+bool savePlotImage(const QImage& image, const std::string& path, int jpegQuality, std::string& reason);
 
 }  // namespace karvo

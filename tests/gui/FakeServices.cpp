@@ -48,8 +48,7 @@ bool FakeServices::choosePrinter(QPrinter& printer) {
     return confirmed;
 }
 
-std::optional<FontChoice> FakeServices::chooseFont(const FontChoice& initial, int minSize,
-                                                   int maxSize) {
+std::optional<FontChoice> FakeServices::chooseFont(const FontChoice& initial, int minSize, int maxSize) {
     fontRequests << initial;
     fontSizeLimits << std::pair{minSize, maxSize};
     return takeFront(fontAnswers, std::optional<FontChoice>{});

@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "tests/gui/FakeServices.h"
 #include "app/umain.h"
+#include "tests/gui/FakeServices.h"
 
 namespace karvo::testing {
 
@@ -23,7 +23,8 @@ namespace karvo::testing {
 class OwnConfigDir {
 public:
     OwnConfigDir() {
-        QCoreApplication::setApplicationName("KARVO-" + QString::number(QCoreApplication::applicationPid()));
+        QCoreApplication::setApplicationName("KARVO-" +
+                                             QString::number(QCoreApplication::applicationPid()));
         path_ = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     }
     ~OwnConfigDir() {

@@ -15,9 +15,9 @@ inline std::string seasonalSeriesText(int n) {
     std::normal_distribution<double> noise(0, 2);
     std::string text;
     for (int i = 1; i <= n; ++i)
-        text += formatGeneral(100 + 0.05 * i + 10 * std::sin(2 * M_PI * i / 12) + noise(random), 10,
-                              '.') +
-                '\n';
+        text +=
+            formatGeneral(100 + 0.05 * i + 10 * std::sin(2 * M_PI * i / 12) + noise(random), 10, '.') +
+            '\n';
     return text;
 }
 

@@ -28,7 +28,8 @@ QString trendSeries(int n) {
     double t = 0;
     for (int i = 0; i < n; ++i) {
         t += 0.4 + 1.2 * (0.5 + 0.5 * std::sin(3.7 * i));
-        text += QString("%1\t%2\n").arg(t, 0, 'g', 17).arg(5 + 2 * t + 0.6 * std::sin(1.9 * i), 0, 'g', 17);
+        text +=
+            QString("%1\t%2\n").arg(t, 0, 'g', 17).arg(5 + 2 * t + 0.6 * std::sin(1.9 * i), 0, 'g', 17);
     }
     return text;
 }
@@ -66,23 +67,24 @@ TEST_F(gui, CompareFillsTheTableAndUseThisMethodRunsTheBest) {
     auto* panel = widget<ComparePanel>("comparePanel");
     widget<QLineEdit>("compareBacktest")->setText("6,3");
     action("ACompare")->trigger();
-    EXPECT_TRUE(panel->running());   // the window's thread is free meanwhile
+    EXPECT_TRUE(panel->running());  // the window's thread is free meanwhile
     ASSERT_TRUE(waitFinished(panel));
     EXPECT_EQ(w.pager->currentWidget(), w.resultspage);
     auto* table = widget<QTableWidget>("compareTable");
     ASSERT_EQ(table->rowCount(), 9);
     const int best = panel->comparison().best;
-    ASSERT_GE(best, 2);   // neither simple smoothing nor ARIMA(0, 1, 1)
+    ASSERT_GE(best, 2);  // neither simple smoothing nor ARIMA(0, 1, 1)
     EXPECT_EQ(table->item(best, 0)->text(), "*");
     EXPECT_EQ(table->item(0, 1)->text(), "Simple exponential smoothing");
-    EXPECT_NE(table->item(best, 8)->text(), "-");   // its backtest error
+    EXPECT_NE(table->item(best, 8)->text(), "-");  // its backtest error
     EXPECT_TRUE(widget<QLabel>("compareStatus")->text().startsWith("Best by AICc: "));
 
     const int method = panel->comparison().rows[std::size_t(best)].methodItem;
     widget<QPushButton>("compareUse")->click();
     EXPECT_EQ(w.datapage->method->currentIndex(), method);
     EXPECT_TRUE(w.computation().state.resultsValid);
-    EXPECT_TRUE(w.results->toPlainText().contains("Method\t" + w.datapage->method->currentText() + "\n"));
+    EXPECT_TRUE(
+        w.results->toPlainText().contains("Method\t" + w.datapage->method->currentText() + "\n"));
     EXPECT_TRUE(w.results->toPlainText().contains("(optimized)"));
     EXPECT_TRUE(services.errors.isEmpty()) << qPrintable(services.errors.join('\n'));
 }

@@ -1,25 +1,25 @@
 // Load Data, Save Results, User Manual and the about box's links, through
 // the real window and scripted dialogs.
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
-#include <new>
 #include <cctype>
+#include <new>
 #include <ostream>
 #include <string>
-#include <sys/stat.h>
 
 #include "app/DataDocument.h"
 #include "app/DialogFolders.h"
@@ -64,7 +64,7 @@ TEST_F(gui, LoadDataReplacesTheTextAndPutsTheCaretAtTheStart) {
     EXPECT_TRUE(services.errors.isEmpty());
 
     // The next dialog starts where the file was found.
-    action("ALoaddata")->trigger();   // cancelled
+    action("ALoaddata")->trigger();  // cancelled
     EXPECT_EQ(services.openRequests[1].directory, path("series"));
     EXPECT_EQ(w.datalist->toPlainText(), "1\t10\n2\t11\n3\t12.5\n");
 }
@@ -73,7 +73,8 @@ TEST_F(gui, ALargeFileLoadsWhileTheWindowKeepsHandlingEvents) {
     Tmain& w = open();
     w.show();
     QByteArray big;
-    for (int i = 1; i <= 300'000; ++i) big += QByteArray::number(i) + "\t" + QByteArray::number(i % 97) + "\n";
+    for (int i = 1; i <= 300'000; ++i)
+        big += QByteArray::number(i) + "\t" + QByteArray::number(i % 97) + "\n";
     writeFile("big.txt", big);
     QPointer<QTextDocument> first = w.datalist->document();
     QFont font("DejaVu Sans Mono", 11);
@@ -93,7 +94,7 @@ TEST_F(gui, ALargeFileLoadsWhileTheWindowKeepsHandlingEvents) {
     EXPECT_EQ(w.datalist->textCursor().position(), 0);
     EXPECT_EQ(w.datalist->document()->thread(), w.thread());
     EXPECT_EQ(w.datalist->document()->defaultFont().family(), font.family());
-    EXPECT_FALSE(first);   // the editor deleted its own first document
+    EXPECT_FALSE(first);  // the editor deleted its own first document
 
     // Loading over it: the large document goes away (deleted on a worker).
     QPointer<QTextDocument> large = w.datalist->document();
@@ -159,8 +160,8 @@ TEST_F(gui, TheLoadingNoteCancelsALoadThatDoesNotEnd) {
     cancelLater.start(50);
     const LoadedDocument loaded = loadDataDocument(path("any.txt"), w.datalist->font(), &w, endless);
     cancelLater.stop();
-    EXPECT_TRUE(seen);   // the note showed ...
-    EXPECT_TRUE(loaded.cancelled);   // ... and its Cancel ended the wait
+    EXPECT_TRUE(seen);              // the note showed ...
+    EXPECT_TRUE(loaded.cancelled);  // ... and its Cancel ended the wait
     EXPECT_EQ(loaded.document, nullptr);
     EXPECT_TRUE(loaded.reason.isEmpty());
     QTRY_VERIFY(readerSawCancel);
@@ -193,7 +194,9 @@ TEST_F(gui, LoadDataReadsWindowsLineEndsAndLatin1) {
     action("ALoaddata")->trigger();
     EXPECT_EQ(w.datalist->toPlainText(), QString("1\n2\n/ caf\u00e9\n"));
     // A UTF-8 mark and CR-only line ends, as the batch tool reads them.
-    writeFile("mac.dat", "\xEF\xBB\xBF" "1\r2\r/ caf\xC3\xA9\r");
+    writeFile("mac.dat",
+              "\xEF\xBB\xBF"
+              "1\r2\r/ caf\xC3\xA9\r");
     services.openAnswers.push_back(path("mac.dat"));
     action("ALoaddata")->trigger();
     EXPECT_EQ(w.datalist->toPlainText(), QString("1\n2\n/ caf\u00e9\n"));
@@ -237,8 +240,10 @@ TEST_P(save_results, WritesRichTextOnlyForLowerCaseRtf) {
     const QByteArray written = readFile(GetParam().name);
     const std::string expected = GetParam().rich ? toRtf(report) : toPlainText(report);
     EXPECT_EQ(written.toStdString(), expected);
-    if (GetParam().rich) EXPECT_TRUE(written.startsWith("{\\rtf1"));
-    else EXPECT_TRUE(written.startsWith("FORECASTING AND SMOOTHING RESULTS\nMethod\tSimple"));
+    if (GetParam().rich)
+        EXPECT_TRUE(written.startsWith("{\\rtf1"));
+    else
+        EXPECT_TRUE(written.startsWith("FORECASTING AND SMOOTHING RESULTS\nMethod\tSimple"));
     EXPECT_TRUE(services.errors.isEmpty());
     EXPECT_EQ(services.saveRequests[0].directory, path("results"));
     EXPECT_EQ(services.saveRequests[0].defaultSuffix, "rtf");
@@ -317,7 +322,8 @@ TEST_F(gui, TheSaveDialogsMakeTheirDefaultFoldersBesideAWritableProgram) {
 }
 
 TEST_F(gui, AStoredFolderThatIsGoneStartsInTheDocumentsFolder) {
-    writeFile("settings.ini", "[directories]\nresults_directory=" + path("gone/results").toUtf8() + "\n");
+    writeFile("settings.ini",
+              "[directories]\nresults_directory=" + path("gone/results").toUtf8() + "\n");
     open();
     action("ASaveresults")->trigger();
     EXPECT_EQ(services.saveRequests[0].directory, documentsFolder());

@@ -21,17 +21,16 @@ TEST(find_in_document, IgnoresCaseMatchesInsideWordsAndKeepsToTheRange) {
         int start, length, found;
     };
     const Case cases[] = {
-        {"abc", 0, 29, 3},     // the upper-case one first
-        {"cat", 0, 29, 10},    // inside a word
-        {"abc", 4, 25, 26},    // from inside the first one: the second
-        {"abc", 0, 5, -1},     // the range ends inside the occurrence
-        {"abc", 0, 6, 3},      // ... or just after it
-        {"abc", 27, 2, -1},
-        {"dog", 0, 29, -1},
-        {"", 0, 29, -1},       // an empty text is never found
+        {"abc", 0, 29, 3},   // the upper-case one first
+        {"cat", 0, 29, 10},  // inside a word
+        {"abc", 4, 25, 26},  // from inside the first one: the second
+        {"abc", 0, 5, -1},   // the range ends inside the occurrence
+        {"abc", 0, 6, 3},    // ... or just after it
+        {"abc", 27, 2, -1}, {"dog", 0, 29, -1}, {"", 0, 29, -1},  // an empty text is never found
     };
     for (const Case& c : cases)
-        EXPECT_EQ(findInDocument(document, c.text, c.start, c.length), c.found) << c.text << " " << c.start;
+        EXPECT_EQ(findInDocument(document, c.text, c.start, c.length), c.found)
+            << c.text << " " << c.start;
 }
 
 class FindReplaceTest : public GuiTest {
@@ -77,14 +76,14 @@ TEST_F(find_replace, FindSelectsTheNextOccurrenceWithoutWrappingAround) {
     find->findbut->click();
     EXPECT_EQ(dataSelection(), std::make_pair(21, 3));
     EXPECT_TRUE(services.messages.isEmpty());
-    find->findbut->click();   // at the end: not found, though it occurs earlier
+    find->findbut->click();  // at the end: not found, though it occurs earlier
     EXPECT_EQ(services.messages, QStringList{"String not found."});
     EXPECT_EQ(dataSelection(), std::make_pair(21, 3));
 }
 
 TEST_F(find_replace, ReplaceReplacesTheNextOccurrenceAndSelectsTheReplacement) {
     setData("cat cat cat", 0);
-    selectData(0, 3);   // the selected one itself is not replaced
+    selectData(0, 3);  // the selected one itself is not replaced
     type("CAT", "dogs");
     find->repbut->click();
     EXPECT_EQ(data(), "cat dogs cat");
@@ -103,7 +102,7 @@ TEST_F(find_replace, ReplaceAllDoesNotSearchItsOwnReplacements) {
     find->repallbut->click();
     EXPECT_EQ(data(), "aaaaaa");
     EXPECT_EQ(services.messages, QStringList{"String replaced 3 times."});
-    EXPECT_EQ(dataSelection(), std::make_pair(0, 6));   // the whole range, grown
+    EXPECT_EQ(dataSelection(), std::make_pair(0, 6));  // the whole range, grown
 
     // One replacement keeps the plural; an empty replacement deletes.
     setData("x-y", 0);
@@ -124,9 +123,9 @@ TEST_F(find_replace, ReplaceAllWithASelectionChangesOnlyInsideIt) {
     };
     // "ab ab ab ab" with " ab ab " (positions 2 .. 9) selected.
     const Case cases[] = {
-        {"ab", "XYZ", "ab XYZ XYZ ab", 2},   // longer
-        {"ab", "Q", "ab Q Q ab", 2},         // shorter
-        {"AB", "ab", "ab ab ab ab", 2},      // same length
+        {"ab", "XYZ", "ab XYZ XYZ ab", 2},  // longer
+        {"ab", "Q", "ab Q Q ab", 2},        // shorter
+        {"AB", "ab", "ab ab ab ab", 2},     // same length
         {"zz", "y", "ab ab ab ab", 0},
     };
     for (const Case& c : cases) {
@@ -137,8 +136,9 @@ TEST_F(find_replace, ReplaceAllWithASelectionChangesOnlyInsideIt) {
         services.messages.clear();
         find->repallbut->click();
         EXPECT_EQ(data(), c.result);
-        EXPECT_EQ(services.messages, QStringList{c.count ? QString("String replaced %1 times.").arg(c.count)
-                                                         : QString("String not found.")});
+        EXPECT_EQ(services.messages,
+                  QStringList{c.count ? QString("String replaced %1 times.").arg(c.count)
+                                      : QString("String not found.")});
         const int d = int(qstrlen(c.to)) - int(qstrlen(c.from));
         EXPECT_EQ(dataSelection(), std::make_pair(2, 7 + c.count * d));
     }

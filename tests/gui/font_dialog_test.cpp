@@ -38,7 +38,7 @@ TEST(font_dialog, TheRealDialogOffersOnlyTheAllowedSizesAndReturnsThePick) {
         dialog->italic->setChecked(true);
         dialog->accept();
     });
-    QFont initial("DejaVu Sans", 24);   // outside the allowed sizes
+    QFont initial("DejaVu Sans", 24);  // outside the allowed sizes
     const std::optional<FontChoice> choice = services.chooseFont({initial, QColor(Qt::red)}, 8, 14);
     EXPECT_EQ(offered, (QStringList{"8", "9", "10", "11", "12", "13", "14"}));
     EXPECT_EQ(shownAtStart, "14");

@@ -117,7 +117,8 @@ TEST_F(long_data, TheFirstEditGoesIntoTheEditorAtTheCaret) {
     const std::size_t line = view.lines()->paragraphAt(view.caret());
     QTest::keyClicks(&view, "5");  // "2\t12" becomes "2\t125"
     EXPECT_EQ(w->shownDataView(), nullptr);
-    EXPECT_EQ(w->focusWidget(), w->datalist);   // the window's, whether or not a loading note took it meanwhile
+    EXPECT_EQ(w->focusWidget(),
+              w->datalist);  // the window's, whether or not a loading note took it meanwhile
     EXPECT_EQ(w->datalist->document()->findBlockByNumber(int(line)).text(), "2\t125");
     EXPECT_EQ(*w->dataText(), coreText(w->datalist->toPlainText()));
     EXPECT_TRUE(report().contains("Number of observations\t10\n"));

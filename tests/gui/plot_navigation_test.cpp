@@ -70,19 +70,15 @@ using window_plot_navigation = PlotNavigationTest;
 struct ButtonCase {
     const char* button;
     bool horizontal, vertical;
-    Margins after;   // from left 0, right 60, top 30, bottom 0
+    Margins after;  // from left 0, right 60, top 30, bottom 0
 };
 
 TEST_F(window_plot_navigation, EachButtonChangesTheMarginsByItsShare) {
     const ButtonCase cases[] = {
-        {"MoveLeft", true, true, {12, 72, 30, 0}},
-        {"MoveRight", true, true, {-12, 48, 30, 0}},
-        {"MoveUp", true, true, {0, 60, 24, -6}},
-        {"MoveDown", true, true, {0, 60, 36, 6}},
-        {"ZoomIn", true, true, {10, 50, 25, 5}},
-        {"ZoomOut", true, true, {-15, 75, 37.5, -7.5}},
-        {"ZoomIn", true, false, {10, 50, 30, 0}},
-        {"ZoomOut", false, true, {0, 60, 37.5, -7.5}},
+        {"MoveLeft", true, true, {12, 72, 30, 0}}, {"MoveRight", true, true, {-12, 48, 30, 0}},
+        {"MoveUp", true, true, {0, 60, 24, -6}},   {"MoveDown", true, true, {0, 60, 36, 6}},
+        {"ZoomIn", true, true, {10, 50, 25, 5}},   {"ZoomOut", true, true, {-15, 75, 37.5, -7.5}},
+        {"ZoomIn", true, false, {10, 50, 30, 0}},  {"ZoomOut", false, true, {0, 60, 37.5, -7.5}},
     };
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(std::string(c.button) + (c.horizontal ? " horizontal" : "") +
@@ -114,9 +110,9 @@ TEST_F(window_plot_navigation, ZoomOutUndoesZoomInAndBothTogglesUpDrawNothing) {
     for (const char* zoom : {"ZoomIn", "ZoomOut"}) {
         action(zoom)->trigger();
         expectMargins(fitted);
-        EXPECT_EQ(corner(), white) << zoom;   // not redrawn
+        EXPECT_EQ(corner(), white) << zoom;  // not redrawn
     }
-    action("MoveLeft")->trigger();   // the other buttons redraw
+    action("MoveLeft")->trigger();  // the other buttons redraw
     EXPECT_EQ(QColor(corner()), QColor(Qt::yellow));
 }
 
@@ -132,8 +128,8 @@ TEST_F(gui, PlotButtonsDoNothingWithoutARun) {
     services.colorAnswers.push_back(QColor(Qt::yellow));
     w.settings->BackColButClick();
     const QImage before = w.plotpage->grafikus->image();
-    for (const char* name : {"MoveLeft", "MoveRight", "MoveDown", "MoveUp", "ZoomIn", "ZoomOut",
-                             "MoveAdjust"})
+    for (const char* name :
+         {"MoveLeft", "MoveRight", "MoveDown", "MoveUp", "ZoomIn", "ZoomOut", "MoveAdjust"})
         w.findChild<QAction*>(name)->trigger();
     const ComputationState& s = w.computation().state;
     EXPECT_EQ(s.plotLeft, 0);
@@ -154,7 +150,8 @@ TEST_F(window_plot_navigation, DraggingSelectsARectangleAndZoomToSelectionUsesIt
     drag(image, {150, 120});
     ASSERT_TRUE(w->selectionShown());
     EXPECT_EQ(w->selectionOnImage(), QRect(50, 40, 100, 80));
-    EXPECT_EQ(w->plotpage->SelRect->geometry(), QRect(w->plotpage->grafikus->pos() + QPoint(50, 40), QSize(100, 80)));
+    EXPECT_EQ(w->plotpage->SelRect->geometry(),
+              QRect(w->plotpage->grafikus->pos() + QPoint(50, 40), QSize(100, 80)));
     EXPECT_TRUE(zoom->isEnabled());
 
     // Moving the plot leaves the selection where it is.
@@ -200,13 +197,13 @@ TEST_F(window_plot_navigation, ASelectionWithoutWidthOrHeightIsNone) {
     press(image, {50, 40});
     drag(image, {90, 90});
     ASSERT_TRUE(w->selectionShown());
-    drag(image, {50, 90});   // back to no width
+    drag(image, {50, 90});  // back to no width
     EXPECT_FALSE(w->selectionShown());
     EXPECT_FALSE(action("MoveSel")->isEnabled());
-    drag(image, {90, 40});   // no height
+    drag(image, {90, 40});  // no height
     EXPECT_FALSE(w->selectionShown());
     const Margins before = margins();
-    action("MoveSel")->trigger();   // disabled: nothing happens
+    action("MoveSel")->trigger();  // disabled: nothing happens
     expectMargins(before);
 }
 
@@ -217,22 +214,23 @@ TEST_F(window_plot_navigation, TheStatusBarShowsTheDataCoordinatesUnderTheMouse)
     const QString expected = " t = " + QString::fromStdString(formatGeneral(plotTime(s, 10), 6, ',')) +
                              "   y = " + QString::fromStdString(formatGeneral(plotValue(s, 20), 6, ','));
     EXPECT_EQ(w->infoPanels[2]->text(), expected);
-    EXPECT_TRUE(expected.contains(','));   // the separator after a command
+    EXPECT_TRUE(expected.contains(','));  // the separator after a command
 
     // Over the page, over the selection and beside the image: the same mapping.
     hover(w->plotpage, {3, 3});
     const QPoint image = w->plotpage->grafikus->pos();
-    EXPECT_EQ(w->infoPanels[2]->text(),
-              " t = " + QString::fromStdString(formatGeneral(plotTime(s, 3 - image.x()), 6, ',')) +
-                  "   y = " + QString::fromStdString(formatGeneral(plotValue(s, 3 - image.y()), 6, ',')));
+    EXPECT_EQ(
+        w->infoPanels[2]->text(),
+        " t = " + QString::fromStdString(formatGeneral(plotTime(s, 3 - image.x()), 6, ',')) +
+            "   y = " + QString::fromStdString(formatGeneral(plotValue(s, 3 - image.y()), 6, ',')));
     hover(w->plotpage, image + QPoint(10, 20));
     EXPECT_EQ(w->infoPanels[2]->text(), expected);
 
     state().resultDigits = 3;
     hover(w->plotpage->grafikus, {10, 20});
     EXPECT_EQ(w->infoPanels[2]->text(),
-              " t = " + QString::fromStdString(formatGeneral(plotTime(s, 10), 3, ',')) + "   y = " +
-                  QString::fromStdString(formatGeneral(plotValue(s, 20), 3, ',')));
+              " t = " + QString::fromStdString(formatGeneral(plotTime(s, 10), 3, ',')) +
+                  "   y = " + QString::fromStdString(formatGeneral(plotValue(s, 20), 3, ',')));
 }
 
 TEST_F(window_plot_navigation, HandlesResizeTheFrameWithinItsLimits) {
@@ -260,7 +258,7 @@ TEST_F(window_plot_navigation, HandlesResizeTheFrameWithinItsLimits) {
         EXPECT_EQ(state().resizeMode, d.handle->digit());
         drag(d.handle, QPoint(2, 2) + d.by);
         EXPECT_EQ(w->plotpage->ramecek->size(), d.frame);
-        EXPECT_EQ(w->plotpage->grafikus->image().size(), before);   // only the outline follows
+        EXPECT_EQ(w->plotpage->grafikus->image().size(), before);  // only the outline follows
         EXPECT_EQ(w->infoPanels[2]->text(),
                   QString(" %1, %2").arg(d.frame.width()).arg(d.frame.height()));
         release(d.handle, QPoint(2, 2) + d.by);
@@ -309,7 +307,7 @@ TEST_F(window_plot_navigation, CopyPlotCopiesTheSelectedPixelsOrTheWholeImage) {
     action("ACopyplot")->trigger();
     EXPECT_EQ(services.clipboard.size(), QSize(100, 70));
     EXPECT_EQ(services.clipboard, w->plotpage->grafikus->image().copy(20, 30, 100, 70));
-    EXPECT_TRUE(w->selectionShown());   // stays after copying
+    EXPECT_TRUE(w->selectionShown());  // stays after copying
 
     press(image, {5, 5});
     release(image, {5, 5});
@@ -333,8 +331,10 @@ TEST_F(window_plot_navigation, TheOutlinesLeaveTheImagePixelsAlone) {
     for (int x = 0; x < 100; ++x) {
         const QRgb under = before.pixel(at - w->plotpage->grafikus->pos() + QPoint(x, 0)) & 0xFFFFFF;
         const QRgb seen = shown.pixel(at + QPoint(x, 0)) & 0xFFFFFF;
-        if (seen == (~under & 0xFFFFFF)) ++inverted;
-        else EXPECT_EQ(seen, under) << x;
+        if (seen == (~under & 0xFFFFFF))
+            ++inverted;
+        else
+            EXPECT_EQ(seen, under) << x;
     }
     EXPECT_GE(inverted, 25);
     EXPECT_LE(inverted, 75);
@@ -344,7 +344,7 @@ TEST_F(window_plot_navigation, TheOutlinesLeaveTheImagePixelsAlone) {
 TEST_F(window_plot_navigation, LoadDataOnThePlotPageEndsTheSelecting) {
     press(w->plotpage->grafikus, {20, 30});
     EXPECT_TRUE(state().selecting);
-    action("ALoaddata")->trigger();   // cancelled
+    action("ALoaddata")->trigger();  // cancelled
     EXPECT_FALSE(state().selecting);
     drag(w->plotpage->grafikus, {120, 100});
     EXPECT_FALSE(w->selectionShown());

@@ -32,10 +32,10 @@ TEST_F(gui, ARunDrawsThePlotOnThePlotImage) {
     action("AExec")->trigger();
     ASSERT_TRUE(services.errors.isEmpty()) << qPrintable(services.errors.join('\n'));
     const QImage& image = w.plotpage->grafikus->image();
-    EXPECT_GT(count(image, Qt::white), 250 * 200 / 2);   // background
-    EXPECT_GT(count(image, Qt::blue), 20);               // circles of the actuals
-    EXPECT_GT(count(image, Qt::red), 50);                // the line
-    EXPECT_GT(count(image, QColor(0, 128, 0)), 20);      // prediction intervals
+    EXPECT_GT(count(image, Qt::white), 250 * 200 / 2);  // background
+    EXPECT_GT(count(image, Qt::blue), 20);              // circles of the actuals
+    EXPECT_GT(count(image, Qt::red), 50);               // the line
+    EXPECT_GT(count(image, QColor(0, 128, 0)), 20);     // prediction intervals
 
     w.pager->setCurrentWidget(w.plotpage);
     EXPECT_EQ(w.infoPanels[0]->text(), " width 250");
@@ -93,8 +93,7 @@ TEST_F(gui, SavePlotWritesJpegAndPngOnlyForTheirLowerCaseNames) {
     EXPECT_EQ(services.saveRequests[0].directory, path("plots"));
 
     // PNG, as the batch tool writes it, for the lower-case ".png" only.
-    EXPECT_EQ(services.saveRequests[0].filter,
-              "Bitmap (*.bmp);;JPEG image (*.jpg);;PNG image (*.png)");
+    EXPECT_EQ(services.saveRequests[0].filter, "Bitmap (*.bmp);;JPEG image (*.jpg);;PNG image (*.png)");
     const qsizetype prompts = services.prompts.size();
     services.saveAnswers.push_back(path("plot.png"));
     services.saveAnswers.push_back(path("plot.PNG"));
@@ -102,8 +101,9 @@ TEST_F(gui, SavePlotWritesJpegAndPngOnlyForTheirLowerCaseNames) {
     action("ASaveplot")->trigger();
     EXPECT_TRUE(readFile("plot.png").startsWith("\x89PNG\r\n"));
     EXPECT_TRUE(readFile("plot.PNG").startsWith("BM"));
-    EXPECT_EQ(QImage(path("plot.png")), w.plotpage->grafikus->image().convertToFormat(QImage(path("plot.png")).format()));
-    EXPECT_EQ(services.prompts.size(), prompts);   // no quality asked for PNG
+    EXPECT_EQ(QImage(path("plot.png")),
+              w.plotpage->grafikus->image().convertToFormat(QImage(path("plot.png")).format()));
+    EXPECT_EQ(services.prompts.size(), prompts);  // no quality asked for PNG
 }
 
 TEST_F(gui, SavePlotAsksBeforeReplacingAndWritesABitmapForOtherNames) {
@@ -122,7 +122,7 @@ TEST_F(gui, SavePlotAsksBeforeReplacingAndWritesABitmapForOtherNames) {
     action("ASaveplot")->trigger();
     EXPECT_EQ(services.confirmations, QStringList{"Replace existing file \"plot.jpg\"?"});
     EXPECT_EQ(readFile("elsewhere/plot.jpg"), "keep me");
-    EXPECT_TRUE(services.prompts.isEmpty());   // refused before the quality is asked
+    EXPECT_TRUE(services.prompts.isEmpty());  // refused before the quality is asked
 
     // The dialog starts in that directory next time; Yes replaces the file.
     services.saveAnswers.push_back(existing);

@@ -25,15 +25,14 @@ using recent_files = RecentFilesTest;
 
 TEST_F(recent_files, TheLastEightLoadedFilesNewestFirstSurviveARestart) {
     Tmain& w = open();
-    EXPECT_FALSE(w.recentMenu->menuAction()->isEnabled());   // nothing loaded yet
+    EXPECT_FALSE(w.recentMenu->menuAction()->isEnabled());  // nothing loaded yet
     for (int i = 1; i <= 9; ++i) writeFile(QString("s%1.txt").arg(i), QByteArray::number(i) + "\n");
     writeFile("a&b.txt", "amp\n");
     for (int i = 1; i <= 9; ++i) load(QString("s%1.txt").arg(i));
-    load("s4.txt");   // again: moves to the top, listed once
+    load("s4.txt");  // again: moves to the top, listed once
     load("a&b.txt");
-    const QStringList expected{"&1 " + path("a&&b.txt"), "&2 " + path("s4.txt"),
-                               "&3 " + path("s9.txt"),   "&4 " + path("s8.txt"),
-                               "&5 " + path("s7.txt"),   "&6 " + path("s6.txt"),
+    const QStringList expected{"&1 " + path("a&&b.txt"), "&2 " + path("s4.txt"), "&3 " + path("s9.txt"),
+                               "&4 " + path("s8.txt"),   "&5 " + path("s7.txt"), "&6 " + path("s6.txt"),
                                "&7 " + path("s5.txt"),   "&8 " + path("s3.txt")};
     EXPECT_EQ(captions(), expected);
     EXPECT_TRUE(w.recentMenu->menuAction()->isEnabled());
@@ -45,8 +44,8 @@ TEST_F(recent_files, TheLastEightLoadedFilesNewestFirstSurviveARestart) {
     closeWindow();
 
     const QByteArray ini = readFile("settings.ini");
-    EXPECT_TRUE(ini.contains("[recent_files]\nfile1=" + path("s9.txt").toUtf8() + "\nfile2=" +
-                             path("a&b.txt").toUtf8() + "\n"))
+    EXPECT_TRUE(ini.contains("[recent_files]\nfile1=" + path("s9.txt").toUtf8() +
+                             "\nfile2=" + path("a&b.txt").toUtf8() + "\n"))
         << ini.constData();
     open();
     EXPECT_TRUE(captions()[0].endsWith("s9.txt"));
@@ -56,8 +55,8 @@ TEST_F(recent_files, TheLastEightLoadedFilesNewestFirstSurviveARestart) {
 
 TEST_F(recent_files, AnEntryWhoseFileIsGoneIsRemovedWithAMessage) {
     writeFile("kept.txt", "1\n");
-    writeFile("settings.ini", "[recent_files]\nfile1=" + path("gone.txt").toUtf8() + "\nfile2=" +
-                                  path("kept.txt").toUtf8() + "\n");
+    writeFile("settings.ini", "[recent_files]\nfile1=" + path("gone.txt").toUtf8() +
+                                  "\nfile2=" + path("kept.txt").toUtf8() + "\n");
     Tmain& w = open();
     w.datalist->setPlainText("unchanged");
     ASSERT_EQ(captions().size(), 2);

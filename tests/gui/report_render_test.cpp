@@ -21,7 +21,7 @@ ReportDocument formattedReport() {
     ReportDocument report;
     report.fontName = "Arial";
     report.fontSize = 10;
-    report.fontColor = 0x000080;   // dark red
+    report.fontColor = 0x000080;  // dark red
     report.paragraphs = {
         paragraph({{"FORECASTING AND SMOOTHING RESULTS", true, false, 14, 0x000080}}, {270, 320}),
         paragraph({{"Alpha smoothing constant\t0,2\t (fixed)", false, false, 10, 0x000080}}, {270, 320}),

@@ -73,7 +73,8 @@ TEST_F(gui, AStopShowsItsMessageAndKeepsTheLastReport) {
 
     w.datalist->setPlainText("");
     action("AExec")->trigger();
-    EXPECT_EQ(services.errors, QStringList{"Number of observations must be at least 2. Process stopped."});
+    EXPECT_EQ(services.errors,
+              QStringList{"Number of observations must be at least 2. Process stopped."});
     EXPECT_EQ(services.beeps, 1);
     EXPECT_EQ(w.results->toPlainText(), report);
     EXPECT_FALSE(w.computation().state.resultsValid);
@@ -86,7 +87,7 @@ TEST_F(gui, AStopShowsItsMessageAndKeepsTheLastReport) {
 
 TEST_F(gui, CommandsGivenWhileAComputationRunsAreDroppedNotQueued) {
     Tmain& w = open();
-    w.datalist->setPlainText("");   // every run stops with one message: runs are counted
+    w.datalist->setPlainText("");  // every run stops with one message: runs are counted
     // Twenty presses each of three computing commands, waiting in the event
     // queue as presses do while the window's thread computes.
     for (const char* name : {"AExec", "APlot", "AResults"})
@@ -94,7 +95,8 @@ TEST_F(gui, CommandsGivenWhileAComputationRunsAreDroppedNotQueued) {
             QMetaObject::invokeMethod(action(name), &QAction::trigger, Qt::QueuedConnection);
     action("AExec")->trigger();
     QCoreApplication::processEvents();
-    EXPECT_EQ(services.errors, QStringList{"Number of observations must be at least 2. Process stopped."});
+    EXPECT_EQ(services.errors,
+              QStringList{"Number of observations must be at least 2. Process stopped."});
 
     // Once it has ended the next press runs again.
     action("AExec")->trigger();

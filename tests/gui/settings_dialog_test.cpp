@@ -37,18 +37,18 @@ void setMarginTexts(Tsettings& dialog, const char* left, const char* right, cons
 TEST_F(gui, ApplyRefusesMarginsThatAreNoWindow) {
     Tmain& w = open();
     Tsettings& dialog = *w.settings;
-    decimalSeparator = '.';   // as the Settings command sets it for a point
+    decimalSeparator = '.';  // as the Settings command sets it for a point
     struct Case {
         const char *left, *right, *top, *bottom;
     };
     const Case refused[] = {
-        {"1", "1", "2", "0"},        // left = right
-        {"2", "1", "2", "0"},        // left > right
-        {"0", "1", "0", "2"},        // top below bottom
-        {"0", "1", "1", "1"},        // top = bottom
-        {"0", "1,5", "2", "0"},      // the other separator
-        {"0", "x", "2", "0"},        // no number
-        {"", "1", "2", "0"},         // empty
+        {"1", "1", "2", "0"},    // left = right
+        {"2", "1", "2", "0"},    // left > right
+        {"0", "1", "0", "2"},    // top below bottom
+        {"0", "1", "1", "1"},    // top = bottom
+        {"0", "1,5", "2", "0"},  // the other separator
+        {"0", "x", "2", "0"},    // no number
+        {"", "1", "2", "0"},     // empty
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(std::string(c.left) + " " + c.right + " " + c.top + " " + c.bottom);
@@ -75,7 +75,7 @@ TEST_F(gui, ApplyDrawsInTheNewMarginsWithTheColoursChosen) {
     services.colorAnswers.push_back(QColor(Qt::yellow));
     dialog.BackColBut->click();
     EXPECT_EQ(dialog.background->brushColor(), QColor(Qt::yellow));
-    EXPECT_EQ(count(w.plotpage->grafikus->image(), Qt::white), 250 * 200);   // nothing repainted yet
+    EXPECT_EQ(count(w.plotpage->grafikus->image(), Qt::white), 250 * 200);  // nothing repainted yet
     decimalSeparator = ',';
     setMarginTexts(dialog, " -0,5", "2", "3E1", "-1e1 ");
     dialog.ApplyMarginsBut->click();
@@ -115,7 +115,7 @@ TEST_F(gui, APlotThatCannotBeDrawnInTheAppliedMarginsIsReported) {
     action("AExec")->trigger();
     ASSERT_TRUE(services.errors.isEmpty());
     decimalSeparator = '.';
-    setMarginTexts(*w.settings, "-1e308", "1e308", "1e308", "-1e308");   // the span overflows
+    setMarginTexts(*w.settings, "-1e308", "1e308", "1e308", "-1e308");  // the span overflows
     w.settings->ApplyMarginsBut->click();
     EXPECT_EQ(services.errors, QStringList{"The plot could not be drawn."});
     EXPECT_EQ(w.computation().state.plotRight, 1e308);
@@ -135,7 +135,7 @@ TEST_F(gui, ThePreviewFollowsTheSizes) {
         EXPECT_EQ(dialog.ActualShape->size(), QSize(diameter, diameter));
         EXPECT_EQ(dialog.ActualShape->penWidth(), width) << diameter;
     }
-    dialog.ActualSize->setValue(40);   // the spin edit keeps its range
+    dialog.ActualSize->setValue(40);  // the spin edit keeps its range
     EXPECT_EQ(dialog.ActualSize->value(), 15);
     dialog.ForecastWidth->setValue(3);
     EXPECT_EQ(dialog.ForecastLine->size(), QSize(23, 4));
@@ -159,7 +159,7 @@ TEST_F(gui, TheDialogsControlsAreWhatCommandsRead) {
 
     dialog.DataDecSep->setCurrentIndex(1);
     dialog.fitplot->setChecked(false);
-    EXPECT_FALSE(dialog.skipFailedTrials->isChecked());   // off unless asked for
+    EXPECT_FALSE(dialog.skipFailedTrials->isChecked());  // off unless asked for
     dialog.skipFailedTrials->setChecked(true);
     dialog.PlotInterval->setChecked(true);
     const Controls c = w.currentControls();
@@ -189,7 +189,7 @@ TEST_F(gui, CloseAndEscCopyTheDigitsTheCloseBoxDoesNot) {
 
     dialog.show();
     dialog.digits->setValue(9);
-    dialog.close();   // the close box
+    dialog.close();  // the close box
     EXPECT_EQ(w.computation().state.resultDigits, 6);
     dialog.show();
     QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -219,7 +219,7 @@ TEST_F(gui, TheSettingsCommandFillsTheMarginsWithTheResultsSeparator) {
     decimalSeparator = '.';
     action("ASettings")->trigger();
     EXPECT_EQ(texts, (QStringList{"-0,1235", "1235", "2,5", "1E-07"}));
-    EXPECT_EQ(decimalSeparator, ',');   // and it stays after closing
+    EXPECT_EQ(decimalSeparator, ',');  // and it stays after closing
 }
 
 TEST_F(gui, FontDialogsSetTheDataEditorAndTheNextReport) {
@@ -232,13 +232,13 @@ TEST_F(gui, FontDialogsSetTheDataEditorAndTheNextReport) {
     dialog.DataFontBut->click();
     ASSERT_EQ(services.fontSizeLimits.size(), 1);
     EXPECT_EQ(services.fontSizeLimits[0], std::make_pair(8, 14));
-    EXPECT_TRUE(services.fontRequests[0].font.family().isEmpty());   // no face preselected
+    EXPECT_TRUE(services.fontRequests[0].font.family().isEmpty());  // no face preselected
     EXPECT_EQ(w.datalist->font().family(), "DejaVu Serif");
     EXPECT_EQ(w.datalist->font().pointSize(), 12);
     EXPECT_TRUE(w.datalist->font().bold());
     EXPECT_EQ(w.datalist->palette().color(QPalette::Text), QColor(Qt::darkRed));
     EXPECT_FALSE(w.datalist->textCursor().hasSelection());
-    dialog.DataFontBut->click();   // cancelled: nothing changes
+    dialog.DataFontBut->click();  // cancelled: nothing changes
     EXPECT_EQ(w.datalist->font().family(), "DejaVu Serif");
 
     services.fontAnswers.push_back(FontChoice{QFont("DejaVu Sans Mono", 9), QColor(Qt::blue)});
@@ -250,7 +250,8 @@ TEST_F(gui, FontDialogsSetTheDataEditorAndTheNextReport) {
     EXPECT_EQ(c.resultsFontColor, 0xFF0000u);
     closeWindow();
     const QByteArray ini = readFile("settings.ini");
-    EXPECT_TRUE(ini.contains("[data_font]\ncolor=128\nsize=12\nname=DejaVu Serif\nbold=1\n")) << ini.constData();
+    EXPECT_TRUE(ini.contains("[data_font]\ncolor=128\nsize=12\nname=DejaVu Serif\nbold=1\n"))
+        << ini.constData();
     EXPECT_TRUE(ini.contains("name=DejaVu Sans Mono"));
 }
 

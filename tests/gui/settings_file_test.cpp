@@ -37,7 +37,9 @@ TEST_F(gui, FirstStartShowsTheDefaults) {
     EXPECT_TRUE(w.datapage->UseInd->isChecked());
     EXPECT_TRUE(w.datapage->UseAdit->isChecked());
     EXPECT_EQ(w.datapage->HarmNum->value(), 1);
-    for (QCheckBox* box : {w.datapage->optalfa, w.datapage->optgama, w.datapage->optdamp, w.datapage->optdelta}) EXPECT_FALSE(box->isChecked());
+    for (QCheckBox* box :
+         {w.datapage->optalfa, w.datapage->optgama, w.datapage->optdamp, w.datapage->optdelta})
+        EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(w.datapage->transformation->currentText(), "None");
     EXPECT_EQ(w.datapage->initcount->text(), "5");
     EXPECT_TRUE(w.datapage->UseAll->isChecked());
@@ -60,7 +62,7 @@ TEST_F(gui, EveryChoiceSurvivesCloseAndStart) {
     w.datapage->criterion->setCurrentIndex(2);
     w.datapage->alfat->setText("0,35");
     w.datapage->gamat->setText("0.1");
-    w.datapage->deltat->setText("x?");   // stored exactly as typed, rejected only by a run
+    w.datapage->deltat->setText("x?");  // stored exactly as typed, rejected only by a run
     w.datapage->periodt->setEditText("7");
     w.datapage->UseHarm->setChecked(true);
     w.datapage->HarmNum->setValue(3);
@@ -73,17 +75,34 @@ TEST_F(gui, EveryChoiceSurvivesCloseAndStart) {
     w.datapage->horizt->setText("abc");
     w.datapage->stept->setText("0,5");
     w.datapage->percents->setCurrentIndex(1);
-    w.plottul->trigger();   // hide the plot tool bar
+    w.plottul->trigger();  // hide the plot tool bar
     w.setGeometry(200, 150, 640, 520);
     closeWindow();
 
     const QByteArray ini = readFile("settings.ini");
-    for (const char* line : {"method=6", "criterion=2", "alpha_value=0,35", "gamma_value=0.1",
-                             "delta_value=x?", "period_length=7", "use_harmonics=1", "num_harmonics=3",
-                             "use_multipl_seasonality=1", "optim_alpha=1", "optim_delta=1",
-                             "transformation=2", "use_all_for_initialization=0", "initial_count=8",
-                             "horizon=abc", "step=0,5", "confidence_level=1", "plot_toolbar=0",
-                             "main_toolbar=1", "left=200", "top=150", "width=640", "height=520"})
+    for (const char* line : {"method=6",
+                             "criterion=2",
+                             "alpha_value=0,35",
+                             "gamma_value=0.1",
+                             "delta_value=x?",
+                             "period_length=7",
+                             "use_harmonics=1",
+                             "num_harmonics=3",
+                             "use_multipl_seasonality=1",
+                             "optim_alpha=1",
+                             "optim_delta=1",
+                             "transformation=2",
+                             "use_all_for_initialization=0",
+                             "initial_count=8",
+                             "horizon=abc",
+                             "step=0,5",
+                             "confidence_level=1",
+                             "plot_toolbar=0",
+                             "main_toolbar=1",
+                             "left=200",
+                             "top=150",
+                             "width=640",
+                             "height=520"})
         EXPECT_TRUE(ini.contains(QByteArray(line) + '\n')) << line;
 
     Tmain& again = open();
@@ -137,7 +156,7 @@ TEST_F(gui, ReadsAFileWrittenByHand) {
     EXPECT_TRUE(w.datapage->optgama->isChecked());
     EXPECT_FALSE(w.datapage->gamat->isEnabled());
     EXPECT_TRUE(w.datapage->criterion->isEnabled());
-    EXPECT_EQ(w.datapage->HarmNum->value(), 1);   // not a number: the default
+    EXPECT_EQ(w.datapage->HarmNum->value(), 1);  // not a number: the default
     EXPECT_EQ(w.width(), 700);
     EXPECT_EQ(w.height(), 470);
     EXPECT_EQ(w.computation().state.resultDigits, 9);
@@ -179,7 +198,8 @@ TEST_F(gui, ASettingsFileThatCannotBeWrittenIsReported) {
     ASSERT_TRUE(QDir(programDir.path()).mkdir("settings.ini"));
     closeWindow();
     ASSERT_EQ(services.errors.size(), 1);
-    EXPECT_TRUE(services.errors[0].startsWith("The settings could not be saved in \"" + path("settings.ini")));
+    EXPECT_TRUE(
+        services.errors[0].startsWith("The settings could not be saved in \"" + path("settings.ini")));
 }
 
 TEST_F(gui, AnExistingUserFileIsReadAndWrittenRatherThanTheOneBesideTheProgram) {

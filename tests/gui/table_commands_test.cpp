@@ -70,7 +70,8 @@ TEST_F(gui, ImportTableFillsTheDataEditorInItsOwnFormat) {
     action("AImportTable")->trigger();
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join("\n").toStdString();
     EXPECT_EQ(w.datalist->toPlainText(),
-              "/ Imported from readings.csv, series \"lab-7\": times in w from 2026-01-05; 1 missing values left out\n"
+              "/ Imported from readings.csv, series \"lab-7\": times in w from 2026-01-05; 1 missing "
+              "values left out\n"
               "0\t4.9\n"
               "3\t5.1\n"
               "6\t5.6\n");
@@ -89,7 +90,7 @@ TEST_F(gui, ImportTableWithoutAnIdColumnTakesTheWholeTable) {
         EXPECT_EQ(d.timeColumn->currentText(), "when");
         EXPECT_EQ(d.valueColumn->currentText(), "level");
         EXPECT_EQ(d.series->count(), 1);
-        EXPECT_TRUE(d.decimalComma->isChecked());   // guessed from the semicolons
+        EXPECT_TRUE(d.decimalComma->isChecked());  // guessed from the semicolons
     });
     action("AImportTable")->trigger();
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join("\n").toStdString();
@@ -117,7 +118,7 @@ TEST_F(gui, ExportResultsTableWritesTheLastRun) {
     Tmain& w = open();
     services.saveAnswers.push_back(path("out.json"));
     action("AExportTable")->trigger();
-    EXPECT_EQ(services.errors.size(), 1);   // nothing run yet
+    EXPECT_EQ(services.errors.size(), 1);  // nothing run yet
     w.datalist->setPlainText("1\t10\n2\t12\n4\t11\n5\t13\n7\t14\n8\t13.5\n10\t15\n");
     action("AExec")->trigger();
     ASSERT_TRUE(w.computation().state.resultsValid);

@@ -3,8 +3,6 @@
 // method controls.
 
 #include <QApplication>
-#include <ostream>
-#include <string>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -19,6 +17,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
+#include <ostream>
+#include <string>
 
 #include "app/ProgramIdentity.h"
 #include "core/Lists.h"
@@ -43,7 +43,7 @@ TEST_F(gui, StatusBarFollowsTheCaretOfTheDataEditor) {
     EXPECT_EQ(w.infoPanels[3]->text(), " 0 s");
     w.datalist->setPlainText(" a\n bb\n ccc\n d\n e\n f\n g\n h\n i\n j");
     QTextCursor caret = w.datalist->textCursor();
-    caret.setPosition(11);   // end of the third line " ccc"
+    caret.setPosition(11);  // end of the third line " ccc"
     w.datalist->setTextCursor(caret);
     EXPECT_EQ(w.infoPanels[0]->text(), " row 3 / 10");
     EXPECT_EQ(w.infoPanels[1]->text(), " col 5 / 5");
@@ -163,14 +163,18 @@ TEST_P(method_states, ChoosingTheMethodEnablesItsControls) {
     EXPECT_EQ(w.computation().state.methodCode, row.code);
     EXPECT_TRUE(w.datapage->alfat->isEnabled());
     EXPECT_TRUE(w.datapage->optalfa->isEnabled());
-    for (QWidget* control : std::initializer_list<QWidget*>{w.datapage->gamat, w.datapage->optgama, w.datapage->LabGama})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{w.datapage->gamat, w.datapage->optgama, w.datapage->LabGama})
         EXPECT_EQ(control->isEnabled(), row.gamma) << qPrintable(control->objectName());
-    for (QWidget* control : std::initializer_list<QWidget*>{w.datapage->dampt, w.datapage->optdamp, w.datapage->LabDamp})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{w.datapage->dampt, w.datapage->optdamp, w.datapage->LabDamp})
         EXPECT_EQ(control->isEnabled(), row.damping) << qPrintable(control->objectName());
-    for (QWidget* control : std::initializer_list<QWidget*>{w.datapage->deltat, w.datapage->optdelta, w.datapage->LabDelta})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{w.datapage->deltat, w.datapage->optdelta, w.datapage->LabDelta})
         EXPECT_EQ(control->isEnabled(), row.delta) << qPrintable(control->objectName());
-    for (QWidget* control : std::initializer_list<QWidget*>{w.datapage->periodt, w.datapage->PerLab, w.datapage->UseInd, w.datapage->UseHarm,
-                                                            w.datapage->UseAdit, w.datapage->UseMult, w.datapage->HarmNum})
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             w.datapage->periodt, w.datapage->PerLab, w.datapage->UseInd, w.datapage->UseHarm,
+             w.datapage->UseAdit, w.datapage->UseMult, w.datapage->HarmNum})
         EXPECT_EQ(control->isEnabled(), row.seasonality) << qPrintable(control->objectName());
     EXPECT_FALSE(w.datapage->criterion->isEnabled());
     EXPECT_EQ(w.datapage->criterion->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
@@ -186,11 +190,13 @@ INSTANTIATE_TEST_SUITE_P(AllMethods, method_states,
                                            MethodRow{6, 4, true, false, true, true},
                                            MethodRow{7, 6, false, false, false, false},
                                            MethodRow{8, 8, false, false, false, false}),
-                         [](const auto& info) { return "ListIndex" + std::to_string(info.param.index); });
+                         [](const auto& info) {
+                             return "ListIndex" + std::to_string(info.param.index);
+                         });
 
 TEST_F(gui, OptimizeBoxesDisableTheirValueAndEnableTheCriterion) {
     Tmain& w = open();
-    w.datapage->method->setCurrentIndex(4);   // Holt method
+    w.datapage->method->setCurrentIndex(4);  // Holt method
     w.datapage->optgama->click();
     EXPECT_FALSE(w.datapage->gamat->isEnabled());
     EXPECT_TRUE(w.datapage->criterion->isEnabled());
@@ -203,7 +209,7 @@ TEST_F(gui, OptimizeBoxesDisableTheirValueAndEnableTheCriterion) {
     // A ticked box of a constant the method lacks does not count, and counts
     // again for a method that has it.
     w.datapage->optdamp->click();
-    w.datapage->method->setCurrentIndex(6);   // Holt-Winters: no damping
+    w.datapage->method->setCurrentIndex(6);  // Holt-Winters: no damping
     EXPECT_TRUE(w.datapage->optdamp->isChecked());
     EXPECT_FALSE(w.datapage->optdamp->isEnabled());
     EXPECT_FALSE(w.datapage->criterion->isEnabled());

@@ -23,7 +23,7 @@ QRgb rgbOf(std::uint32_t setting) { return colorFromSetting(setting).rgb(); }
 
 TEST(image_canvas, colours_of_the_settings_are_blue_green_red_from_the_top) {
     EXPECT_EQ(colorFromSetting(0x00FF8040), QColor(0x40, 0x80, 0xFF));
-    EXPECT_EQ(colorFromSetting(0xFF0000FF), QColor(0xFF, 0, 0));   // top byte ignored
+    EXPECT_EQ(colorFromSetting(0xFF0000FF), QColor(0xFF, 0, 0));  // top byte ignored
 }
 
 TEST(image_canvas, fill_covers_every_pixel) {
@@ -41,16 +41,16 @@ TEST(image_canvas, circle_outline_in_the_pen_filled_with_the_fill_colour) {
     ImageCanvas canvas(20, 20);
     canvas.fill(white);
     canvas.setPen(navy, 1);
-    canvas.ellipse(5, 5, 12, 12);   // 7 pixels: columns and rows 5 .. 11
+    canvas.ellipse(5, 5, 12, 12);  // 7 pixels: columns and rows 5 .. 11
     const QImage& image = canvas.image();
-    EXPECT_EQ(image.pixel(5, 8), rgbOf(navy));    // left edge, middle row
-    EXPECT_EQ(image.pixel(11, 8), rgbOf(navy));   // right edge: column right - 1
+    EXPECT_EQ(image.pixel(5, 8), rgbOf(navy));   // left edge, middle row
+    EXPECT_EQ(image.pixel(11, 8), rgbOf(navy));  // right edge: column right - 1
     EXPECT_EQ(image.pixel(8, 5), rgbOf(navy));
     EXPECT_EQ(image.pixel(8, 11), rgbOf(navy));
     EXPECT_EQ(image.pixel(8, 8), rgbOf(white));   // filled, not drawn through
     EXPECT_EQ(image.pixel(12, 8), rgbOf(white));  // right edge excluded
     EXPECT_EQ(image.pixel(4, 8), rgbOf(white));
-    EXPECT_EQ(image.pixel(5, 5), rgbOf(white));   // corner of the box stays clear
+    EXPECT_EQ(image.pixel(5, 5), rgbOf(white));  // corner of the box stays clear
 }
 
 TEST(image_canvas, lines_cover_their_pixels_and_far_ends_are_clipped) {
@@ -198,8 +198,8 @@ TEST(image_canvas, painting_leaves_the_floating_point_flags_of_the_command_alone
     canvas.fill(white);
     canvas.setPen(navy, 5);
     canvas.moveTo(3, 3);
-    canvas.lineTo(3, 30);   // vertical
-    canvas.lineTo(3, 30);   // zero length
+    canvas.lineTo(3, 30);  // vertical
+    canvas.lineTo(3, 30);  // zero length
     canvas.lineTo(-500000000, 1000000000);
     canvas.ellipse(10, 10, 25, 25);
     EXPECT_FALSE(fpFaultRaised());
@@ -240,13 +240,13 @@ TEST(image_canvas, plot_layers_land_on_their_pixels) {
     DeletePlot(state, controls, canvas);
     drawPlot(state, controls.plot, true, OnePointCurves(), canvas);
     const QImage& image = canvas.image();
-    EXPECT_EQ(image.pixel(30, 30), rgbOf(green));    // upper interval: 50 + 20
-    EXPECT_EQ(image.pixel(30, 70), rgbOf(green));    // lower interval
-    EXPECT_EQ(image.pixel(30, 50), rgbOf(orange));   // future forecasts
-    EXPECT_EQ(image.pixel(5, 50), rgbOf(orange));    // the line covers the circle's centre
-    EXPECT_EQ(image.pixel(2, 50), rgbOf(navy));      // left edge of the circle, 7 across
+    EXPECT_EQ(image.pixel(30, 30), rgbOf(green));   // upper interval: 50 + 20
+    EXPECT_EQ(image.pixel(30, 70), rgbOf(green));   // lower interval
+    EXPECT_EQ(image.pixel(30, 50), rgbOf(orange));  // future forecasts
+    EXPECT_EQ(image.pixel(5, 50), rgbOf(orange));   // the line covers the circle's centre
+    EXPECT_EQ(image.pixel(2, 50), rgbOf(navy));     // left edge of the circle, 7 across
     EXPECT_EQ(image.pixel(30, 40), rgbOf(white));
-    EXPECT_EQ(image.pixel(2, 40), rgbOf(white));     // nothing of the past intervals
+    EXPECT_EQ(image.pixel(2, 40), rgbOf(white));  // nothing of the past intervals
 }
 
 TEST(image_canvas, combined_drawing_keeps_the_first_and_fills_circles_with_the_last_clearing) {

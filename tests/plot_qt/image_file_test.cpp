@@ -51,7 +51,7 @@ protected:
 
 struct Decoded {
     int width = 0, height = 0, components = 0;
-    std::vector<unsigned char> pixels;   // RGB rows
+    std::vector<unsigned char> pixels;  // RGB rows
 };
 
 Decoded decodeJpeg(const std::vector<unsigned char>& bytes) {
@@ -62,8 +62,10 @@ Decoded decodeJpeg(const std::vector<unsigned char>& bytes) {
     jpeg_mem_src(&info, bytes.data(), bytes.size());
     jpeg_read_header(&info, TRUE);
     jpeg_start_decompress(&info);
-    Decoded decoded{static_cast<int>(info.output_width), static_cast<int>(info.output_height),
-                    info.output_components, {}};
+    Decoded decoded{static_cast<int>(info.output_width),
+                    static_cast<int>(info.output_height),
+                    info.output_components,
+                    {}};
     decoded.pixels.resize(static_cast<size_t>(decoded.width) * decoded.height * decoded.components);
     while (info.output_scanline < info.output_height) {
         size_t rowLength = static_cast<size_t>(decoded.width) * decoded.components;
@@ -115,12 +117,8 @@ TEST_F(image_file, format_follows_the_exact_lower_case_name) {
         std::vector<unsigned char> magic;
     };
     const Case cases[] = {
-        {"a.jpg", {0xFF, 0xD8}},
-        {"a.png", {0x89, 'P', 'N', 'G'}},
-        {"a.bmp", {'B', 'M'}},
-        {"a.JPG", {'B', 'M'}},
-        {"a.jpeg", {'B', 'M'}},
-        {"a.txt", {'B', 'M'}},
+        {"a.jpg", {0xFF, 0xD8}}, {"a.png", {0x89, 'P', 'N', 'G'}}, {"a.bmp", {'B', 'M'}},
+        {"a.JPG", {'B', 'M'}},   {"a.jpeg", {'B', 'M'}},           {"a.txt", {'B', 'M'}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

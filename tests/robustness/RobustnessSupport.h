@@ -33,8 +33,8 @@ inline Controls controlsFor(int methodItem, Controls c = {}) {
 
 struct Outcome {
     bool completed = false;
-    std::string stop;     // the stop message, ". Process stopped." included
-    std::string report;   // plain text of the report (also a partial one)
+    std::string stop;    // the stop message, ". Process stopped." included
+    std::string report;  // plain text of the report (also a partial one)
     std::int32_t obsCount = 0;
 };
 

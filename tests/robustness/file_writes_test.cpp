@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "core/AtomicFile.h"
 #include "core/IniFile.h"
@@ -226,7 +226,7 @@ TEST(file_writes, an_interruption_can_remove_the_live_temporaries) {
     watchedFolder = &dir.path;
     std::string reason;
     {
-        FileSizeLimit limit(4, onFileTooLarge);   // the signal comes inside the write
+        FileSizeLimit limit(4, onFileTooLarge);  // the signal comes inside the write
         EXPECT_FALSE(writeFileAtomically((dir.path / "report.txt").string(), "a long report", reason));
     }
     EXPECT_EQ(temporariesSeen, 1);
@@ -238,14 +238,13 @@ TEST(file_writes, stale_temporaries_of_ended_processes_are_removed) {
     const pid_t child = ::fork();
     if (child == 0) ::_exit(0);
     ASSERT_GT(child, 0);
-    ::waitpid(child, nullptr, 0);   // a process id that no longer runs
+    ::waitpid(child, nullptr, 0);  // a process id that no longer runs
     const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
     const std::string names[] = {
-        ".a.txt.karvo-" + dead + "-Ab12Cd",     // removed
-        ".a.txt.karvo-" + alive + "-Ab12Cd",    // a write that may be in progress
-        ".a.txt.karvo-" + dead + "-Ab12",       // not of the pattern
-        "a.txt.karvo-" + dead + "-Ab12Cd",
-        "a.txt",
+        ".a.txt.karvo-" + dead + "-Ab12Cd",   // removed
+        ".a.txt.karvo-" + alive + "-Ab12Cd",  // a write that may be in progress
+        ".a.txt.karvo-" + dead + "-Ab12",     // not of the pattern
+        "a.txt.karvo-" + dead + "-Ab12Cd",   "a.txt",
     };
     for (const std::string& name : names) std::ofstream(dir.path / name) << "x";
     EXPECT_EQ(removeStaleTemporaries(dir.path.string()), 1u);

@@ -47,12 +47,18 @@ long searchEvaluations(const Controls& controls, const std::string& data) {
 TEST(fuzz_regressions, argmin_ends_when_rounding_keeps_its_bracket) {
     // The criterion values of that run: noise of a perfectly fitted series.
     const std::map<double, double> values = {
-        {0.32000000000000006, 5.0461341790596527e-17}, {0.40000000000000002, 1.0017660547605896e-16},
-        {0.88000000000000012, 2.1684043449710089e-19}, {0.91599999999999993, 5.1666827595936346e-17},
-        {0.73599999999999999, 1.0187825159762096e-16}, {0.83679999999999999, 1.006690905306795e-16},
-        {0.86704000000000003, 1.0187825159762096e-16}, {0.89080000000000004, 1.0407238277380349e-16},
-        {0.876112, 1.9221618176607418e-18},            {0.88324000000000003, 2.1684043449710089e-19},
-        {0.88550799999999996, 9.5619281090018202e-17}, {0.88, 1.5258216065392611e-16},
+        {0.32000000000000006, 5.0461341790596527e-17},
+        {0.40000000000000002, 1.0017660547605896e-16},
+        {0.88000000000000012, 2.1684043449710089e-19},
+        {0.91599999999999993, 5.1666827595936346e-17},
+        {0.73599999999999999, 1.0187825159762096e-16},
+        {0.83679999999999999, 1.006690905306795e-16},
+        {0.86704000000000003, 1.0187825159762096e-16},
+        {0.89080000000000004, 1.0407238277380349e-16},
+        {0.876112, 1.9221618176607418e-18},
+        {0.88324000000000003, 2.1684043449710089e-19},
+        {0.88550799999999996, 9.5619281090018202e-17},
+        {0.88, 1.5258216065392611e-16},
         {0.88323999999999991, 1.0407238277380349e-16},
     };
     ComputationState state;
@@ -60,10 +66,10 @@ TEST(fuzz_regressions, argmin_ends_when_rounding_keeps_its_bracket) {
     long evaluations = 0;
     double best = -1;
     EXPECT_NO_THROW(best = argmin(state, 0.4, [&](double x) {
-        if (++evaluations > endlessSearch) throw ComputationFault();
-        auto at = values.find(x);
-        return at == values.end() ? 1e-16 : at->second;
-    }));
+                        if (++evaluations > endlessSearch) throw ComputationFault();
+                        auto at = values.find(x);
+                        return at == values.end() ? 1e-16 : at->second;
+                    }));
     EXPECT_LE(evaluations, endlessSearch);
     EXPECT_GT(best, 0);
     EXPECT_LT(best, 1);
@@ -81,7 +87,8 @@ TEST(fuzz_regressions, a_constant_series_under_the_log_ends_its_alpha_search) {
     c.DataDecSep = 1;
     c = controlsFor(7, c);
     std::string data;
-    for (int i = 1; i <= 59; ++i) data += "0,00" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\t0,00194931773879142\n";
+    for (int i = 1; i <= 59; ++i)
+        data += "0,00" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\t0,00194931773879142\n";
     EXPECT_LE(searchEvaluations(c, data), endlessSearch);
 }
 
@@ -105,6 +112,7 @@ TEST(fuzz_regressions, a_perfect_fit_ends_the_several_constant_search) {
     c.UseAll = false;
     c.initcount = "4";
     std::string data;
-    for (int i = 1; i <= 56; ++i) data += "*\n" + std::to_string(i) + "\t" + std::to_string(-10 * i) + "e-150\n";
+    for (int i = 1; i <= 56; ++i)
+        data += "*\n" + std::to_string(i) + "\t" + std::to_string(-10 * i) + "e-150\n";
     EXPECT_LE(searchEvaluations(c, data), endlessSearch / 100);
 }

@@ -20,7 +20,8 @@ constexpr int methodItems = 9;
 std::string series(int n, double (*time)(int), double (*value)(int)) {
     std::string text;
     text.reserve(n * 16);
-    for (int i = 1; i <= n; ++i) text += formatShort(time(i), '.') + "\t" + formatShort(value(i), '.') + "\n";
+    for (int i = 1; i <= n; ++i)
+        text += formatShort(time(i), '.') + "\t" + formatShort(value(i), '.') + "\n";
     return text;
 }
 
@@ -52,10 +53,10 @@ TEST(hostile_data, a_line_of_a_million_characters) {
         bool completes;
     };
     const Case cases[] = {
-        {"1\n" + million + "\n", false},                       // beyond a double: invalid value
-        {"1\n" + std::string(1'000'000, '0') + "2.5\n", true}, // leading zeros: 2.5
-        {"1\n" + std::string(999'999, ' ') + "3\n", true},     // blanks are removed
-        {"1\n2\n/" + million + "\n", true},                    // a long comment
+        {"1\n" + million + "\n", false},                        // beyond a double: invalid value
+        {"1\n" + std::string(1'000'000, '0') + "2.5\n", true},  // leading zeros: 2.5
+        {"1\n" + std::string(999'999, ' ') + "3\n", true},      // blanks are removed
+        {"1\n2\n/" + million + "\n", true},                     // a long comment
         {"1\n2\n3\t" + million + "x\n", false},
     };
     for (const Case& k : cases) {
@@ -92,12 +93,21 @@ TEST(hostile_data, extreme_magnitudes_with_every_method) {
         std::string text;
     };
     const Case cases[] = {
-        {"1e308", series(30, [](int i) { return double(i); }, [](int i) { return i % 2 ? 1e308 : -1e308; })},
-        {"constant 1e308", series(30, [](int i) { return double(i); }, [](int) { return 1.7e308; })},
-        {"1e-320", series(30, [](int i) { return double(i); }, [](int i) { return (i % 5 + 1) * 1e-320; })},
-        {"times 1e15 apart", series(30, [](int i) { return i * 1e15; }, [](int i) { return double(i % 7); })},
-        {"times 1e-9 apart", series(30, [](int i) { return 1e9 + i * 1e-6; }, [](int i) { return double(i % 7); })},
-        {"huge times", series(30, [](int i) { return 1e300 * i; }, [](int i) { return double(i); })},
+        {"1e308",
+         series(
+             30, [](int i) { return double(i); }, [](int i) { return i % 2 ? 1e308 : -1e308; })},
+        {"constant 1e308", series(
+                               30, [](int i) { return double(i); }, [](int) { return 1.7e308; })},
+        {"1e-320", series(
+                       30, [](int i) { return double(i); }, [](int i) { return (i % 5 + 1) * 1e-320; })},
+        {"times 1e15 apart",
+         series(
+             30, [](int i) { return i * 1e15; }, [](int i) { return double(i % 7); })},
+        {"times 1e-9 apart",
+         series(
+             30, [](int i) { return 1e9 + i * 1e-6; }, [](int i) { return double(i % 7); })},
+        {"huge times", series(
+                           30, [](int i) { return 1e300 * i; }, [](int i) { return double(i); })},
     };
     for (const Case& k : cases)
         for (int item = 0; item < methodItems; ++item) {
@@ -113,8 +123,12 @@ TEST(hostile_data, extreme_magnitudes_with_every_method) {
 
 TEST(hostile_data, values_far_from_one_get_their_report) {
     const std::string texts[] = {
-        series(30, [](int i) { return i + 0.3 * (i % 4); }, [](int i) { return (10 + i % 7 + 0.2 * i) * 1e80; }),
-        series(30, [](int i) { return i + 0.3 * (i % 4); }, [](int i) { return (10 + i % 7 + 0.2 * i) * 1e-100; }),
+        series(
+            30, [](int i) { return i + 0.3 * (i % 4); },
+            [](int i) { return (10 + i % 7 + 0.2 * i) * 1e80; }),
+        series(
+            30, [](int i) { return i + 0.3 * (i % 4); },
+            [](int i) { return (10 + i % 7 + 0.2 * i) * 1e-100; }),
     };
     for (const std::string& text : texts)
         for (int item = 0; item < methodItems; ++item) {
@@ -128,9 +142,10 @@ TEST(hostile_data, values_far_from_one_get_their_report) {
 TEST(hostile_data, forecasts_that_overflow_the_back_transformation) {
     // A steep trend on the log scale: exp of the forecasts leaves the range of
     // a double within the horizon.
-    std::string text = series(20, [](int i) { return double(i); }, [](int i) { return std::pow(10.0, 15.0 * i); });
+    std::string text = series(
+        20, [](int i) { return double(i); }, [](int i) { return std::pow(10.0, 15.0 * i); });
     for (int transformation = 0; transformation < 5; ++transformation)
-        for (int item : {2, 3, 4, 5, 7, 8}) {   // the trend methods
+        for (int item : {2, 3, 4, 5, 7, 8}) {  // the trend methods
             Controls c = controlsFor(item);
             c.transformation = transformation;
             c.UseAll = true;
@@ -142,32 +157,34 @@ TEST(hostile_data, forecasts_that_overflow_the_back_transformation) {
                                          std::to_string(item));
         }
     // Values pressed against the ends of (0, 1) for the logistic and Gompertz inverses.
-    std::string unit = series(20, [](int i) { return double(i); },
-                              [](int i) { return i % 2 ? 1e-300 : 1 - 1e-16; });
+    std::string unit = series(
+        20, [](int i) { return double(i); }, [](int i) { return i % 2 ? 1e-300 : 1 - 1e-16; });
     for (int transformation : {3, 4})
         for (int item = 0; item < methodItems; ++item) {
             Controls c = optimising(item);
             c.transformation = transformation;
             c.writes = true;
-            expectMessageOrResult(runComputation(c, unit), "(0, 1) ends, transformation " +
-                                                               std::to_string(transformation));
+            expectMessageOrResult(runComputation(c, unit),
+                                  "(0, 1) ends, transformation " + std::to_string(transformation));
         }
 }
 
 TEST(hostile_data, forecast_settings_at_the_extremes) {
-    const std::string text = series(12, [](int i) { return double(i); }, [](int i) { return 10.0 + i % 3; });
+    const std::string text = series(
+        12, [](int i) { return double(i); }, [](int i) { return 10.0 + i % 3; });
     struct Case {
         const char* horizon;
         const char* step;
     };
-    const Case cases[] = {{"1e308", "1e308"}, {"1e308", "1e307"}, {"0", "1e-320"}, {"1e-320", "1e-320"},
-                          {"1,7e308", "1"},   {"5", "4,9e-324"}};
+    const Case cases[] = {{"1e308", "1e308"},   {"1e308", "1e307"}, {"0", "1e-320"},
+                          {"1e-320", "1e-320"}, {"1,7e308", "1"},   {"5", "4,9e-324"}};
     for (const Case& k : cases)
         for (int item = 0; item < methodItems; ++item) {
             Controls c = controlsFor(item);
             c.UseAll = true;
             c.horizt = k.horizon;
             c.stept = k.step;
-            expectMessageOrResult(runComputation(c, text), std::string("horizon ") + k.horizon + ", step " + k.step);
+            expectMessageOrResult(runComputation(c, text),
+                                  std::string("horizon ") + k.horizon + ", step " + k.step);
         }
 }

@@ -14,8 +14,10 @@ using namespace karvo::robustness;
 namespace {
 
 const std::vector<std::string> hostileValues = {
-    "-1", "-2147483648", "2147483647", "2147483648", "99999999999999999999", "-99999999999",
-    "abc", "", "1e3", "0x10", "3.5", "4,0", " 7 ", "+5", "--1", "\x01\x02",
+    "-1",           "-2147483648", "2147483647", "2147483648", "99999999999999999999",
+    "-99999999999", "abc",         "",           "1e3",        "0x10",
+    "3.5",          "4,0",         " 7 ",        "+5",         "--1",
+    "\x01\x02",
 };
 
 struct IntegerKey {
@@ -73,7 +75,8 @@ const char* series = "1\t10\n2\t12\n4\t11\n5\t13\n7\t14\n8\t13.5\n10\t15\n11\t14
 TEST(settings_values, values_no_control_can_hold_are_brought_into_range) {
     for (const IntegerKey& k : integerKeys)
         for (const std::string& value : hostileValues) {
-            IniFile ini = IniFile::parse(std::string("[") + k.section + "]\n" + k.key + "=" + value + "\n");
+            IniFile ini =
+                IniFile::parse(std::string("[") + k.section + "]\n" + k.key + "=" + value + "\n");
             Settings s = readSettings(ini, "/opt/karvo/");
             long long v = valueOf(s, k.key, k.section);
             EXPECT_GE(v, k.low) << k.section << "." << k.key << "=" << value;
@@ -96,13 +99,13 @@ TEST(settings_values, a_run_with_hostile_settings_gives_a_message_or_a_result) {
 
 TEST(settings_values, texts_of_the_edit_boxes_are_kept_and_refused_only_by_the_run) {
     decimalSeparator = '.';
-    const std::vector<std::string> keys = {"alpha_value", "gamma_value", "damp_value", "delta_value",
-                                           "period_length", "initial_count"};
+    const std::vector<std::string> keys = {"alpha_value", "gamma_value",   "damp_value",
+                                           "delta_value", "period_length", "initial_count"};
     for (const std::string& key : keys)
         for (const std::string& value : hostileValues) {
             Settings s = readSettings(
-                IniFile::parse("[method_specification]\nmethod=6\nuse_all_for_initialization=0\n" + key + "=" +
-                               value + "\n"),
+                IniFile::parse("[method_specification]\nmethod=6\nuse_all_for_initialization=0\n" + key +
+                               "=" + value + "\n"),
                 "/opt/karvo/");
             Controls c = s.controls;
             prepareControls(c);
