@@ -189,13 +189,17 @@ void BM_RunHoltWintersMillionLinesFromWindow(benchmark::State& state) {
     holtWinters(window, state.range(0) != 0);
     QAction* run = window.main->findChild<QAction*>("AExec");
     const double loadedMB = peakMegabytes();
+    double firstMB = 0;
     for (auto _ : state) {
         run->trigger();
         QApplication::processEvents();  // the report shown and painted
+        if (firstMB == 0) firstMB = peakMegabytes();
     }
     if (!window.services.errors.isEmpty())
         state.SkipWithError(qPrintable(window.services.errors.first()));
     state.counters["peak_after_load_MB"] = loadedMB;
+    // The first F9 against one while its report is shown.
+    state.counters["peak_first_run_MB"] = firstMB;
     state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_RunHoltWintersMillionLinesFromWindow)

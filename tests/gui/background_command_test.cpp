@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "app/ComparePanel.h"
+#include "app/LinesView.h"
 #include "app/PlotImage.h"
 #include "app/QtText.h"
 #include "app/ReportRender.h"
@@ -137,6 +138,35 @@ TEST_F(gui, AReportStoppedWhileItsRowsAreWrittenLeavesTheOldOne) {
     EXPECT_EQ(w.statusBar()->currentMessage(), "Write out Results stopped");
     EXPECT_EQ(w.results->toPlainText(), report);
     EXPECT_EQ(undated(renderedText(w.computation().results)), undated(report));
+    EXPECT_TRUE(services.errors.isEmpty());
+}
+
+// The window keeps no document of a report its long view shows: the view
+// alone gives it back, and a stopped command leaves it as it was.
+TEST_F(gui, ALongReportStoppedWhileItsRowsAreWrittenLeavesTheOldOneAsSaved) {
+    Tmain& w = open();
+    w.longReportParagraphs = 0;
+    w.datalist->setPlainText(seasonalSeries(300000));
+    action("AExec")->trigger();
+    ASSERT_TRUE(services.errors.isEmpty());
+    ASSERT_NE(w.shownReportView(), nullptr);
+    EXPECT_TRUE(w.computation().results.paragraphs.empty());
+    const QString report = w.shownReportView()->lines()->text();
+    auto saved = [&](const QString& name) {
+        services.saveAnswers.push_back(path(name));
+        services.confirmAnswers.push_back(true);
+        action("ASaveresults")->trigger();
+        return readFile(name);
+    };
+    const QByteArray rtf = saved("before.rtf");
+    ASSERT_TRUE(rtf.startsWith("{\\rtf1"));
+
+    w.settings->writes->setChecked(true);
+    whenShown(w, action("AResults"), "Writing results: ", [&] { w.commandStop->click(); });
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Write out Results stopped");
+    ASSERT_NE(w.shownReportView(), nullptr);
+    EXPECT_EQ(w.shownReportView()->lines()->text(), report);
+    EXPECT_EQ(saved("after.rtf"), rtf);
     EXPECT_TRUE(services.errors.isEmpty());
 }
 
