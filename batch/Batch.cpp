@@ -48,7 +48,8 @@ bool readDataFile(const BatchOptions& options, std::istream& stdinStream, Series
 
 /// The settings file given, which must be readable, or the one beside the
 /// program, which may be missing (every key then takes its default).
-bool loadSettings(const BatchOptions& options, const std::string& defaultFile, IniFile& ini, std::string& problem) {
+bool loadSettings(const BatchOptions& options, const std::string& defaultFile, IniFile& ini,
+                  std::string& problem) {
     const std::string& file = options.settingsFile.value_or(defaultFile);
     std::string text, reason;
     bool missing = false;
@@ -68,11 +69,13 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 /// An output that would replace an input is refused before anything is written.
 std::string outputOverInput(const BatchOptions& options, const std::vector<std::string>& inputs) {
-    for (const auto& [what, output] : {std::pair{"report", options.reportFile}, std::pair{"plot", options.plotFile}})
+    for (const auto& [what, output] :
+         {std::pair{"report", options.reportFile}, std::pair{"plot", options.plotFile}})
         if (output)
             if (std::string input = inputAt(*output, inputs); !input.empty()) {
                 if (input == "/dev/stdin") input = "standard input";
-                return std::string(what) + " \"" + *output + "\" would replace the input \"" + input + "\"";
+                return std::string(what) + " \"" + *output + "\" would replace the input \"" + input +
+                       "\"";
             }
     if (options.reportFile && options.plotFile && sameFile(*options.reportFile, *options.plotFile))
         return "--report and --plot name the same file \"" + *options.plotFile + "\"";
@@ -85,8 +88,8 @@ std::string folderOf(const std::string& file) {
 }
 
 /// The table run with the several-series options it shares.
-int runTableCommand(const BatchOptions& options, const Controls& controls, std::vector<std::string> inputs,
-                    BatchStreams streams) {
+int runTableCommand(const BatchOptions& options, const Controls& controls,
+                    std::vector<std::string> inputs, BatchStreams streams) {
     TableRunOptions run = options.tableRun;
     run.reportDir = options.reportDir;
     run.rtf = options.rtf;
@@ -97,9 +100,11 @@ int runTableCommand(const BatchOptions& options, const Controls& controls, std::
     if (run.atFile) inputs.push_back(*run.atFile);
     run.inputs = inputs;
     if (run.output && *run.output != "-")
-        for (const std::string& file : output::ResultsWriter({run.format, {}, run.fitted, run.forecastsOnly}).files(*run.output))
+        for (const std::string& file :
+             output::ResultsWriter({run.format, {}, run.fitted, run.forecastsOnly}).files(*run.output))
             if (std::string input = inputAt(file, inputs); !input.empty()) {
-                streams.err << "karvo-batch: the results \"" << file << "\" would replace the input \"" << input << "\"\n";
+                streams.err << "karvo-batch: the results \"" << file << "\" would replace the input \""
+                            << input << "\"\n";
                 return exit_code::usage;
             }
     return runTable(run, controls, streams.in, streams.out, streams.err);
@@ -150,15 +155,18 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
         streams.err << "karvo-batch: " << problem << '\n';
         return exit_code::stopped;
     }
-    for (const std::string& assignment : options->overrides) applyOverride(ini, assignment);   // checked when parsed
+    for (const std::string& assignment : options->overrides)
+        applyOverride(ini, assignment);  // checked when parsed
     Settings settings = readSettings(ini, programDir);
     Controls controls = controlsFrom(settings);
 
     std::vector<std::string> inputs = options->dataFiles;
     inputs.push_back(options->settingsFile.value_or(defaultSettings));
-    if (options->dataFile == "-") inputs.push_back("/dev/stdin");   // a file given as standard input
-    if (!options->tableRun.tableFile.empty()) return runTableCommand(*options, controls, inputs, streams);
-    if (options->reportDir) return runManySeries(*options, controls, systemDecimalSeparator(), inputs, streams.err);
+    if (options->dataFile == "-") inputs.push_back("/dev/stdin");  // a file given as standard input
+    if (!options->tableRun.tableFile.empty())
+        return runTableCommand(*options, controls, inputs, streams);
+    if (options->reportDir)
+        return runManySeries(*options, controls, systemDecimalSeparator(), inputs, streams.err);
     if (problem = outputOverInput(*options, inputs); !problem.empty()) {
         streams.err << "karvo-batch: " << problem << '\n';
         return exit_code::usage;
@@ -211,33 +219,39 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
         bool rich = endsWith(*options->reportFile, ".rtf");
         std::string contents = rich ? toRtf(computation.results) : toPlainText(computation.results);
         if (!writeFileAtomically(*options->reportFile, contents, reason)) {
-            streams.err << "karvo-batch: cannot write report \"" << *options->reportFile << "\": " << reason << '\n';
+            streams.err << "karvo-batch: cannot write report \"" << *options->reportFile
+                        << "\": " << reason << '\n';
             return exit_code::stopped;
         }
     } else {
         streams.out << toPlainText(computation.results) << '\n';
     }
-    if (choice.backtest && !printBacktest(*choice.backtest, controls, computation.state, streams)) return exit_code::stopped;
+    if (choice.backtest && !printBacktest(*choice.backtest, controls, computation.state, streams))
+        return exit_code::stopped;
 
 #if KARVO_WITH_IMAGES
     // The plot comes after the report is out, so a plot that faults costs only itself.
     if (options->plotFile) {
-        auto [width, height] = options->plotSize.value_or(std::pair{settings.plotWidth, settings.plotHeight});
+        auto [width, height] =
+            options->plotSize.value_or(std::pair{settings.plotWidth, settings.plotHeight});
         ImageCanvas canvas(width, height);
         BatchHost plotHost;
         std::optional<QImage> withAxes;
         if (options->plotAxes) {
-            const std::string title = options->dataFile == "-" ? "standard input"
-                                                               : std::filesystem::path(options->dataFile).stem().string();
+            const std::string title = options->dataFile == "-"
+                                          ? "standard input"
+                                          : std::filesystem::path(options->dataFile).stem().string();
             withAxes = plotWithAxes(computation, controls, width, height, title, plotHost.stopMessage);
         }
         if (options->plotAxes ? !withAxes : !computation.APlotExecute(controls, plotHost, &canvas)) {
-            streams.err << "karvo-batch: cannot draw plot \"" << *options->plotFile << "\": " << plotHost.stopMessage
-                        << '\n';
+            streams.err << "karvo-batch: cannot draw plot \"" << *options->plotFile
+                        << "\": " << plotHost.stopMessage << '\n';
             return exit_code::stopped;
         }
-        if (!savePlotImage(withAxes ? *withAxes : canvas.image(), *options->plotFile, options->jpegQuality, reason)) {
-            streams.err << "karvo-batch: cannot write plot \"" << *options->plotFile << "\": " << reason << '\n';
+        if (!savePlotImage(withAxes ? *withAxes : canvas.image(), *options->plotFile,
+                           options->jpegQuality, reason)) {
+            streams.err << "karvo-batch: cannot write plot \"" << *options->plotFile << "\": " << reason
+                        << '\n';
             return exit_code::stopped;
         }
     }

@@ -29,7 +29,7 @@ bool readBounded(std::string& text, std::string& reason, Read read) {
         const long got = read(text.data() + at, chunk);
         if (got < 0) {
             text.clear();
-            return false;   // `read` set the reason
+            return false;  // `read` set the reason
         }
         text.resize(at + static_cast<std::size_t>(got));
         if (got == 0) return true;

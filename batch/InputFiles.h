@@ -20,7 +20,8 @@ std::string inputLimitText();
 /// The whole file, at most `inputLimit` bytes. False with `reason` set to the
 /// system's reason ("Is a directory", "Permission denied", ...) or the limit;
 /// `missing` tells a file that does not exist from one that cannot be read.
-bool readInputFile(const std::string& path, std::string& text, std::string& reason, bool* missing = nullptr);
+bool readInputFile(const std::string& path, std::string& text, std::string& reason,
+                   bool* missing = nullptr);
 
 /// A data file's text as the data editor holds it (see EditorText.h). A
 /// regular file whose bytes need no rewriting is mapped, not copied: its

@@ -37,5 +37,6 @@ int main(int argc, char** argv) {
     karvo::batch::removeTemporariesOnInterrupt();
     karvo::batch::stopWhenAnInputShrinks();
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    return karvo::batch::runBatch(arguments, programDirectory(argv[0]), {std::cin, std::cout, std::cerr});
+    return karvo::batch::runBatch(arguments, programDirectory(argv[0]),
+                                  {std::cin, std::cout, std::cerr});
 }

@@ -19,7 +19,7 @@ enum class Editor { data, results };
 struct ComputationState : EngineStates {
     // Command bookkeeping.
     std::string errorText;
-    double startTime = 0;          // days since the epoch, fraction = time of day
+    double startTime = 0;  // days since the epoch, fraction = time of day
     bool resultsValid = false;
     std::int32_t runCount = 0;
     Editor activeEditor = Editor::data;
@@ -36,9 +36,9 @@ struct ComputationState : EngineStates {
     std::vector<double> transValues;  // Transform(values[i])
     bool allPositive = false;
     double valueMean = 0;
-    double valueVariance = 0;       // divisor n
+    double valueVariance = 0;  // divisor n
     double meanIncrement = 0;
-    double incrementVariance = 0;   // divisor n - 1
+    double incrementVariance = 0;  // divisor n - 1
     double meanSpacing = 0;
 
     // The chosen method and its settings (MetOptChange, readmethod, forepar).
@@ -55,7 +55,7 @@ struct ComputationState : EngineStates {
     // Smoothing constants and their search.
     double alpha = 0;
     double gamma = 0;
-    double delta = 0;   // delta of code 4, damping constant of codes 0, 2, 3
+    double delta = 0;  // delta of code 4, damping constant of codes 0, 2, 3
     bool optimizeAlpha = false;
     bool optimizeGamma = false;
     bool optimizeDelta = false;
@@ -66,7 +66,7 @@ struct ComputationState : EngineStates {
     double criterionValue = 0;
 
     // Report outputs, reused by the plot.
-    std::vector<double> normErrors;   // [0] = 0
+    std::vector<double> normErrors;  // [0] = 0
     double meanSqNormError = 0;
     double meanNormError = 0;
     double mse = 0;
@@ -79,7 +79,7 @@ struct ComputationState : EngineStates {
     double plotScaleY = 1, plotOffsetY = 0;
     std::int32_t selAnchorX = 0, selAnchorY = 0;
     bool selecting = false;
-    int resizeMode = 0;               // 0 none, 1..3 the handle being dragged
+    int resizeMode = 0;  // 0 none, 1..3 the handle being dragged
     std::int16_t resizeDX = 0, resizeDY = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "core/NumberText.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -8,8 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
-#include <locale.h>
 
 namespace karvo {
 
@@ -59,7 +59,8 @@ enum class Quick { value, unsure };
         std::memcpy(&word, end - 8, 8);
         return word >> (8 * (8 - (end - p)));
     }
-    for (int k = 0; p + k != end; ++k) word |= std::uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+    for (int k = 0; p + k != end; ++k)
+        word |= std::uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
     return word;
 }
 
@@ -67,7 +68,8 @@ enum class Quick { value, unsure };
 /// when the number has more digits than 19 (beyond 64 bits).
 [[gnu::always_inline]] inline bool readDigits(const char* begin, const char*& p, const char* end,
                                               std::uint64_t& mantissa, int& digits) {
-    static constexpr std::uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    static constexpr std::uint64_t scale[] = {1,      10,      100,      1000,     10000,
+                                              100000, 1000000, 10000000, 100000000};
     for (;;) {
         // A byte is a digit when byte ^ '0' is at most 9: its high nibble is
         // zero before and after adding 6. A carry out of a byte only reaches
@@ -83,7 +85,8 @@ enum class Quick { value, unsure };
         std::uint64_t v = x << (8 * (8 - count));
         v = v * 10 + (v >> 8);
         v = (((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
-             (((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >> 32;
+             (((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
+            32;
         mantissa = mantissa * scale[count] + (v & 0xFFFFFFFFULL);
         p += count;
         if (count < 8) return true;
@@ -219,8 +222,8 @@ struct Decimal {
 
 Decimal toDecimal(double x, int digits) {
     char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific,
-                                   digits - 1);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, digits - 1);
     std::string_view text(buffer, end - buffer);
     Decimal d;
     if (!text.empty() && text.front() == '-') d.negative = true, text.remove_prefix(1);
@@ -319,7 +322,8 @@ std::string formatFixed(double x, int decimals, int maxDigits, char separator) {
 std::string formatFixedPlain(double x, int decimals, char separator) {
     if (!std::isfinite(x)) return nonFinite(x);
     char buffer[400];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals);
     std::string text(buffer, end);
     if (auto at = text.find('.'); at != std::string::npos) text[at] = separator;
     if (text.find_first_not_of("-0.,") == std::string::npos && text.front() == '-') text.erase(0, 1);

@@ -46,9 +46,7 @@ std::string des(std::string_view text);
 std::string formatGeneral(double x, int digits, char separator, int minExponentDigits = 2);
 
 /// The plain real-to-text conversion: 15 significant digits, shortest exponent.
-inline std::string formatShort(double x, char separator) {
-    return formatGeneral(x, 15, separator, 1);
-}
+inline std::string formatShort(double x, char separator) { return formatGeneral(x, 15, separator, 1); }
 
 /// Fixed format: exactly `decimals` decimals after rounding to at most
 /// `maxDigits` significant digits; scientific (general with maxDigits) from

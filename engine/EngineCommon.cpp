@@ -65,16 +65,14 @@ TimePower TimePower::ofBase(long double base) {
 
 double TimePower::evaluateSlowly(double d) const {
     switch (kind_) {
-    case Kind::unit:
-        return 1;
+    case Kind::unit: return 1;
     case Kind::zero:
         if (d == 0) return 1;
         return d > 0 ? 0.0 : std::pow(0.0, d);
     case Kind::positive:
         // Far below the smallest normal number, or an overflow that stops the command.
         return std::exp(d * logHigh_);
-    case Kind::general:
-        break;
+    case Kind::general: break;
     }
     return std::pow(base_, d);
 }
@@ -118,13 +116,13 @@ long double dampedVarianceCore(long double c, long double k, long double phi, lo
     const long double P = ph * ph * phi2 - 2 * ph * phi3 - 2 * ph * phi2 + 2 * phi3 + phi2;
     const long double Q = 2 * ph * phi3 - 2 * phi3 + 2 * phi - 2 * ph * phi;
     const long double kphi = k * phi - phi + 1;
-    const long double R = kphi * kphi * (phi2 - 1) * h + k * k * P + k * Q -
-                          (phi - 1) * (phi - 1) * (phi - 1) * (phi + 1);
+    const long double R =
+        kphi * kphi * (phi2 - 1) * h + k * k * P + k * Q - (phi - 1) * (phi - 1) * (phi - 1) * (phi + 1);
     return c * c * R / ((phi - 1) * (phi - 1) * (phi2 - 1)) + 1;
 }
 
-long double undampedHoltVariance(long double alpha, long double gamma, long double A,
-                                 long double B, long double h) {
+long double undampedHoltVariance(long double alpha, long double gamma, long double A, long double B,
+                                 long double h) {
     const long double ah = alpha * h;
     return 1 + alpha * alpha * (h - 1) * (1 + gamma * h + gamma * gamma * h * (2 * h - 1) / 6) +
            (1 + alpha) * std::max(A - alpha, 0.0L) + ah * ah * (1 + gamma) * std::max(B - gamma, 0.0L);

@@ -58,7 +58,9 @@ public:
     }
 
     /// b < 1: the power only falls as d grows, and once it is 0 it stays 0.
-    bool fallsWithDistance() const { return kind_ == Kind::zero || (kind_ == Kind::positive && logHigh_ < 0); }
+    bool fallsWithDistance() const {
+        return kind_ == Kind::zero || (kind_ == Kind::positive && logHigh_ < 0);
+    }
 
     /// b^d and b^d - 1, the latter without the cancellation of the plain
     /// difference when b^d is near 1 (geomsum of a damping constant near 1).
@@ -87,7 +89,7 @@ private:
 
     /// Veltkamp's split of a double into two halves of 26 bits.
     static void split(double a, double& high, double& low) {
-        const double c = 134217729.0 * a;   // 2^27 + 1
+        const double c = 134217729.0 * a;  // 2^27 + 1
         high = c - (c - a);
         low = a - high;
     }
@@ -104,10 +106,10 @@ private:
 
     /// 2^(x/128) for x = scaled + correction, |scaled| < scaledLimit.
     [[gnu::always_inline]] static double fromScaled(double scaled, double correction) {
-        constexpr double shifter = 6755399441055744.0;   // 1.5 * 2^52: rounds to a whole number
+        constexpr double shifter = 6755399441055744.0;  // 1.5 * 2^52: rounds to a whole number
         constexpr double ln2Over128 = 0.0054152123481245725;
         const double whole = (scaled + shifter) - shifter;
-        const double r = ((scaled - whole) + correction) * ln2Over128;   // |r| <= ln 2 / 256
+        const double r = ((scaled - whole) + correction) * ln2Over128;  // |r| <= ln 2 / 256
         // e^r - 1 in Estrin's form; the next term r^6 / 720 is below 1e-18.
         // (The coefficients are written out: 1.0 / 6 would be divided at run
         // time, as the build keeps the rounding mode dynamic.)
@@ -254,8 +256,8 @@ long double dampedVarianceCore(long double c, long double k, long double phi, lo
 
 /// The error variance of the undamped Holt methods (codes 2 and 3 with
 /// phi = 1, and code 4), before the bound at 0.
-long double undampedHoltVariance(long double alpha, long double gamma, long double A,
-                                 long double B, long double h);
+long double undampedHoltVariance(long double alpha, long double gamma, long double A, long double B,
+                                 long double h);
 
 /// v bounded below by 0, as every variance query returns it.
 inline double nonNegative(long double v) { return v > 0 ? static_cast<double>(v) : 0.0; }

@@ -19,7 +19,7 @@ std::size_t toEditorText(char* bytes, std::size_t size) {
             continue;
         }
         bytes[to++] = '\n';
-        if (from + 1 < size && bytes[from + 1] == '\n') ++from;   // CR LF is one line end
+        if (from + 1 < size && bytes[from + 1] == '\n') ++from;  // CR LF is one line end
     }
     return to;
 }

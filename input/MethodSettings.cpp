@@ -22,8 +22,8 @@ constexpr std::array<double, 6> confidenceQuantiles = {
 
 MethodControlStates methodControlStates(const Controls& controls, std::uint8_t previousCode) {
     MethodControlStates s;
-    const bool chosen = controls.method >= 0 &&
-                        static_cast<std::size_t>(controls.method) < methodCodeOfItem.size();
+    const bool chosen =
+        controls.method >= 0 && static_cast<std::size_t>(controls.method) < methodCodeOfItem.size();
     s.methodCode = chosen ? methodCodeOfItem[controls.method] : previousCode;
     const MethodTraits& method = traitsOfCode(s.methodCode);
 
@@ -39,8 +39,8 @@ MethodControlStates methodControlStates(const Controls& controls, std::uint8_t p
     s.HarmNum = method.seasons && controls.UseHarm;
 
     // A ticked box counts only while its constant exists for the method.
-    s.LabCrit = controls.optalfa || (s.optgama && controls.optgama) ||
-                (s.optdamp && controls.optdamp) || (s.optdelta && controls.optdelta);
+    s.LabCrit = controls.optalfa || (s.optgama && controls.optgama) || (s.optdamp && controls.optdamp) ||
+                (s.optdelta && controls.optdelta);
     s.criterionColor = s.LabCrit ? 0x000000 : 0x808080;
 
     s.initcount = !controls.UseAll;
@@ -86,8 +86,7 @@ void readHarmonics(ComputationState& state, const Controls& controls) {
 
     // The quotient may exceed every integer for a huge period: a fault, not a wrap.
     require(state.meanSpacing > 0);
-    const long double ratio =
-        static_cast<long double>(state.periodLength) / state.meanSpacing / 2;
+    const long double ratio = static_cast<long double>(state.periodLength) / state.meanSpacing / 2;
     const long double floored = std::floor(ratio);
     require(floored <= static_cast<long double>(INT32_MAX));
     const std::int32_t K = static_cast<std::int32_t>(floored);

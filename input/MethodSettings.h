@@ -16,9 +16,9 @@ struct MethodControlStates {
     bool LabGama = false, optgama = false, gamat = false;
     bool LabDamp = false, optdamp = false, dampt = false;
     bool LabDelta = false, optdelta = false, deltat = false;
-    bool seasonality = false;   // periodt, SeasLab, PerLab, UseHarm, UseInd, UseAdit, UseMult
+    bool seasonality = false;  // periodt, SeasLab, PerLab, UseHarm, UseInd, UseAdit, UseMult
     bool HarmNum = false;
-    bool LabCrit = false;       // criterion list takes the same state
+    bool LabCrit = false;                     // criterion list takes the same state
     std::uint32_t criterionColor = 0x808080;  // 0 when enabled
     bool initcount = true;
 };

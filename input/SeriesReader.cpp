@@ -118,8 +118,8 @@ std::int32_t readLinesFrom(ComputationState& state, std::string_view text, std::
 
         // Time before the first tab, value after it (the whole line without a tab).
         std::size_t tab = line.find('\t');
-        std::string_view timeText = tab == std::string_view::npos ? std::string_view{}
-                                                                   : line.substr(0, tab);
+        std::string_view timeText =
+            tab == std::string_view::npos ? std::string_view{} : line.substr(0, tab);
         std::string_view valueText = tab == std::string_view::npos ? line : line.substr(tab + 1);
 
         ++n;
@@ -255,8 +255,7 @@ void acceptSeries(ComputationState& state, const Controls& controls, std::int32_
     state.normErrors.resize(length);
     sizeEngineArrays(state);
 
-    const auto [minValue, maxValue] =
-        std::minmax_element(state.values.begin() + 1, state.values.end());
+    const auto [minValue, maxValue] = std::minmax_element(state.values.begin() + 1, state.values.end());
     state.allPositive = *minValue > 0;
     checkAgainstMethod(state, controls, *maxValue);
 
@@ -347,8 +346,7 @@ void readdata(ComputationState& state, const Controls& controls, std::string_vie
 
     // Room once for every line of the text, filled as the lines are read and
     // cut to n + 1 afterwards; untouched room costs no memory.
-    const std::size_t lineCount =
-        countNewlines(text) + (!text.empty() && text.back() != '\n' ? 1 : 0);
+    const std::size_t lineCount = countNewlines(text) + (!text.empty() && text.back() != '\n' ? 1 : 0);
     require(lineCount < static_cast<std::size_t>(INT32_MAX));  // n is a 32-bit count
     for (std::vector<double>* array : {&state.times, &state.values}) {
         array->clear();
@@ -366,8 +364,7 @@ void readseries(ComputationState& state, const Controls& controls, std::span<con
                 std::span<const double> values, Notifier& notifier) {
     const char separator = separatorOf(controls.DataDecSep);
     decimalSeparator = separator;
-    if (times.size() != values.size())
-        error(state, "Times and values must have the same length");
+    if (times.size() != values.size()) error(state, "Times and values must have the same length");
     require(values.size() < static_cast<std::size_t>(INT32_MAX));
     const auto n = static_cast<std::int32_t>(values.size());
     state.times.assign(values.size() + 1, 0.0);

@@ -68,7 +68,8 @@ std::optional<double> logLikelihood(const ComputationState& state, const Control
 }
 
 /// The criteria from the log-likelihood, or nothing when it is not defined.
-std::optional<InformationCriteria> criteriaOf(const ComputationState& state, std::optional<double> logL) {
+std::optional<InformationCriteria> criteriaOf(const ComputationState& state,
+                                              std::optional<double> logL) {
     if (!logL || fpFaultRaised() || !std::isfinite(*logL)) return std::nullopt;
     InformationCriteria ic;
     const double n = state.obsCount;
@@ -100,12 +101,13 @@ std::optional<InformationCriteria> informationCriteria(const ComputationState& s
         }
         logL = logLikelihood(state, controls, F, v);
     } catch (const std::exception&) {
-        return std::nullopt;   // a query outside its arrays: nothing to report
+        return std::nullopt;  // a query outside its arrays: nothing to report
     }
     return criteriaOf(state, logL);
 }
 
-std::optional<InformationCriteria> informationCriteria(const ComputationState& state, const Controls& controls,
+std::optional<InformationCriteria> informationCriteria(const ComputationState& state,
+                                                       const Controls& controls,
                                                        std::span<const double> forecasts,
                                                        std::span<const double> variances) {
     FpScope scope;

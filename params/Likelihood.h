@@ -20,9 +20,9 @@ inline long double scaledSquareError(long double z, double F, double v) {
 struct InformationCriteria {
     double logLikelihood = 0;
     double aic = 0;
-    std::optional<double> aicc;   // needs n > k + 1
+    std::optional<double> aicc;  // needs n > k + 1
     double bic = 0;
-    int parameters = 0;           // k: the optimised constants and the variance
+    int parameters = 0;  // k: the optimised constants and the variance
 };
 
 /// The constants the last ParamSelect optimised. The initial states come
@@ -40,7 +40,8 @@ std::optional<InformationCriteria> informationCriteria(const ComputationState& s
 
 /// The same from the one-step forecasts F[1..n] and variance factors
 /// v[1..n] of the last run, where a caller has them already.
-std::optional<InformationCriteria> informationCriteria(const ComputationState& state, const Controls& controls,
+std::optional<InformationCriteria> informationCriteria(const ComputationState& state,
+                                                       const Controls& controls,
                                                        std::span<const double> forecasts,
                                                        std::span<const double> variances);
 

@@ -10,16 +10,16 @@
 namespace karvo {
 
 struct TextRun {
-    std::string text;   // UTF-8, may contain tabs, no line breaks
+    std::string text;  // UTF-8, may contain tabs, no line breaks
     bool bold = false;
     bool italic = false;
     int pointSize = 10;
-    std::uint32_t color = 0;   // 00BBGGRR
+    std::uint32_t color = 0;  // 00BBGGRR
 };
 
 struct ReportParagraph {
     std::vector<TextRun> runs;
-    std::vector<double> tabStops;   // points from the left margin
+    std::vector<double> tabStops;  // points from the left margin
     std::string text() const;
 };
 

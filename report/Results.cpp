@@ -31,7 +31,9 @@ const std::vector<double> tableStops = {30, 100, 180, 260, 340};
 constexpr double maxFutureForecasts = 1e6;
 
 /// How many future forecasts the horizon and the step ask for.
-double futureCount(const ComputationState& state) { return std::floor(state.horizon / state.forecastStep); }
+double futureCount(const ComputationState& state) {
+    return std::floor(state.horizon / state.forecastStep);
+}
 
 /// A value that is not finite never reaches the report: it stops the command
 /// like the fault that made it.
@@ -101,7 +103,8 @@ void writeMethodRows(ReportWriter& out, const ComputationState& state, const Con
         out.line("Period length\t" + controls.periodt);
         std::string kind = controls.UseMult ? "  (multiplicative)" : "  (additive)";
         if (controls.UseHarm)
-            out.line("Seasonality model\t" + Numbers::integer(controls.HarmNum) + " full harmonics" + kind);
+            out.line("Seasonality model\t" + Numbers::integer(controls.HarmNum) + " full harmonics" +
+                     kind);
         else
             out.line("Seasonality model\tSeasonal indeces" + kind);
     }
@@ -109,16 +112,15 @@ void writeMethodRows(ReportWriter& out, const ComputationState& state, const Con
     out.line("Alpha smoothing constant\t" + constantText(state, controls, Constant::alpha));
     if (method.gamma)
         out.line("Gamma smoothing constant\t" + constantText(state, controls, Constant::gamma));
-    if (method.damping)
-        out.line("Damping constant\t" + constantText(state, controls, Constant::third));
+    if (method.damping) out.line("Damping constant\t" + constantText(state, controls, Constant::third));
     if (method.delta)
         out.line("Delta smoothing constant\t" + constantText(state, controls, Constant::third));
     if (controls.criterionEnabled)
         out.line("Optimized criterion\t" + text(itemText(criterionItems, controls.criterion)) + "  (" +
                  Numbers::integer(state.runCount) + " runs)");
     if (controls.UseAll)
-        out.line("Number of observations used for initialization\t" +
-                 Numbers::integer(state.obsCount) + "  (all available)");
+        out.line("Number of observations used for initialization\t" + Numbers::integer(state.obsCount) +
+                 "  (all available)");
     else
         out.line("Number of observations used for initialization\t" + controls.initcount);
 }
@@ -156,10 +158,11 @@ void writeModelSelection(ReportWriter& out, const Numbers& num,
         out.line("Log-likelihood\tnot defined");
         return;
     }
-    out.line("Log-likelihood\t" + num.general(ic->logLikelihood) + "  (" + Numbers::integer(ic->parameters) +
-             (ic->parameters == 1 ? " parameter)" : " parameters)"));
+    out.line("Log-likelihood\t" + num.general(ic->logLikelihood) + "  (" +
+             Numbers::integer(ic->parameters) + (ic->parameters == 1 ? " parameter)" : " parameters)"));
     out.line("Akaike information criterion (AIC)\t" + num.general(ic->aic));
-    out.line("Corrected AIC (AICc)\t" + (ic->aicc ? num.general(*ic->aicc) : std::string("not defined")));
+    out.line("Corrected AIC (AICc)\t" +
+             (ic->aicc ? num.general(*ic->aicc) : std::string("not defined")));
     out.line("Bayesian information criterion (BIC)\t" + num.general(ic->bic));
 }
 
@@ -300,16 +303,16 @@ std::string constantText(const ComputationState& state, const Controls& controls
     double value = 0;
     const std::string* typed = nullptr;
     switch (which) {
-        case Constant::alpha:
-            optimized = state.optimizeAlpha, value = state.alpha, typed = &controls.alfat;
-            break;
-        case Constant::gamma:
-            optimized = state.optimizeGamma, value = state.gamma, typed = &controls.gamat;
-            break;
-        case Constant::third:
-            optimized = state.optimizeDelta, value = state.delta;
-            typed = controls.damptEnabled ? &controls.dampt : &controls.deltat;
-            break;
+    case Constant::alpha:
+        optimized = state.optimizeAlpha, value = state.alpha, typed = &controls.alfat;
+        break;
+    case Constant::gamma:
+        optimized = state.optimizeGamma, value = state.gamma, typed = &controls.gamat;
+        break;
+    case Constant::third:
+        optimized = state.optimizeDelta, value = state.delta;
+        typed = controls.damptEnabled ? &controls.dampt : &controls.deltat;
+        break;
     }
     if (optimized) return fixed6(finite(value), decimalSeparator) + "\t (optimized)";
     return *typed + "\t (fixed)";

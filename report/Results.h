@@ -6,7 +6,7 @@
 #include "core/ComputationState.h"
 #include "core/Controls.h"
 #include "report/ReportDocument.h"
-#include "report/Statistics.h"   // normalPValue and the other statistics
+#include "report/Statistics.h"  // normalPValue and the other statistics
 
 namespace karvo {
 
@@ -22,7 +22,7 @@ double normalPValue(double x);
 /// "\t! ! !" below 0.01, "\t! !" below 0.05, "\t!" below 0.10, else empty.
 std::string significanceMarks(double p);
 
-enum class Constant { alpha, gamma, third };   // third: damping constant or delta
+enum class Constant { alpha, gamma, third };  // third: damping constant or delta
 
 /// The value text of a smoothing constant: fixed6 of the value and
 /// "\t (optimized)", or the edit's text as typed and "\t (fixed)".

@@ -22,7 +22,10 @@ char32_t nextCodePoint(std::string_view text, std::size_t& at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
     if (lead < 0x80) return ++at, lead;
-    int length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    int length = lead >= 0xF0 && lead <= 0xF4  ? 4
+                 : lead >= 0xE0                ? 3
+                 : lead >= 0xC2 && lead < 0xE0 ? 2
+                                               : 0;
     if (length == 0 || at + length > text.size()) return ++at, replacementCharacter;
     char32_t cp = lead & (0x7F >> length);
     for (int k = 1; k < length; ++k) {
@@ -50,7 +53,7 @@ void appendEscaped(std::string& out, std::string_view text) {
     while (at < text.size()) {
         const unsigned char c = static_cast<unsigned char>(text[at]);
         if (c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}') {
-            out += static_cast<char>(c);   // the common case: plain ASCII
+            out += static_cast<char>(c);  // the common case: plain ASCII
             ++at;
             continue;
         }

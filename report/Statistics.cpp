@@ -144,7 +144,7 @@ Efficiency forecastingEfficiency(const ComputationState& state, const Controls& 
     if (r2 < 1)
         regression = variance > 0 ? 1 - mse / ((1 - r2) * variance) : 0;
     else
-        regression = r2;   // the points lie exactly on a line
+        regression = r2;  // the points lie exactly on a line
     r.againstRegression = zeroIfTiny(regression);
 
     // 2-point linear extrapolation.
@@ -232,8 +232,8 @@ Normality normalityStatistics(const ComputationState& state, double meanError) {
 
     // D'Agostino's transformation of the skewness.
     const double y = s.skewness * std::sqrt((n + 1) * (n + 3) / (6 * (n - 2)));
-    const double b = 3 * (n * n + 27 * n - 70) * (n + 1) * (n + 3) /
-                     ((n - 2) * (n + 5) * (n + 7) * (n + 9));
+    const double b =
+        3 * (n * n + 27 * n - 70) * (n + 1) * (n + 3) / ((n - 2) * (n + 5) * (n + 7) * (n + 9));
     const double w2 = std::sqrt(2 * (b - 1)) - 1;
     const double k1 = 1 / std::sqrt(std::log(std::sqrt(w2)));
     const double k2 = std::sqrt(2 / (w2 - 1));
@@ -263,7 +263,7 @@ IntervalPerformance intervalPerformance(const ComputationState& state) {
         else if (e > band)
             ++p.above;
         else
-            ++p.inside;   // on the band counts as inside
+            ++p.inside;  // on the band counts as inside
     }
     return p;
 }
@@ -279,10 +279,12 @@ double normalPValue(double x) {
     if (a < 1e-05) return 1;
     // The normal distribution function as a weighted sum of eight logistic
     // functions; its error is below 1.4e-06 on [0, 4].
-    struct Term { double c, w; };
+    struct Term {
+        double c, w;
+    };
     static constexpr Term terms[] = {
-        {0.5, 9.33873495},   {0.6, -37.67570631}, {0.7, 45.18797549}, {1.0, -73.36392003},
-        {1.1, 65.9222657},   {1.4, -10.15124278}, {1.7, 1.87018152},  {2.2, -0.09907424},
+        {0.5, 9.33873495}, {0.6, -37.67570631}, {0.7, 45.18797549}, {1.0, -73.36392003},
+        {1.1, 65.9222657}, {1.4, -10.15124278}, {1.7, 1.87018152},  {2.2, -0.09907424},
     };
     Sum phi = -0.01460578L;
     for (const Term& term : terms) {

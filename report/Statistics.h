@@ -14,7 +14,7 @@ namespace karvo {
 
 /// One-step-ahead forecasts of the observations, index 1..n (slot 0 unused).
 struct OneStepForecasts {
-    std::vector<double> transformed;      // F_i = forecast(i - 1, t_i - t_(i-1))
+    std::vector<double> transformed;  // F_i = forecast(i - 1, t_i - t_(i-1))
 
     /// G_i = InvTrans(F_i): F itself when no transformation is used.
     const std::vector<double>& backTransformed() const { return identity ? transformed : inverted; }
@@ -29,7 +29,7 @@ struct Accuracy {
     double mse = 0;
     double rmse = 0;
     double mae = 0;
-    std::optional<double> mape;   // percent; only when every value is positive
+    std::optional<double> mape;  // percent; only when every value is positive
 };
 
 /// Accuracy on the observed scale. Writes mse and mae into the state (mae
@@ -40,7 +40,7 @@ Accuracy forecastingAccuracy(ComputationState& state, const OneStepForecasts& fo
 /// into normErrors[1..n], then meanSqNormError. Returns the variance factors
 /// vare(i - 1, d_i) at [1..n] for the likelihood.
 std::vector<double> computeNormErrors(ComputationState& state, const Controls& controls,
-                       const OneStepForecasts& forecasts);
+                                      const OneStepForecasts& forecasts);
 
 /// R-squared of the method against four benchmark models; a value below
 /// 1e-06 in magnitude is exactly 0.
@@ -56,7 +56,7 @@ Efficiency forecastingEfficiency(const ComputationState& state, const Controls& 
 
 struct Adequacy {
     double unbiasednessPValue = 1;
-    double autocorrelation = 1;       // lag 1
+    double autocorrelation = 1;  // lag 1
     double uncorrelationPValue = 1;
 };
 
@@ -69,9 +69,9 @@ Adequacy methodAdequacy(ComputationState& state);
 
 struct Normality {
     double skewness = 0;
-    double kurtosis = 0;     // about 3 for normal errors
-    double skewnessZ = 0;    // D'Agostino
-    double kurtosisZ = 0;    // Anscombe-Glynn
+    double kurtosis = 0;   // about 3 for normal errors
+    double skewnessZ = 0;  // D'Agostino
+    double kurtosisZ = 0;  // Anscombe-Glynn
 };
 
 /// The normality tests need at least 9 observations and normalized errors

@@ -35,9 +35,9 @@ TEST(method_controls, rows_enabled_for_each_method) {
         bool gamma, damping, delta;
     };
     const Case cases[] = {
-        {0, 0, true, true, false},  {1, 1, false, false, false}, {2, 5, false, false, false},
-        {3, 7, false, false, false}, {4, 2, true, true, false},  {5, 3, true, true, false},
-        {6, 4, true, false, true},  {7, 6, false, false, false}, {8, 8, false, false, false},
+        {0, 0, true, true, false},   {1, 1, false, false, false}, {2, 5, false, false, false},
+        {3, 7, false, false, false}, {4, 2, true, true, false},   {5, 3, true, true, false},
+        {6, 4, true, false, true},   {7, 6, false, false, false}, {8, 8, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -77,7 +77,7 @@ TEST(method_controls, optimize_boxes_disable_their_edits_and_drive_the_criterion
     MethodControlStates arima = statesFor(1, controls);
     EXPECT_FALSE(arima.LabCrit);
     EXPECT_EQ(arima.criterionColor, 0x808080u);
-    EXPECT_TRUE(statesFor(6, controls).LabCrit);   // delta exists for Holt-Winters
+    EXPECT_TRUE(statesFor(6, controls).LabCrit);  // delta exists for Holt-Winters
 
     controls = {};
     controls.optalfa = true;
@@ -106,7 +106,7 @@ TEST(method_controls, seasonality_initialisation_and_no_choice) {
 
 TEST(method_controls, apply_writes_the_enabled_flags) {
     Controls controls;
-    controls.method = 6;   // Holt-Winters
+    controls.method = 6;  // Holt-Winters
     controls.optdelta = true;
     applyMethodControlStates(controls, methodControlStates(controls, 0));
     EXPECT_TRUE(controls.alfatEnabled);
@@ -171,7 +171,8 @@ TEST(readmethod, stop_messages) {
         {"period not a number", true, "x", 1, 1, 4, false, "10", "Invalid period length"},
         {"period zero", true, "0", 1, 1, 4, false, "10", "Period length must be a positive number"},
         {"period negative", true, "-3", 1, 1, 4, false, "10", "Period length must be a positive number"},
-        {"seven harmonics of 12", true, "12", 7, 1, 4, false, "10", "At most 6 full harmonics can be used"},
+        {"seven harmonics of 12", true, "12", 7, 1, 4, false, "10",
+         "At most 6 full harmonics can be used"},
         {"six harmonics of 12", true, "12", 6, 1, 4, false, "10", ""},
         {"period 1", true, "1", 1, 1, 4, false, "10", "At most 0 full harmonics can be used"},
         {"spacing halves K", true, "12", 4, 2, 4, false, "10", "At most 3 full harmonics can be used"},
@@ -184,17 +185,23 @@ TEST(readmethod, stop_messages) {
         {"indices 99", false, "99", 1, 1, 4, false, "10", ""},
         {"indices 2", false, "2", 1, 1, 4, false, "10", ""},
         {"bad period, other method", false, "x", 1, 1, 0, false, "10", ""},
-        {"init not whole", false, "12", 1, 1, 0, false, "2.5", "Invalid number of observations for inicialization"},
-        {"init empty", false, "12", 1, 1, 0, false, "", "Invalid number of observations for inicialization"},
+        {"init not whole", false, "12", 1, 1, 0, false, "2.5",
+         "Invalid number of observations for inicialization"},
+        {"init empty", false, "12", 1, 1, 0, false, "",
+         "Invalid number of observations for inicialization"},
         {"init above n", false, "12", 1, 1, 0, false, "51",
          "Can\xC2\xB4t use more observations for inicialization than available"},
         {"init zero", false, "12", 1, 1, 0, false, "0", "Must use some observations for inicialization"},
-        {"init 1, Holt", false, "12", 1, 1, 2, false, "1", "Must use at least 2 observations for inicialization"},
-        {"init 1, DLS linear", false, "12", 1, 1, 7, false, "1", "Must use at least 2 observations for inicialization"},
+        {"init 1, Holt", false, "12", 1, 1, 2, false, "1",
+         "Must use at least 2 observations for inicialization"},
+        {"init 1, DLS linear", false, "12", 1, 1, 7, false, "1",
+         "Must use at least 2 observations for inicialization"},
         {"init 1, simple", false, "12", 1, 1, 0, false, "1", ""},
         {"init 1, ARIMA", false, "12", 1, 1, 1, false, "1", ""},
-        {"init 2, triple", false, "12", 1, 1, 6, false, "2", "Must use at least 3 observations for inicialization"},
-        {"init 1, triple", false, "12", 1, 1, 6, false, "1", "Must use at least 3 observations for inicialization"},
+        {"init 2, triple", false, "12", 1, 1, 6, false, "2",
+         "Must use at least 3 observations for inicialization"},
+        {"init 1, triple", false, "12", 1, 1, 6, false, "1",
+         "Must use at least 3 observations for inicialization"},
         {"init 3, DLS quadratic", false, "12", 1, 1, 8, false, "3", ""},
         {"use all ignores the edit", false, "12", 1, 1, 6, true, "junk", ""},
     };
@@ -229,7 +236,7 @@ TEST(readmethod, init_count_and_seasonal_indices) {
     state.methodCode = 0;
     readmethod(state, controls);
     EXPECT_EQ(state.initCount, 12);
-    EXPECT_EQ(state.seasonCount, 7);   // untouched for other methods
+    EXPECT_EQ(state.seasonCount, 7);  // untouched for other methods
 }
 
 TEST(readmethod, huge_period_is_a_fault_not_a_wrap) {
@@ -239,10 +246,10 @@ TEST(readmethod, huge_period_is_a_fault_not_a_wrap) {
     ComputationState state = seriesState(50, 1e-300, 4);
     clearFp();
     EXPECT_THROW(readmethod(state, controls), ComputationFault);
-    controls.periodt = "5000000000";   // K above 32 bits
+    controls.periodt = "5000000000";  // K above 32 bits
     state.meanSpacing = 1;
     EXPECT_THROW(readmethod(state, controls), ComputationFault);
-    controls.HarmNum = 0;               // outside the spin box
+    controls.HarmNum = 0;  // outside the spin box
     controls.periodt = "12";
     EXPECT_THROW(readmethod(state, controls), ComputationFault);
 }
@@ -292,7 +299,7 @@ TEST(forepar, interval_quantiles) {
         forepar(state, controls);
         EXPECT_EQ(state.intervalQuantile, expected[i]);
     }
-    controls.percents = 0;   // "none" keeps the last quantile
+    controls.percents = 0;  // "none" keeps the last quantile
     forepar(state, controls);
     EXPECT_EQ(state.intervalQuantile, 2.5758293036);
 }

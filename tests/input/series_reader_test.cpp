@@ -17,7 +17,7 @@ namespace {
 struct Reading {
     ComputationState state;
     RecordingNotifier notifier;
-    std::string message;   // "" when readdata completed
+    std::string message;  // "" when readdata completed
 };
 
 Reading read(const std::string& text, Controls controls = {}, std::uint8_t methodCode = 0) {
@@ -104,7 +104,7 @@ TEST(series_reader, comma_separator_reads_comma_numbers_and_sets_the_global) {
     EXPECT_EQ(observed(r.state.times), (std::vector<double>{1, 2.25}));
 
     controls.DataDecSep = 0;
-    read("", controls);   // set first, even when reading stops
+    read("", controls);  // set first, even when reading stops
     EXPECT_EQ(decimalSeparator, '.');
 }
 
@@ -164,11 +164,9 @@ TEST(series_reader, engine_arrays_follow_the_method) {
         bool trends, weights, arima, quad;
     };
     const Case cases[] = {
-        {0, true, true, false, false}, {1, false, false, true, false},
-        {2, true, true, false, false}, {3, true, true, false, false},
-        {4, true, true, false, false}, {5, true, false, false, false},
-        {6, true, false, false, true}, {7, true, false, false, false},
-        {8, true, false, false, true},
+        {0, true, true, false, false}, {1, false, false, true, false}, {2, true, true, false, false},
+        {3, true, true, false, false}, {4, true, true, false, false},  {5, true, false, false, false},
+        {6, true, false, false, true}, {7, true, false, false, false}, {8, true, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.code));
@@ -241,12 +239,21 @@ TEST(series_reader, transformed_values) {
 }
 
 TEST(series_reader, hostile_bytes_never_crash) {
-    std::string nul("1\n2\n3\0" "4\n", 9);
-    EXPECT_EQ(read(nul).message, std::string("\"3\0" "4\" is not a valid observation value", 38));
+    std::string nul(
+        "1\n2\n3\0"
+        "4\n",
+        9);
+    EXPECT_EQ(read(nul).message, std::string("\"3\0"
+                                             "4\" is not a valid observation value",
+                                             38));
 
     EXPECT_EQ(read("1\n\xff\xfe\x80").message, "\"\xff\xfe\x80\" is not a valid observation value");
     // Bytes above 127 are not control characters: they are not trimmed.
-    EXPECT_EQ(read("\xc2\xa0" "1\n2").message, "\"\xc2\xa0" "1\" is not a valid observation value");
+    EXPECT_EQ(read("\xc2\xa0"
+                   "1\n2")
+                  .message,
+              "\"\xc2\xa0"
+              "1\" is not a valid observation value");
 
     std::string binary;
     for (int i = 0; i < 100000; ++i) binary += static_cast<char>((i * 7919) % 256);

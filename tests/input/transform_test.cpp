@@ -36,7 +36,8 @@ TEST(transform, fixed_points) {
 
 TEST(transform, inverse_undoes_transform) {
     const std::vector<double> unit = {1e-12, 0.001, 0.25, 0.5, 0.9, 0.999999};
-    const std::vector<double> positive = {1e-24, 1e-20, 1e-16, 1e-12, 1e-8, 1e-6, 0.01, 1, 3.5, 1e6, 1e150};
+    const std::vector<double> positive = {1e-24, 1e-20, 1e-16, 1e-12, 1e-8, 1e-6,
+                                          0.01,  1,     3.5,   1e6,   1e150};
     for (int code = 0; code <= 4; ++code) {
         Controls c = withTransformation(code);
         for (double y : code >= 3 ? unit : positive) {
@@ -45,8 +46,9 @@ TEST(transform, inverse_undoes_transform) {
         }
     }
     for (int code : {1, 2})
-        EXPECT_NEAR(InvTrans(withTransformation(code), Transform(withTransformation(code), 1e-100)), 1e-100,
-                    1e-113) << code;
+        EXPECT_NEAR(InvTrans(withTransformation(code), Transform(withTransformation(code), 1e-100)),
+                    1e-100, 1e-113)
+            << code;
 }
 
 TEST(transform, square_root_inverse_of_values_from_zero_up_is_as_it_was) {

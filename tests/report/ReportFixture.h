@@ -70,7 +70,7 @@ inline Controls randomWalkControls() {
     c.criterionEnabled = false;
     c.UseAll = false;
     c.initcount = "1";
-    c.percents = 4;   // 95%
+    c.percents = 4;  // 95%
     c.writes = true;
     c.useformating = true;
     c.ResultsDecSep = 0;

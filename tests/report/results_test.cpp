@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "ReportFixture.h"
 #include "core/FpGuard.h"
-#include "core/MethodList.h"
 #include "core/Lists.h"
+#include "core/MethodList.h"
 #include "core/NumberText.h"
 #include "report/Results.h"
-#include "ReportFixture.h"
 
 using namespace karvo;
 using namespace karvo::testing;
@@ -30,7 +30,7 @@ std::vector<std::string> linesOf(const ReportDocument& document) {
 
 ReportDocument write(ComputationState& state, const Controls& controls) {
     ReportDocument document;
-    document.paragraphs.resize(3);   // an old report: replaced as a whole
+    document.paragraphs.resize(3);  // an old report: replaced as a whole
     clearFp();
     ResultsResults(state, controls, document, when);
     return document;
@@ -80,7 +80,7 @@ TEST(report_layout, whole_report_of_a_small_series) {
         "Mean square error (MSE)\t4.4",
         "Root mean square error (RMSE)\t2.09762",
         "Mean absolute error (MAE)\t1.6",
-        "Mean absolute percentage error (MAPE)\t11.9130 %",   // at most 5 digits
+        "Mean absolute percentage error (MAPE)\t11.9130 %",  // at most 5 digits
         "",
         // -5/2 (ln 2 pi + 1 + ln 4.2) - 1/2 ln(1.5 * 2 * 2): the first step is 1.5 long
         "Model selection",
@@ -169,15 +169,15 @@ TEST(report_layout, formatting_changes_attributes_only) {
         return std::make_pair(formatted.paragraphs.at(i).runs.at(0).bold,
                               formatted.paragraphs.at(i).runs.at(0).pointSize);
     };
-    EXPECT_EQ(style(0), std::make_pair(true, 14));                                 // title, 1.4
+    EXPECT_EQ(style(0), std::make_pair(true, 14));  // title, 1.4
     EXPECT_EQ(style(indexOf(lines, "Method specification")), std::make_pair(true, 11));
-    EXPECT_EQ(style(1), std::make_pair(false, 10));                                // date line
-    EXPECT_EQ(style(2), std::make_pair(false, 10));                                // plain empty line
+    EXPECT_EQ(style(1), std::make_pair(false, 10));  // date line
+    EXPECT_EQ(style(2), std::make_pair(false, 10));  // plain empty line
     std::size_t table = indexOf(lines, "Historical forecasts and smoothed values");
-    EXPECT_EQ(style(table - 1), std::make_pair(false, 20));                        // spacer, 2
-    EXPECT_EQ(style(table + 1), std::make_pair(false, 5));                         // spacer, 0.5
-    EXPECT_EQ(style(table + 2), std::make_pair(true, 10));                         // column header
-    EXPECT_EQ(style(table + 3), std::make_pair(false, 10));                        // row
+    EXPECT_EQ(style(table - 1), std::make_pair(false, 20));  // spacer, 2
+    EXPECT_EQ(style(table + 1), std::make_pair(false, 5));   // spacer, 0.5
+    EXPECT_EQ(style(table + 2), std::make_pair(true, 10));   // column header
+    EXPECT_EQ(style(table + 3), std::make_pair(false, 10));  // row
 
     // Sizes follow the report font.
     controls.useformating = true;
@@ -187,8 +187,8 @@ TEST(report_layout, formatting_changes_attributes_only) {
     ReportDocument larger = write(state, controls);
     EXPECT_EQ(larger.fontName, "Courier New");
     EXPECT_EQ(larger.fontColor, 0x336699u);
-    EXPECT_EQ(larger.paragraphs[0].runs[0].pointSize, 17);   // 12 * 1.4 = 16.8
-    EXPECT_EQ(larger.paragraphs[3].runs[0].pointSize, 13);   // 12 * 1.1 = 13.2
+    EXPECT_EQ(larger.paragraphs[0].runs[0].pointSize, 17);  // 12 * 1.4 = 16.8
+    EXPECT_EQ(larger.paragraphs[3].runs[0].pointSize, 13);  // 12 * 1.1 = 13.2
     EXPECT_EQ(larger.paragraphs[3].runs[0].color, 0x336699u);
 }
 
@@ -244,7 +244,7 @@ TEST(report_layout, normality_needs_nine_observations) {
 TEST(report_layout, no_confidence_level_means_no_intervals) {
     ComputationState state = smallSeries();
     Controls controls = randomWalkControls();
-    controls.percents = 0;   // "none"
+    controls.percents = 0;  // "none"
     controls.writes = false;
     auto lines = linesOf(write(state, controls));
     EXPECT_FALSE(has(lines, "Prediction intervals performance"));
@@ -263,12 +263,12 @@ TEST(report_layout, future_rows_follow_horizon_and_step) {
     Controls controls = randomWalkControls();
     controls.writes = false;
 
-    state.horizon = 0.9;   // below the step: no section at all
+    state.horizon = 0.9;  // below the step: no section at all
     auto lines = linesOf(write(state, controls));
     EXPECT_FALSE(hasPrefix(lines, "Future forecasts"));
     EXPECT_EQ(lines.back(), "Under\t0\t0.00\t2.5");
 
-    state.horizon = 2.5, state.forecastStep = 0.5;   // five rows at 7.5 .. 9.5
+    state.horizon = 2.5, state.forecastStep = 0.5;  // five rows at 7.5 .. 9.5
     lines = linesOf(write(state, controls));
     ASSERT_EQ(lines.back().substr(0, 7), "10\t9.5\t");
     EXPECT_EQ(lines[lines.size() - 5].substr(0, 6), "6\t7.5\t");
@@ -277,7 +277,7 @@ TEST(report_layout, future_rows_follow_horizon_and_step) {
 TEST(report_layout, interval_classes_and_theoretical_percentages) {
     ComputationState state = smallSeries();
     Controls controls = randomWalkControls();
-    controls.percents = 1;   // 50%
+    controls.percents = 1;  // 50%
     state.intervalQuantile = 0.6744897502;
     // Band 0.674 * sqrt(4.2) = 1.38: the errors 2 and 4 lie above it.
     auto lines = linesOf(write(state, controls));
@@ -288,7 +288,8 @@ TEST(report_layout, interval_classes_and_theoretical_percentages) {
 }
 
 TEST(report_layout, constant_series_has_no_efficiency) {
-    ComputationState state = randomWalkState({1, 2, 3, 5, 6, 7, 8, 9, 10, 12}, std::vector<double>(10, 3));
+    ComputationState state =
+        randomWalkState({1, 2, 3, 5, 6, 7, 8, 9, 10, 12}, std::vector<double>(10, 3));
     auto lines = linesOf(write(state, randomWalkControls()));
     for (const char* label : {"constant mean model", "random walk model", "global linear regression",
                               "2-point linear extrapolation"})
@@ -309,7 +310,7 @@ TEST(report_layout, equal_normalized_errors_skip_normality_tests) {
     std::vector<double> t, y;
     for (int i = 1; i <= 12; ++i) t.push_back(i), y.push_back(i);
     ComputationState state = randomWalkState(t, y);
-    state.trends[0] = -1;   // first forecast y_1 - 1, like all later ones
+    state.trends[0] = -1;  // first forecast y_1 - 1, like all later ones
     auto lines = linesOf(write(state, randomWalkControls()));
     EXPECT_TRUE(has(lines, "Must be at least 9 observations for normality tests"));
     EXPECT_TRUE(has(lines, "Mean normalized forecasting error\t1"));
@@ -324,7 +325,7 @@ TEST(report_layout, method_rows_and_separator) {
     ComputationState state = smallSeries();
     Controls controls = randomWalkControls();
     controls.ResultsDecSep = 1;
-    controls.alfat = "0,2";   // shown as typed, whatever the separator
+    controls.alfat = "0,2";  // shown as typed, whatever the separator
     controls.criterionEnabled = true;
     controls.criterion = 3;
     state.optimizeGamma = true;
@@ -332,7 +333,7 @@ TEST(report_layout, method_rows_and_separator) {
     state.runCount = 57;
     controls.UseAll = true;
     auto lines = linesOf(write(state, controls));
-    EXPECT_EQ(decimalSeparator, ',');   // left as the report set it
+    EXPECT_EQ(decimalSeparator, ',');  // left as the report set it
     EXPECT_TRUE(has(lines, "Alpha smoothing constant\t0,2\t (fixed)"));
     EXPECT_TRUE(has(lines, "Gamma smoothing constant\t0,000000\t (optimized)"));
     EXPECT_TRUE(has(lines, "Optimized criterion\tMaximal likelihood  (57 runs)"));
@@ -354,18 +355,17 @@ TEST(report_layout, method_rows_follow_the_method) {
         clearFp();
         try {
             ResultsResults(state, controls, document, when);
-        } catch (...) {
-        }
+        } catch (...) {}
         auto lines = linesOf(document);
         auto end = std::find(lines.begin() + 4, lines.end(), "");
         return std::vector<std::string>(lines.begin() + 4, end);
     };
     Controls controls = randomWalkControls();
-    EXPECT_EQ(methodRows(1, controls),
-              (std::vector<std::string>{"Method\tIrregulary observed ARIMA(0, 1, 1)",
-                                        "Transformation used\tNone",
-                                        "Alpha smoothing constant\t1\t (fixed)",
-                                        "Number of observations used for initialization\t1"}));
+    EXPECT_EQ(
+        methodRows(1, controls),
+        (std::vector<std::string>{"Method\tIrregulary observed ARIMA(0, 1, 1)",
+                                  "Transformation used\tNone", "Alpha smoothing constant\t1\t (fixed)",
+                                  "Number of observations used for initialization\t1"}));
 
     controls.periodt = "12";
     controls.UseHarm = true;
@@ -376,13 +376,12 @@ TEST(report_layout, method_rows_follow_the_method) {
     controls.deltat = "0.3";
     controls.transformation = 1;
     EXPECT_EQ(methodRows(6, controls),
-              (std::vector<std::string>{"Method\tHolt-Winters method", "Period length\t12",
-                                        "Seasonality model\t3 full harmonics  (multiplicative)",
-                                        "Transformation used\tLogarithmic",
-                                        "Alpha smoothing constant\t1\t (fixed)",
-                                        "Gamma smoothing constant\t0\t (fixed)",
-                                        "Delta smoothing constant\t0.3\t (fixed)",
-                                        "Number of observations used for initialization\t1"}));
+              (std::vector<std::string>{
+                  "Method\tHolt-Winters method", "Period length\t12",
+                  "Seasonality model\t3 full harmonics  (multiplicative)",
+                  "Transformation used\tLogarithmic", "Alpha smoothing constant\t1\t (fixed)",
+                  "Gamma smoothing constant\t0\t (fixed)", "Delta smoothing constant\t0.3\t (fixed)",
+                  "Number of observations used for initialization\t1"}));
     controls.UseHarm = false;
     controls.UseMult = false;
     auto rows = methodRows(6, controls);
@@ -392,7 +391,7 @@ TEST(report_layout, method_rows_follow_the_method) {
 
 TEST(report_layout, a_fault_keeps_the_lines_written_so_far) {
     ComputationState state = smallSeries();
-    state.methodCode = 8;   // its quadratic terms were never sized
+    state.methodCode = 8;  // its quadratic terms were never sized
     state.mse = 123;
     Controls controls = randomWalkControls();
     controls.method = 8;
@@ -408,7 +407,7 @@ TEST(report_layout, a_fault_keeps_the_lines_written_so_far) {
 
 TEST(report_layout, a_value_that_is_not_finite_stops_the_report) {
     ComputationState state = smallSeries();
-    state.valueMean = std::numeric_limits<double>::infinity();   // no flag raised
+    state.valueMean = std::numeric_limits<double>::infinity();  // no flag raised
     ReportDocument document;
     clearFp();
     EXPECT_THROW(ResultsResults(state, randomWalkControls(), document, when), FloatingPointFault);

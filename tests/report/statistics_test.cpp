@@ -14,23 +14,28 @@ using namespace karvo;
 using namespace karvo::testing;
 
 TEST(report_statistics, normal_p_value) {
-    struct Case { double x, p; };
+    struct Case {
+        double x, p;
+    };
     const Case cases[] = {
         {1.959964, 0.05}, {2.5758293, 0.01}, {1.6448536, 0.1}, {1.0, 0.31731}, {-1.0, 0.31731},
-        {0.0, 1}, {9.9e-06, 1}, {-9.9e-06, 1}, {4.0, 6e-05}, {-4.0, 6e-05}, {4.0000001, 0},
-        {-7, 0}, {1e300, 0},
+        {0.0, 1},         {9.9e-06, 1},      {-9.9e-06, 1},    {4.0, 6e-05},   {-4.0, 6e-05},
+        {4.0000001, 0},   {-7, 0},           {1e300, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
-        EXPECT_EQ(normalPValue(c.x), c.p);   // rounded to a multiple of 1e-05: exact
+        EXPECT_EQ(normalPValue(c.x), c.p);  // rounded to a multiple of 1e-05: exact
     }
 }
 
 TEST(report_statistics, significance_marks) {
-    struct Case { double p; const char* marks; };
+    struct Case {
+        double p;
+        const char* marks;
+    };
     const Case cases[] = {
-        {0, "\t! ! !"},   {0.00999, "\t! ! !"}, {0.01, "\t! !"}, {0.04999, "\t! !"},
-        {0.05, "\t!"},    {0.09999, "\t!"},     {0.1, ""},       {0.5, ""},
+        {0, "\t! ! !"}, {0.00999, "\t! ! !"}, {0.01, "\t! !"}, {0.04999, "\t! !"},
+        {0.05, "\t!"},  {0.09999, "\t!"},     {0.1, ""},       {0.5, ""},
         {1, ""},
     };
     for (const Case& c : cases) {
@@ -79,9 +84,9 @@ TEST(report_statistics, efficiency_on_a_straight_line) {
     checkFp();
     EXPECT_DOUBLE_EQ(state.mse, 3.2);
     EXPECT_DOUBLE_EQ(r.againstMean, 1 - 3.2 / 8);
-    EXPECT_EQ(r.againstRandomWalk, 0);      // the method is the random walk
-    EXPECT_EQ(r.againstRegression, 1);      // r2 = 1: the points lie on a line
-    EXPECT_EQ(r.againstExtrapolation, 0);   // the 2-point line makes no error
+    EXPECT_EQ(r.againstRandomWalk, 0);     // the method is the random walk
+    EXPECT_EQ(r.againstRegression, 1);     // r2 = 1: the points lie on a line
+    EXPECT_EQ(r.againstExtrapolation, 0);  // the 2-point line makes no error
 }
 
 TEST(report_statistics, efficiency_guards) {
@@ -144,7 +149,7 @@ TEST(report_statistics, interval_classes_add_up) {
     ComputationState state = smallSeries();
     state.normErrors = {0, -3, -1, 1, 1, 3};
     state.meanSqNormError = 1;
-    state.intervalQuantile = 1;   // band ±1: values on it are inside
+    state.intervalQuantile = 1;  // band ±1: values on it are inside
     IntervalPerformance p = intervalPerformance(state);
     EXPECT_EQ(p.under, 1);
     EXPECT_EQ(p.inside, 3);

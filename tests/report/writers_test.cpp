@@ -51,7 +51,7 @@ TEST(report_writers, rtf_document_structure) {
     ReportDocument document;
     document.fontName = "Courier New";
     document.fontSize = 10;
-    document.fontColor = 0x336699;   // 00BBGGRR
+    document.fontColor = 0x336699;  // 00BBGGRR
     document.paragraphs = {paragraph("TITLE", true, 14), paragraph("Mean\t12.4"),
                            paragraph("", false, 20, {30, 100, 180, 260, 340})};
     for (auto& p : document.paragraphs) p.runs[0].color = 0x336699;
