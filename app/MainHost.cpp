@@ -44,6 +44,8 @@ void TmainHost::obrinfo() { window_.obrinfo(); }
 
 void TmainHost::reportChanged(const ReportDocument& report) { window_.renderResults(report); }
 
+void TmainHost::adoptReport(ReportDocument& report) { window_.adoptReport(report); }
+
 void DeferredHost::showPlainMessage(const std::string& text) {
     runner_.onWindow([this, text] { window_.showPlainMessage(text); });
 }
@@ -76,7 +78,9 @@ void DeferredHost::obrinfo() {
 
 void DeferredHost::reportChanged(const ReportDocument&) {
     reportWritten_ = true;
-    later([this] { window_.reportChanged(report_); });
+    // A long report's view holds the whole report: the window's document of
+    // it would only double what the next command holds while it writes its own.
+    later([this] { window_.adoptReport(report_); });
 }
 
 void DeferredHost::replay() {

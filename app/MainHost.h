@@ -27,6 +27,8 @@ public:
     bool plotPageActive() override;
     void obrinfo() override;
     void reportChanged(const ReportDocument& report) override;
+    /// The window's own report document shown (a long one moves into its view).
+    void adoptReport(ReportDocument& report);
 
 private:
     Tmain& window_;
@@ -42,7 +44,7 @@ private:
 class DeferredHost final : public PipelineHost {
 public:
     /// `report` is the window's report document, as replay() finds it.
-    DeferredHost(TmainHost& window, BackgroundCommand& runner, const ReportDocument& report)
+    DeferredHost(TmainHost& window, BackgroundCommand& runner, ReportDocument& report)
         : window_(window), runner_(runner), report_(report) {}
 
     void showPlainMessage(const std::string& text) override;
@@ -65,7 +67,7 @@ private:
 
     TmainHost& window_;
     BackgroundCommand& runner_;
-    const ReportDocument& report_;
+    ReportDocument& report_;
     std::vector<std::function<void()>> calls_;  // written by the worker, replayed after it
     bool reportWritten_ = false;
 };

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "app/QtText.h"
 #include "app/ReportRender.h"
@@ -25,13 +28,46 @@ bool sameLook(const TextRun& a, const TextRun& b) {
     return a.bold == b.bold && a.italic == b.italic && a.pointSize == b.pointSize && a.color == b.color;
 }
 
+/// Gives the pages of memory freed so far back to the system: the paragraphs
+/// of a long report are many small blocks the lines built from them cannot reuse.
+void releaseFreedPages() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+TextRun plainLook(const ReportDocument& report) {
+    TextRun plain;
+    plain.pointSize = report.fontSize;
+    plain.color = report.fontColor;
+    return plain;
+}
+
 }  // namespace
 
 ReportLines::ReportLines(const ReportDocument& report)
     : font_(reportFont(report)), unitsPerPoint_(tabUnitsPerPoint()) {
-    TextRun plain;
-    plain.pointSize = report.fontSize;
-    plain.color = report.fontColor;
+    reserveFor(report);
+    const TextRun plain = plainLook(report);
+    for (const ReportParagraph& paragraph : report.paragraphs) add(paragraph, plain);
+    firstRun_.push_back(std::uint32_t(runs_.size()));
+}
+
+ReportLines::ReportLines(ReportDocument&& report)
+    : font_(reportFont(report)), unitsPerPoint_(tabUnitsPerPoint()) {
+    ReportDocument taken = std::move(report);
+    reserveFor(taken);
+    const TextRun plain = plainLook(taken);
+    constexpr std::size_t releaseEvery = 65536;
+    for (std::size_t p = 0; p < taken.paragraphs.size(); ++p) {
+        add(taken.paragraphs[p], plain);
+        taken.paragraphs[p] = ReportParagraph{};
+        if ((p + 1) % releaseEvery == 0) releaseFreedPages();
+    }
+    firstRun_.push_back(std::uint32_t(runs_.size()));
+}
+
+void ReportLines::reserveFor(const ReportDocument& report) {
     std::size_t characters = 0;
     for (const ReportParagraph& paragraph : report.paragraphs) {
         characters += 1;
@@ -44,24 +80,24 @@ ReportLines::ReportLines(const ReportDocument& report)
     lineLook_.reserve(count);
     tabSet_.reserve(count);
     runs_.reserve(count);
-    for (const ReportParagraph& paragraph : report.paragraphs) {
-        startParagraph();
-        firstRun_.push_back(std::uint32_t(runs_.size()));
-        lineLook_.push_back(lookOf(paragraph.runs.empty() ? plain : paragraph.runs.front()));
-        tabSet_.push_back(tabSetOf(paragraph.tabStops));
-        for (const TextRun& run : paragraph.runs) {
-            if (run.text.empty()) continue;
-            const qsizetype start = text_.size();
-            text_ += qtText(run.text);
-            const std::uint16_t look = lookOf(run);
-            const bool joined = runs_.size() > firstRun_.back() && runs_.back().look == look;
-            if (joined)
-                runs_.back().length += text_.size() - start;
-            else
-                runs_.push_back(Run{start, text_.size() - start, look});
-        }
-    }
+}
+
+void ReportLines::add(const ReportParagraph& paragraph, const TextRun& plain) {
+    startParagraph();
     firstRun_.push_back(std::uint32_t(runs_.size()));
+    lineLook_.push_back(lookOf(paragraph.runs.empty() ? plain : paragraph.runs.front()));
+    tabSet_.push_back(tabSetOf(paragraph.tabStops));
+    for (const TextRun& run : paragraph.runs) {
+        if (run.text.empty()) continue;
+        const qsizetype start = text_.size();
+        text_ += qtText(run.text);
+        const std::uint16_t look = lookOf(run);
+        const bool joined = runs_.size() > firstRun_.back() && runs_.back().look == look;
+        if (joined)
+            runs_.back().length += text_.size() - start;
+        else
+            runs_.push_back(Run{start, text_.size() - start, look});
+    }
 }
 
 std::uint16_t ReportLines::lookOf(const TextRun& run) {

@@ -22,6 +22,9 @@ public:
     /// neighbouring runs of one look joined, sizes and colours as the
     /// editor keeps them.
     explicit ReportLines(const ReportDocument& report);
+    /// The same, each paragraph of `report` let go once it is taken: a long
+    /// report is not held twice while it is built.
+    explicit ReportLines(ReportDocument&& report);
 
     /// The paragraph in the report's looks and tab stops; the view's font is not used.
     void prepare(std::size_t paragraph, QTextLayout& layout, const QFont& font) const override;
@@ -39,6 +42,10 @@ public:
     ReportDocument document(std::uint32_t fontColor) const;
 
 private:
+    /// Room for the paragraphs of `report`.
+    void reserveFor(const ReportDocument& report);
+    void add(const ReportParagraph& paragraph, const TextRun& plain);
+
     struct Run {
         qsizetype start;  // in text_
         qsizetype length;

@@ -157,6 +157,9 @@ public:
 
     // Shown by the computing commands (through the pipeline host).
     void renderResults(const ReportDocument& report);
+    /// Shows the window's own report document; a long one passes into its
+    /// view, leaving `report` empty (the view alone gives it back).
+    void adoptReport(ReportDocument& report);
     /// The report as Save Results writes it: the editor's content as it
     /// stands, or the long report its view shows.
     ReportDocument shownReport(std::uint32_t fontColor) const;
@@ -191,6 +194,8 @@ private:
     Tplotpage* createPlotPage();
     LinesView* createLinesView(QWidget* editor, const char* name, Editor kind);
     void createReportView();
+    /// The long report `build` makes shown by its view, what was shown let go first.
+    void showLongReport(const std::function<std::shared_ptr<const ReportLines>()>& build);
     // The data page's view of long files (umain_datapage.cpp).
     void showDataLines(std::shared_ptr<const DataLines> lines, std::shared_ptr<const std::string> text);
     void dropDataLines();

@@ -42,12 +42,22 @@ void Tmain::renderResults(const ReportDocument& report) {
         renderReport(*results, report);
         return;
     }
+    showLongReport([&] { return std::make_shared<const ReportLines>(report); });
+}
+
+void Tmain::adoptReport(ReportDocument& report) {
+    if (report.paragraphs.size() <= longReportParagraphs) return renderResults(report);
+    showLongReport([&] { return std::make_shared<const ReportLines>(std::move(report)); });
+    report = ReportDocument{};
+}
+
+void Tmain::showLongReport(const std::function<std::shared_ptr<const ReportLines>()>& build) {
     // The editor's own document and the last long report would only hold
     // memory while the new one is built: let go first.
     results->clear();
     reportView->clear();
     longReport_.reset();
-    longReport_ = std::make_shared<const ReportLines>(report);
+    longReport_ = build();
     reportView->setFont(longReport_->font());
     reportView->showOverParent(longReport_);
 }

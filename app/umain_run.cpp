@@ -217,10 +217,6 @@ bool Tmain::runInBackground(const QString& name, RunFrom from, bool draws, const
     decimalSeparator = separatorAfter;
     adoptResults(pending, host.reportWritten(), draws ? &drawing : nullptr);
     host.replay();
-    // A long report's view holds the whole report and gives it back for Save
-    // Results and printing: the window's document of it would only double
-    // what the next command holds while it writes its own.
-    if (host.reportWritten() && shownReportView()) computation_.results = ReportDocument{};
     return true;
 }
 

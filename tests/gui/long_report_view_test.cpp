@@ -14,6 +14,7 @@
 #include <QTextEdit>
 
 #include "app/LinesView.h"
+#include "app/ReportLines.h"
 #include "app/ufind.h"
 #include "app/usettings.h"
 #include "tests/gui/GuiFixture.h"
@@ -90,6 +91,17 @@ TEST_F(long_report, SavesTheBytesTheEditorShowingItSaves) {
     EXPECT_EQ(saved("view.rtf"), rtf);
     EXPECT_EQ(saved("view.txt"), text);
     EXPECT_TRUE(services.errors.isEmpty());
+}
+
+TEST_F(long_report, AReportTakenWholeGivesWhatItsCopyGives) {
+    const ReportDocument shown = report();
+    const ReportLines copied(shown);
+    ReportDocument given = shown;
+    const ReportLines taken(std::move(given));
+    EXPECT_TRUE(given.paragraphs.empty());
+    ASSERT_EQ(taken.paragraphCount(), copied.paragraphCount());
+    EXPECT_EQ(taken.text(), copied.text());
+    EXPECT_EQ(toRtf(taken.document(0)), toRtf(copied.document(0)));
 }
 
 TEST_F(long_report, ShowsFindsAndCopiesWhatTheEditorDoes) {
