@@ -5,11 +5,19 @@
 
 namespace karvo {
 
-double EngineCurves::forecast(int i, double x) const { return karvo::forecast(state_, controls_, i, x); }
+EngineCurves::EngineCurves(const ComputationState& state, const Controls& controls)
+    : state_(state),
+      controls_(controls),
+      series_(seriesOf(state)),
+      params_(fitParametersOf(state, controls)) {}
 
-double EngineCurves::SmoothVal(int i) const { return karvo::SmoothVal(state_, controls_, i); }
+double EngineCurves::forecast(int i, double x) const {
+    return karvo::forecast(series_, params_, state_, i, x);
+}
 
-double EngineCurves::vare(int i, double x) const { return karvo::vare(state_, controls_, i, x); }
+double EngineCurves::SmoothVal(int i) const { return karvo::SmoothVal(series_, params_, state_, i); }
+
+double EngineCurves::vare(int i, double x) const { return karvo::vare(params_, state_, i, x); }
 
 double EngineCurves::InvTrans(double z) const { return karvo::InvTrans(controls_, z); }
 

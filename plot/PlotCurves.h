@@ -6,6 +6,8 @@
 
 #include "core/ComputationState.h"
 #include "core/Controls.h"
+#include "engine/FitParameters.h"
+#include "engine/SeriesView.h"
 
 namespace karvo {
 
@@ -17,11 +19,12 @@ struct PlotCurves {
     virtual double InvTrans(double z) const = 0;
 };
 
-/// The curves of the engine's states in `state`, read with the current controls.
+/// The curves of the engine's states in `state`, read with the current
+/// controls. The series and the parameters are taken once: a drawing asks
+/// for millions of points and changes neither.
 class EngineCurves final : public PlotCurves {
 public:
-    EngineCurves(const ComputationState& state, const Controls& controls)
-        : state_(state), controls_(controls) {}
+    EngineCurves(const ComputationState& state, const Controls& controls);
     double forecast(int i, double x) const override;
     double SmoothVal(int i) const override;
     double vare(int i, double x) const override;
@@ -30,6 +33,8 @@ public:
 private:
     const ComputationState& state_;
     const Controls& controls_;
+    SeriesView series_;
+    FitParameters params_;
 };
 
 }  // namespace karvo
