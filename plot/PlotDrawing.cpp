@@ -23,6 +23,18 @@ struct Drawing {
     // Time since t, at pixel column c.
     double leadAt(std::int64_t c, double t) const { return plotTime(state, static_cast<double>(c)) - t; }
 
+    // The smoothed value of observation i: the end of one gap is the start
+    // of the next, so the last one asked for is kept.
+    int smoothedIndex = -1;
+    double smoothedValue = 0;
+    double smoothed(int i) {
+        if (i != smoothedIndex) {
+            smoothedValue = curves.SmoothVal(i);
+            smoothedIndex = i;
+        }
+        return smoothedValue;
+    }
+
     void actuals(const PlotStyle& style);
     void gap(int i);
     void futureLine(std::int32_t p, std::int32_t q);
@@ -67,11 +79,11 @@ void Drawing::gap(int i) {
     std::int32_t p = pixelColumn(state, std::max(state.plotLeft, t0));
     std::int32_t q = pixelColumn(state, std::min(state.plotRight, t1));
     // A gap that begins left of the window enters it on its forecast.
-    double start = t0 >= state.plotLeft ? curves.SmoothVal(i) : curves.forecast(i, leadAt(p, t0));
+    double start = t0 >= state.plotLeft ? smoothed(i) : curves.forecast(i, leadAt(p, t0));
     canvas.moveTo(p, pixelY(start));
     for (std::int64_t c = p; c <= q; ++c)
         canvas.lineTo(static_cast<int>(c), pixelY(curves.forecast(i, leadAt(c, t0))));
-    if (t1 <= state.plotRight) canvas.lineTo(q, pixelY(curves.SmoothVal(i + 1)));
+    if (t1 <= state.plotRight) canvas.lineTo(q, pixelY(smoothed(i + 1)));
 }
 
 void Drawing::futureLine(std::int32_t p, std::int32_t q) {

@@ -60,21 +60,23 @@ void requireSeasonal(const FitParameters& params, const EngineStates& state, boo
     if (harmonic) require(params.harmPeriods.size() >= k && params.harmShifts.size() >= k);
 }
 
-/// The seasonal component of state i at time tt.
+/// The seasonal component of state i at time tt. A query checks only the
+/// rows it reads: the plot asks for every observation, and a check of all
+/// the rows each time cost more than the value.
 long double seasonalTerm(const FitParameters& params, const EngineStates& state, int i, double tt) {
-    const bool harmonic = usesHarmonics(params.seasonality);
-    require(i >= 0);
-    requireSeasonal(params, state, harmonic, static_cast<std::size_t>(i) + 1);
     const int K = params.seasonCount;
-    if (harmonic) {
+    require(K >= 1 && state.seasonStates.size() >= static_cast<std::size_t>(K));
+    auto row = [&](int k) { return static_cast<long double>(stateAt(state.seasonStates[k], i)); };
+    if (usesHarmonics(params.seasonality)) {
+        require(params.harmPeriods.size() >= static_cast<std::size_t>(K) &&
+                params.harmShifts.size() >= static_cast<std::size_t>(K));
         long double sum = 0;
         for (int k = 0; k < K; ++k)
-            sum += static_cast<long double>(harmonicValue(params, k, tt)) * state.seasonStates[k][i];
+            sum += static_cast<long double>(harmonicValue(params, k, tt)) * row(k);
         return sum;
     }
     const SeasonPhase p = PeriodPositions(K).of(tt);
-    return (1 - static_cast<long double>(p.w)) * state.seasonStates[p.p1][i] +
-           static_cast<long double>(p.w) * state.seasonStates[p.p2][i];
+    return (1 - static_cast<long double>(p.w)) * row(p.p1) + static_cast<long double>(p.w) * row(p.p2);
 }
 
 }  // namespace

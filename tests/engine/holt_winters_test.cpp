@@ -393,5 +393,25 @@ TEST(holt_winters, SeasonalityChangedAfterTheRunNeverReadsOutside) {
     EXPECT_THROW(vare(other, seasonality(false, false), 3, 1), ComputationFault);
 }
 
+TEST(holt_winters, AQueryChecksTheSeasonalRowsItReads) {
+    const auto t = test::unitTimes(20);
+    ComputationState s = seasonalState(t, seasonalValues(t, 12), 13, false, 12);
+    const Controls additive = seasonality(false, false);
+    run(s, additive);
+    const int i = 5;
+    const engine::SeasonPhase p = engine::PeriodPositions(12).of(s.times[i]);
+    const double smoothed = SmoothVal(s, additive, i);
+    // A row the query does not read, too short for i: the same answer.
+    const int unread = (std::max(p.p1, p.p2) + 1) % 12;
+    ASSERT_NE(unread, p.p1);
+    ASSERT_NE(unread, p.p2);
+    s.seasonStates[unread].resize(i);
+    EXPECT_EQ(SmoothVal(s, additive, i), smoothed);
+    // A row it reads, too short: the command stops.
+    s.seasonStates[p.p1].resize(i);
+    EXPECT_THROW(SmoothVal(s, additive, i), ComputationFault);
+    EXPECT_THROW(forecast(s, additive, i, 0), ComputationFault);
+}
+
 }  // namespace
 }  // namespace karvo
