@@ -4,12 +4,14 @@
 // services.
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
 #include <string>
 
 #include "app/umain.h"
+#include "core/NumberText.h"
 #include "tests/gui/FakeServices.h"
 
 namespace karvo::bench {
@@ -43,5 +45,27 @@ struct GuiBenchWindow {
         QApplication::processEvents();
     }
 };
+
+/// One million observation lines, "time<TAB>value".
+inline std::string millionLines() {
+    std::string text;
+    text.reserve(24'000'000);
+    for (int i = 1; i <= 1'000'000; ++i) {
+        text += formatInteger(i);
+        text += '\t';
+        text += formatGeneral(50 + (i % 97) * 0.37 + (i % 11) * 0.5, 6, '.');
+        text += '\n';
+    }
+    return text;
+}
+
+/// The million lines in a file of the window's directory.
+inline QString millionLineFile(const GuiBenchWindow& window) {
+    const QString file = window.dir.filePath("million.txt");
+    QFile out(file);
+    out.open(QIODevice::WriteOnly);
+    out.write(QByteArray::fromStdString(millionLines()));
+    return file;
+}
 
 }  // namespace karvo::bench

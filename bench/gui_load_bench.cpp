@@ -24,22 +24,7 @@ namespace {
 
 using Window = karvo::bench::GuiBenchWindow;
 
-/// One million observation lines, "time<TAB>value", in a file of the window's directory.
-QString millionLineFile(const Window& window) {
-    std::string text;
-    text.reserve(24'000'000);
-    for (int i = 1; i <= 1'000'000; ++i) {
-        text += karvo::formatInteger(i);
-        text += '\t';
-        text += karvo::formatGeneral(50 + (i % 97) * 0.37 + (i % 11) * 0.5, 6, '.');
-        text += '\n';
-    }
-    const QString path = window.dir.filePath("million.txt");
-    QFile out(path);
-    out.open(QIODevice::WriteOnly);
-    out.write(text.data(), qint64(text.size()));
-    return path;
-}
+using karvo::bench::millionLineFile;
 
 /// Each iteration loads the file over the previous million lines. A timer of
 /// the window's thread ticks every millisecond; the longest gap between ticks

@@ -58,18 +58,7 @@ karvo::ReportDocument historyReport(int rows) {
     return report;
 }
 
-/// One million observation lines, "time<TAB>value".
-std::string millionLines() {
-    std::string text;
-    text.reserve(24'000'000);
-    for (int i = 1; i <= 1'000'000; ++i) {
-        text += karvo::formatInteger(i);
-        text += '\t';
-        text += karvo::formatGeneral(50 + (i % 97) * 0.37 + (i % 11) * 0.5, 6, '.');
-        text += '\n';
-    }
-    return text;
-}
+using karvo::bench::millionLines;
 
 void BM_RenderReport(benchmark::State& state) {
     Window window;
@@ -102,14 +91,7 @@ void BM_ReadBackReport(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadBackReport)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-/// The million lines in a file of the window's directory.
-QString millionLineFile(const Window& window) {
-    const QString file = window.dir.filePath("million.txt");
-    QFile out(file);
-    out.open(QIODevice::WriteOnly);
-    out.write(QByteArray::fromStdString(millionLines()));
-    return file;
-}
+using karvo::bench::millionLineFile;
 
 void BM_LoadMillionLines(benchmark::State& state) {
     Window window;
