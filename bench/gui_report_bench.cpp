@@ -198,6 +198,8 @@ void BM_RunHoltWintersMillionLinesBare(benchmark::State& state) {
                               window.main->currentSettings().plotHeight);
     const std::string text = millionLines();
     karvo::Computation computation;
+    // The method chosen lives in the window's state, not in its controls.
+    computation.state = window.main->computation().state;
     karvo::PipelineHost host;
     for (auto _ : state) computation.Execute(controls, text, host, &canvas);
     if (!computation.state.resultsValid) state.SkipWithError("run stopped");
