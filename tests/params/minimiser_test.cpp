@@ -8,6 +8,7 @@
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
 #include "params/ParamSelect.h"
+#include "tests/params/RoundingBracketValues.h"
 
 using namespace karvo;
 
@@ -259,29 +260,11 @@ TEST(direction_search, minimum_on_the_boundary_stays_inside) {
 }
 
 TEST(argmin, a_search_that_comes_back_to_the_same_state_ends) {
-    // Criterion values of a perfectly fitted series (rounding noise): at the
-    // bound 0.88 the bracket stops shrinking, since 0.7 x + 0.3 x is not x
-    // after rounding, and the search would alternate between two points.
-    const std::map<double, double> values = {
-        {0.32000000000000006, 5.0461341790596527e-17},
-        {0.40000000000000002, 1.0017660547605896e-16},
-        {0.88000000000000012, 2.1684043449710089e-19},
-        {0.91599999999999993, 5.1666827595936346e-17},
-        {0.73599999999999999, 1.0187825159762096e-16},
-        {0.83679999999999999, 1.006690905306795e-16},
-        {0.86704000000000003, 1.0187825159762096e-16},
-        {0.89080000000000004, 1.0407238277380349e-16},
-        {0.876112, 1.9221618176607418e-18},
-        {0.88324000000000003, 2.1684043449710089e-19},
-        {0.88550799999999996, 9.5619281090018202e-17},
-        {0.88, 1.5258216065392611e-16},
-        {0.88323999999999991, 1.0407238277380349e-16},
-    };
+    // The run the pipeline fuzzer found: the bracket stops shrinking at the bound 0.88.
     ComputationState state = withTolerance(1e-07);
     Recorder r{[&](double x) {
         if (r.points.size() > 10000) throw ComputationFault();
-        auto at = values.find(x);
-        return at == values.end() ? 1e-16 : at->second;
+        return test::roundingBracketValue(x);
     }};
     const double best = search(state, 0.4, r);
     EXPECT_LT(r.points.size(), 100u);

@@ -10,6 +10,7 @@
 #include "input/MethodSettings.h"
 #include "input/SeriesReader.h"
 #include "params/ParamSelect.h"
+#include "tests/params/RoundingBracketValues.h"
 #include "tests/robustness/RobustnessSupport.h"
 
 using namespace karvo;
@@ -45,30 +46,13 @@ long searchEvaluations(const Controls& controls, const std::string& data) {
 // shrinking when its middle point sits on a bound, because 0.7 x + 0.3 x is
 // not x after rounding; the search then alternates between two points for ever.
 TEST(fuzz_regressions, argmin_ends_when_rounding_keeps_its_bracket) {
-    // The criterion values of that run: noise of a perfectly fitted series.
-    const std::map<double, double> values = {
-        {0.32000000000000006, 5.0461341790596527e-17},
-        {0.40000000000000002, 1.0017660547605896e-16},
-        {0.88000000000000012, 2.1684043449710089e-19},
-        {0.91599999999999993, 5.1666827595936346e-17},
-        {0.73599999999999999, 1.0187825159762096e-16},
-        {0.83679999999999999, 1.006690905306795e-16},
-        {0.86704000000000003, 1.0187825159762096e-16},
-        {0.89080000000000004, 1.0407238277380349e-16},
-        {0.876112, 1.9221618176607418e-18},
-        {0.88324000000000003, 2.1684043449710089e-19},
-        {0.88550799999999996, 9.5619281090018202e-17},
-        {0.88, 1.5258216065392611e-16},
-        {0.88323999999999991, 1.0407238277380349e-16},
-    };
     ComputationState state;
     state.searchTolerance = 1e-07;
     long evaluations = 0;
     double best = -1;
     EXPECT_NO_THROW(best = argmin(state, 0.4, [&](double x) {
                         if (++evaluations > endlessSearch) throw ComputationFault();
-                        auto at = values.find(x);
-                        return at == values.end() ? 1e-16 : at->second;
+                        return test::roundingBracketValue(x);
                     }));
     EXPECT_LE(evaluations, endlessSearch);
     EXPECT_GT(best, 0);
