@@ -102,11 +102,13 @@ void collectFitted(const ComputationState& state, const Controls& controls,
                    const OneStepForecasts& forecasts, SeriesResults& results) {
     const int n = state.obsCount;
     results.fitted.reserve(static_cast<std::size_t>(n));
+    const SeriesView series = seriesOf(state);
+    const FitParameters params = fitParametersOf(state, controls);
     for (int i = 1; i <= n; ++i) {
         FittedRow row;
         row.time = state.times[i];
         row.observed = state.values[i];
-        row.smoothed = InvTrans(controls, SmoothVal(state, controls, i));
+        row.smoothed = InvTrans(controls, SmoothVal(series, params, state, i));
         row.forecast = forecasts.backTransformed()[i];
         row.error = row.observed - row.forecast;
         row.normError = state.normErrors[i];

@@ -246,9 +246,11 @@ void writeHistory(ReportWriter& out, const ComputationState& state, const Contro
     out.heading({}, false, 0.5);
     out.heading("\ttime\tactual\tsmoothed\tforecast", true, 1);
     const int n = state.obsCount;
+    const SeriesView series = seriesOf(state);
+    const FitParameters params = fitParametersOf(state, controls);
     for (int i = 1; i <= n; ++i) {
         if (state.watch && i % 4096 == 0) state.watch->rowsWritten(i);
-        double smoothed = InvTrans(controls, SmoothVal(state, controls, i));
+        double smoothed = InvTrans(controls, SmoothVal(series, params, state, i));
         std::string row;
         row.reserve(80);
         row += Numbers::integer(i);

@@ -81,10 +81,11 @@ std::vector<double> computeNormErrors(ComputationState& state, const Controls& c
     require(f.size() >= static_cast<std::size_t>(n) + 1);
     std::vector<double> variances(static_cast<std::size_t>(n) + 1, 0.0);
     std::vector<double>& e = state.normErrors;
+    const FitParameters params = fitParametersOf(state, controls);
     // An observation's variance factor and error depend on nothing else.
     forEachInParts(n, [&](int first, int last) {
         for (int i = first; i <= last; ++i) {
-            const double v = vare(state, controls, i - 1, t[i] - t[i - 1]);
+            const double v = vare(params, state, i - 1, t[i] - t[i - 1]);
             variances[i] = v;
             e[i] = (z[i] - f[i]) / std::sqrt(v);
         }
