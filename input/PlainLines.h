@@ -23,8 +23,11 @@ struct PlainPiece {
     std::vector<double> times, values;
 };
 
-/// The text cut at line ends into at most `count` pieces, each read on its
-/// own thread.
-std::vector<PlainPiece> readPlainPieces(std::string_view text, char separator, int count);
+/// The text cut at line ends into at most `count` pieces, each with room
+/// for the observations of its lines.
+std::vector<PlainPiece> cutPlainPieces(std::string_view text, int count);
+
+/// Reads the pieces side by side on the helper threads.
+void readPlainPieces(std::string_view text, char separator, std::vector<PlainPiece>& pieces);
 
 }  // namespace karvo
