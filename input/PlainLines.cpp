@@ -17,11 +17,6 @@ bool readPlainLine(std::string_view line, char separator, double& time, double& 
            parseRealQuickly(line.substr(0, tab), separator, time);
 }
 
-namespace {
-
-/// A line TIME<tab>VALUE or VALUE at `start` read field by field, each
-/// number's end found by reading it: the position after the line, or 0 when
-/// the line is not of that kind and must be looked at whole.
 std::size_t readQuickLine(std::string_view text, std::size_t start, std::size_t end, char separator,
                           double& time, double& value) {
     const std::size_t first = parseRealQuicklyAtFront(text.substr(start, end - start), separator, value);
@@ -36,6 +31,8 @@ std::size_t readQuickLine(std::string_view text, std::size_t start, std::size_t 
     at += 1 + second;
     return at == end || text[at] == '\n' ? at + 1 : 0;
 }
+
+namespace {
 
 void readPiece(std::string_view text, char separator, PlainPiece& piece) {
     std::size_t start = piece.begin;

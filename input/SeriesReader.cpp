@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -95,6 +96,17 @@ std::int32_t readLinesFrom(ComputationState& state, std::string_view text, std::
     bool timed = false;
     double runningTime = n > 0 ? t[n] : 0;
     for (bool more = start <= text.size(); more;) {
+        if (double time = std::numeric_limits<double>::quiet_NaN(), value = 0;
+            std::size_t next = readQuickLine(text, start, text.size(), separator, time, value)) {
+            start = next;
+            more = next <= text.size();
+            ++n;
+            y.push_back(value);
+            t.push_back(std::isnan(time) ? runningTime + 1 : time);
+            runningTime = t[n];
+            if (n >= 2 && !(t[n] > t[n - 1])) stopUnordered(state, t[n], t[n - 1], separator, notifier);
+            continue;
+        }
         std::size_t end = text.find('\n', start);
         more = end != std::string_view::npos;
         std::string_view line = text.substr(start, more ? end - start : std::string_view::npos);
