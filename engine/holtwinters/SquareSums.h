@@ -26,7 +26,7 @@ public:
     static constexpr int shortPeriod = 16;
 
     /// `backward`: the steps go back in time, a position down each unit.
-    SquareSums(const double* N, int K, bool backward) : K_(K), backward_(backward) {
+    SquareSums(const double* N, int K, bool backward) : K_(K), pairs_((K + 1) / 2), backward_(backward) {
         std::copy(N, N + K, N_);
         // The sums past K of a short period are decayed with the others (as
         // zeros, which raise nothing).
@@ -63,23 +63,52 @@ public:
     /// of p1 and p2 after it.
     void decayAndAdd(double decay, int p1, double add1, int p2, double add2, double& N1, double& N2) {
         if (K_ <= shortPeriod) {
-            // A period of up to 16 in eight products of two, unrolled (the
-            // same products as one by one).
-            using Pair = double __attribute__((vector_size(16)));
-            const Pair factor = {decay, decay};
-            for (int k = 0; k < shortPeriod; k += 2) {
-                Pair pair;
-                __builtin_memcpy(&pair, N_ + k, sizeof pair);
-                pair *= factor;
-                __builtin_memcpy(N_ + k, &pair, sizeof pair);
-            }
-            N_[p1] += add1;
+            decayShortAndAdd(pairs_, decay, p1, add1, N1);
             N_[p2] += add2;
+            N2 = N_[p2];
+            N1 = N_[p1];
         } else {
             decayAndAdd(N_, decay, p1, add1, p2, add2);
+            N1 = N_[p1];
+            N2 = N_[p2];
         }
+    }
+    /// decayAndAdd, giving N1 alone.
+    double decayAndAdd(double decay, int p1, double add1, int p2, double add2) {
+        double N1, N2;
+        decayAndAdd(decay, p1, add1, p2, add2, N1, N2);
+        return N1;
+    }
+    /// Whether decayAndAdd is decayShortAndAdd, with `pairs` its count.
+    bool isShort(int& pairs) const {
+        pairs = pairs_;
+        return K_ <= shortPeriod;
+    }
+    /// The decay of a period of up to 16 in products of two, only as many
+    /// as the period has sums (the same products as one by one; the zeros
+    /// past the period stay zeros), and add1 to p1's sum, N1.
+    [[gnu::always_inline]] void decayShortAndAdd(int pairs, double decay, int p1, double add1,
+                                                 double& N1) {
+        using Pair = double __attribute__((vector_size(16)));
+        const Pair factor = {decay, decay};
+        auto decayPair = [&](int k) {
+            Pair pair;
+            __builtin_memcpy(&pair, N_ + 2 * k, sizeof pair);
+            pair *= factor;
+            __builtin_memcpy(N_ + 2 * k, &pair, sizeof pair);
+        };
+        switch (pairs) {
+        case 8: decayPair(7); [[fallthrough]];
+        case 7: decayPair(6); [[fallthrough]];
+        case 6: decayPair(5); [[fallthrough]];
+        case 5: decayPair(4); [[fallthrough]];
+        case 4: decayPair(3); [[fallthrough]];
+        case 3: decayPair(2); [[fallthrough]];
+        case 2: decayPair(1); [[fallthrough]];
+        default: decayPair(0);
+        }
+        N_[p1] += add1;
         N1 = N_[p1];
-        N2 = N_[p2];
     }
 
     /// What step i (decayed and added in full) gave: the sum and gain of p1,
@@ -129,6 +158,7 @@ public:
 
 private:
     int K_;
+    int pairs_;  // the products of two that decay a short period
     bool backward_;
     double N_[most];
     // The watch for a repeating period: the sums at its start, and the sums
