@@ -98,7 +98,10 @@ enum class Quick { value, unsure };
 /// within 10^22. Then one multiplication or division by an exact power of
 /// ten rounds once, to the double strtod gives. Everything else, refusals
 /// included, is left to the careful way.
-Quick quickReal(std::string_view text, char separator, double& result) {
+/// Reads the number at the front of text and returns where it ends, or
+/// nullptr; `whole` asks for the whole of text (and nothing is worked out
+/// for less).
+const char* quickRealAtFront(std::string_view text, char separator, double& result, bool whole) {
     static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -109,13 +112,13 @@ Quick quickReal(std::string_view text, char separator, double& result) {
     std::uint64_t mantissa = 0;
     int digits = 0;
     int exponent = 0;
-    if (!readDigits(text.data(), p, end, mantissa, digits)) return Quick::unsure;
+    if (!readDigits(text.data(), p, end, mantissa, digits)) return nullptr;
     if (p != end && *p == separator) {
         const int integerDigits = digits;
-        if (!readDigits(text.data(), ++p, end, mantissa, digits)) return Quick::unsure;
+        if (!readDigits(text.data(), ++p, end, mantissa, digits)) return nullptr;
         exponent = integerDigits - digits;
     }
-    if (digits == 0 || digits > 19) return Quick::unsure;
+    if (digits == 0 || digits > 19) return nullptr;
     if (p != end && (*p == 'e' || *p == 'E')) {
         ++p;
         bool negativeExponent = false;
@@ -123,21 +126,30 @@ Quick quickReal(std::string_view text, char separator, double& result) {
         const char* first = p;
         int written = 0;
         for (; p != end && isDigit(*p) && p - first < 4; ++p) written = written * 10 + (*p - '0');
-        if (p == first) return Quick::unsure;
+        if (p == first) return nullptr;
         exponent += negativeExponent ? -written : written;
     }
-    if (p != end || mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22)
-        return Quick::unsure;
+    if ((whole && p != end) || mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22)
+        return nullptr;
     const double m = static_cast<double>(mantissa);
     const double value = exponent >= 0 ? m * powers[exponent] : m / powers[-exponent];
     result = negative ? -value : value;
-    return Quick::value;
+    return p;
+}
+
+Quick quickReal(std::string_view text, char separator, double& result) {
+    return quickRealAtFront(text, separator, result, true) ? Quick::value : Quick::unsure;
 }
 
 }  // namespace
 
 bool parseRealQuickly(std::string_view text, char separator, double& value) {
     return quickReal(text, separator, value) == Quick::value;
+}
+
+std::size_t parseRealQuicklyAtFront(std::string_view text, char separator, double& value) {
+    const char* end = quickRealAtFront(text, separator, value, false);
+    return end ? static_cast<std::size_t>(end - text.data()) : 0;
 }
 
 std::optional<double> parseReal(std::string_view text, char separator) {

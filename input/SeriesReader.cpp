@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include <sys/mman.h>
@@ -16,6 +17,7 @@
 #include "core/Lists.h"
 #include "core/MethodList.h"
 #include "core/NumberText.h"
+#include "core/WorkerPool.h"
 #include "input/PlainLines.h"
 #include "input/Transform.h"
 
@@ -94,6 +96,17 @@ std::int32_t readLinesFrom(ComputationState& state, std::string_view text, std::
     bool timed = false;
     double runningTime = n > 0 ? t[n] : 0;
     for (bool more = start <= text.size(); more;) {
+        if (double time = std::numeric_limits<double>::quiet_NaN(), value = 0;
+            std::size_t next = readQuickLine(text, start, text.size(), separator, time, value)) {
+            start = next;
+            more = next <= text.size();
+            ++n;
+            y.push_back(value);
+            t.push_back(std::isnan(time) ? runningTime + 1 : time);
+            runningTime = t[n];
+            if (n >= 2 && !(t[n] > t[n - 1])) stopUnordered(state, t[n], t[n - 1], separator, notifier);
+            continue;
+        }
         std::size_t end = text.find('\n', start);
         more = end != std::string_view::npos;
         std::string_view line = text.substr(start, more ? end - start : std::string_view::npos);
@@ -144,6 +157,16 @@ std::int32_t readLinesFrom(ComputationState& state, std::string_view text, std::
 /// Below this many bytes a text is read on one thread.
 constexpr std::size_t piecedBytes = std::size_t{1} << 22;
 
+/// The pieces a long text is read in, several for each thread so that
+/// helpers that join late share the rest; none for a short text or on one
+/// core. Their room is taken here, before any helper touches memory: a heap
+/// that grows while pages are being faulted in waits for the faults.
+std::vector<PlainPiece> piecesOf(std::string_view text) {
+    const int readers = helperThreads() + 1;
+    if (text.size() < piecedBytes || readers < 2) return {};
+    return cutPlainPieces(text, 4 * readers);
+}
+
 /// readLinesFrom the start, the plain lines of a long text read in pieces
 /// side by side. The pieces are taken in order: each observation's time
 /// (one after the last where the line has none) and order are settled here,
@@ -151,14 +174,13 @@ constexpr std::size_t piecedBytes = std::size_t{1} << 22;
 /// fall out of order, the general way reads on from there to the end, so
 /// every stop and message is the one of reading line by line.
 std::int32_t readLines(ComputationState& state, std::string_view text, char separator,
-                       Notifier& notifier) {
-    const int readers = std::min(usableCores(), 8);
-    if (text.size() < piecedBytes || readers < 2)
-        return readLinesFrom(state, text, 0, 0, separator, notifier);
+                       std::vector<PlainPiece>& pieces, Notifier& notifier) {
+    if (pieces.empty()) return readLinesFrom(state, text, 0, 0, separator, notifier);
+    readPlainPieces(text, separator, pieces);
     std::vector<double>& t = state.times;
     std::vector<double>& y = state.values;
     std::int32_t n = 0;
-    for (PlainPiece& piece : readPlainPieces(text, separator, readers)) {
+    for (PlainPiece& piece : pieces) {
         double last = n > 0 ? t[n] : 0;
         for (double& time : piece.times) {
             if (std::isnan(time)) time = last + 1;
@@ -301,30 +323,24 @@ void populate(const void* at, std::size_t bytes) {
 /// text. Helper threads take it while the lines are read: the pages of
 /// times and values ahead of the reader, and the arrays acceptSeries sizes,
 /// at the length of every line. acceptSeries then only cuts them to n + 1.
-std::vector<std::jthread> presizeArrays(ComputationState& state, std::size_t length) {
-    std::vector<std::jthread> helpers;
-    if (length < presizedLines) return helpers;
+/// Their room is taken here, on the caller's thread, so the steps only touch it.
+std::vector<std::function<void()>> presizingSteps(ComputationState& state, std::size_t length) {
+    std::vector<std::function<void()>> steps;
+    if (length < presizedLines) return steps;
     const MethodTraits& method = traitsOfCode(state.methodCode);
     // The reader appends to times and values meanwhile: only their room is named here.
-    auto spawn = [&](auto task) {
-        try {
-            helpers.emplace_back(std::move(task));
-        } catch (const std::exception&) {
-            // No thread to spare: acceptSeries sizes the array itself.
-        }
-    };
     for (const std::vector<double>* array : {&state.times, &state.values})
-        spawn([at = array->data(), bytes = array->capacity() * sizeof(double)] { populate(at, bytes); });
-    // One array a helper: the pages of each are touched side by side.
+        steps.push_back(
+            [at = array->data(), bytes = array->capacity() * sizeof(double)] { populate(at, bytes); });
+    // One array a step: the pages of each are touched side by side.
     auto size = [&](std::vector<double>& array, bool fresh) {
-        spawn([&array, fresh, length] {
-            try {
-                if (fresh) array.clear();
-                array.resize(length);
-            } catch (const std::bad_alloc&) {
-                // acceptSeries sizes it again and meets the shortage there.
-            }
-        });
+        try {
+            if (fresh) array.clear();
+            array.reserve(length);
+        } catch (const std::bad_alloc&) {
+            return;  // acceptSeries sizes it and meets the shortage there
+        }
+        steps.push_back([&array, length] { array.resize(length); });
     };
     for (std::vector<double>* array : {&state.transValues, &state.normErrors, &state.levels})
         size(*array, false);
@@ -334,7 +350,7 @@ std::vector<std::jthread> presizeArrays(ComputationState& state, std::size_t len
           std::pair{&state.arimaVariances, method.arimaVariances},
           std::pair{&state.quadTerms, method.quadTerms}})
         if (used) size(*array, true);
-    return helpers;
+    return steps;
 }
 
 }  // namespace
@@ -354,9 +370,12 @@ void readdata(ComputationState& state, const Controls& controls, std::string_vie
         array->push_back(0.0);
     }
 
-    std::vector<std::jthread> presizing = presizeArrays(state, lineCount + 1);
-    const std::int32_t n = readLines(state, text, separator, notifier);
-    presizing.clear();  // joins the helpers
+    std::vector<PlainPiece> pieces = piecesOf(text);
+    const std::vector<std::function<void()>> presizing = presizingSteps(state, lineCount + 1);
+    SharedWork presized(static_cast<int>(presizing.size()),
+                        [&](int k) { presizing[static_cast<std::size_t>(k)](); });
+    const std::int32_t n = readLines(state, text, separator, pieces, notifier);
+    presized.finish();
     acceptSeries(state, controls, n);
 }
 

@@ -175,9 +175,9 @@ void writeEfficiency(ReportWriter& out, const Numbers& num, Ahead<Efficiency>& e
     out.line("R-Squared against 2-point linear extrapolation\t" + num.f6(r2.againstExtrapolation));
 }
 
-void writeAdequacy(ReportWriter& out, ComputationState& state, const Numbers& num) {
+void writeAdequacy(ReportWriter& out, const ComputationState& state, const Numbers& num,
+                   const Adequacy& a) {
     out.heading("Method adequacy", true, 1.1);
-    Adequacy a = methodAdequacy(state);
     out.line("Mean normalized forecasting error\t" + num.general(state.meanNormError));
     out.line("Mean square normalized forecasting error\t" + num.general(state.meanSqNormError));
     out.line("Forecasts unbiasedness test p-value\t" + num.f6(a.unbiasednessPValue) +
@@ -354,12 +354,14 @@ void ResultsResults(ComputationState& state, const Controls& controls, ReportDoc
     Ahead<std::optional<Normality>> normality(ahead, [&] { return normalityOf(state); });
     Ahead<IntervalPerformance> performance(ahead && withIntervals,
                                            [&] { return intervalPerformance(state); });
+    // The caller's share meanwhile: the adequacy sums, which only it writes to the record.
+    const Adequacy adequacy = methodAdequacy(state);
     out.empty();
     writeModelSelection(out, num, criteria);
     out.empty();
     writeEfficiency(out, num, efficiency);
     out.empty();
-    writeAdequacy(out, state, num);
+    writeAdequacy(out, state, num, adequacy);
     out.empty();
     writeNormality(out, num, normality);
     if (withIntervals) writeIntervals(out, state, num, level, performance);
