@@ -62,7 +62,9 @@ public:
 
     /// The step's decay and additions, every sum in turn; N1 and N2 the sums
     /// of p1 and p2 after it.
-    void decayAndAdd(double decay, int p1, double add1, int p2, double add2, double& N1, double& N2) {
+    /// Forced inline: out of line, the general step's pass leaves its registers.
+    [[gnu::always_inline]] void decayAndAdd(double decay, int p1, double add1, int p2, double add2,
+                                            double& N1, double& N2) {
         if (isShort()) {
             decayShortAndAdd<2>(products<2>(), decay, p1, add1, N1);
             N_[p2] += add2;
