@@ -120,8 +120,9 @@ void expectEveryRunTheLongWay() {
     const std::vector<double> irregular = test::irregularTimes(1500);
     const std::vector<double>* const timeSets[] = {&t, &irregular};
     for (const std::vector<double>* times : timeSets) {
-        // 7: a part of a product of square sums; 24: past the short periods.
-        for (int period : {4, 7, 12, 24}) {
+        // 7: a part of a product of square sums; 16: the longest short
+        // period; 24: past them.
+        for (int period : {4, 7, 12, 16, 24}) {
             for (double delta : {0.3, 0.001, 1.0}) {
                 for (bool multiplicative : {false, true}) {
                     // The backward pass from every observation, or from two periods.
