@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "core/Lists.h"
 #include "core/MethodList.h"
 #include "core/NumberText.h"
+#include "core/ParallelParts.h"
 #include "core/WorkerPool.h"
 #include "input/PlainLines.h"
 #include "input/Transform.h"
@@ -216,24 +218,39 @@ void checkAgainstMethod(ComputationState& state, const Controls& controls, doubl
         error(state, "Observations must be positive when using multiplicative seasonality");
 }
 
-/// Mean, variance, increments and spacing, summed in extended precision.
-void computeStatistics(ComputationState& state) {
+/// Mean, variance, increments and spacing, summed in extended precision:
+/// the sums of the values and their squares in one pass, the increments'
+/// in another, each in its own order. On a long series the passes run side
+/// by side with the search for the extremes and the copy of the values,
+/// which `beside` names.
+void computeStatistics(ComputationState& state, std::span<const std::function<void()>> beside) {
     const std::int32_t n = state.obsCount;
     const std::vector<double>& t = state.times;
     const std::vector<double>& y = state.values;
 
-    // One pass for the three sums: each is summed in its own order as in a
-    // pass of its own, and the three chains of additions overlap.
     state.meanIncrement = static_cast<double>((static_cast<long double>(y[n]) - y[1]) / (n - 1));
+    // Each pass sums in locals of its own, which stay in registers.
     long double sum = 0, squares = 0, increments = 0;
-    for (std::int32_t i = 1; i <= n; ++i) {
-        long double v = y[i];
-        sum += v;
-        squares += v * v;
-        if (i == n) break;
-        long double e = static_cast<long double>(y[i + 1]) - y[i] - state.meanIncrement;
-        increments += e * e;
-    }
+    std::vector<std::function<void()>> passes(beside.begin(), beside.end());
+    passes.push_back([&] {
+        long double values = 0, valueSquares = 0;
+        for (std::int32_t i = 1; i <= n; ++i) {
+            long double v = y[i];
+            values += v;
+            valueSquares += v * v;
+        }
+        sum = values;
+        squares = valueSquares;
+    });
+    passes.push_back([&] {
+        long double steps = 0;
+        for (std::int32_t i = 1; i < n; ++i) {
+            long double e = static_cast<long double>(y[i + 1]) - y[i] - state.meanIncrement;
+            steps += e * e;
+        }
+        increments = steps;
+    });
+    runTogether(n >= partedSteps, passes);
     state.valueMean = static_cast<double>(sum / n);
     long double mean = state.valueMean;
     state.valueVariance = static_cast<double>(squares / n - mean * mean);
@@ -277,18 +294,28 @@ void acceptSeries(ComputationState& state, const Controls& controls, std::int32_
     state.normErrors.resize(length);
     sizeEngineArrays(state);
 
-    const auto [minValue, maxValue] = std::minmax_element(state.values.begin() + 1, state.values.end());
-    state.allPositive = *minValue > 0;
-    checkAgainstMethod(state, controls, *maxValue);
-
+    // The extremes, the statistics and (without a transformation, when the
+    // series is its own transform) the copy read the values alone.
     state.values[0] = 0;
-    computeStatistics(state);
+    double minValue = 0, maxValue = 0;
+    const bool identity = transformationOf(controls) == Transformation::none;
+    const std::function<void()> beside[] = {
+        [&] {
+            const auto [least, most] = std::minmax_element(state.values.begin() + 1, state.values.end());
+            minValue = *least;
+            maxValue = *most;
+        },
+        [&] {
+            if (identity)
+                std::copy(state.values.begin() + 1, state.values.end(), state.transValues.begin() + 1);
+        }};
+    computeStatistics(state, beside);
+    state.allPositive = minValue > 0;
+    checkAgainstMethod(state, controls, maxValue);
+
     state.times[0] = state.times[1] - state.meanSpacing;
     state.normErrors[0] = 0;
-    // Without a transformation the series is its own transform.
-    if (transformationOf(controls) == Transformation::none)
-        std::copy(state.values.begin() + 1, state.values.end(), state.transValues.begin() + 1);
-    else
+    if (!identity)
         for (std::int32_t i = 1; i <= n; ++i)
             state.transValues[i] = Transform(controls, state.values[i]);
 
