@@ -1,10 +1,8 @@
 #include "input/SeriesReader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <span>
@@ -19,6 +17,7 @@
 #include "core/MethodList.h"
 #include "core/NumberText.h"
 #include "core/ParallelParts.h"
+#include "core/TextScan.h"
 #include "core/WorkerPool.h"
 #include "input/PlainLines.h"
 #include "input/Transform.h"
@@ -55,28 +54,6 @@ std::string quoted(std::string_view text, const char* rest) {
     message += text;
     message += rest;
     return message;
-}
-
-/// Newlines counted sixteen bytes a step: a newline's lane of the
-/// comparison is all ones (-1), so each lane of `lanes` counts the newlines
-/// at its place, for at most 255 steps before it is added up.
-std::size_t countNewlines(std::string_view text) {
-    using Block = unsigned char __attribute__((vector_size(16)));
-    constexpr std::size_t blockBytes = sizeof(Block);
-    std::size_t count = 0;
-    std::size_t i = 0;
-    while (text.size() - i >= blockBytes) {
-        Block lanes{};
-        const std::size_t steps = std::min<std::size_t>(255, (text.size() - i) / blockBytes);
-        for (std::size_t k = 0; k < steps; ++k, i += blockBytes) {
-            Block block;
-            std::memcpy(&block, text.data() + i, blockBytes);
-            lanes -= std::bit_cast<Block>(block == '\n');
-        }
-        for (std::size_t lane = 0; lane < blockBytes; ++lane) count += lanes[lane];
-    }
-    for (; i < text.size(); ++i) count += text[i] == '\n';
-    return count;
 }
 
 /// Two times out of order: both shown, then the stop.
@@ -389,7 +366,7 @@ void readdata(ComputationState& state, const Controls& controls, std::string_vie
 
     // Room once for every line of the text, filled as the lines are read and
     // cut to n + 1 afterwards; untouched room costs no memory.
-    const std::size_t lineCount = countNewlines(text) + (!text.empty() && text.back() != '\n' ? 1 : 0);
+    const std::size_t lineCount = countByte(text, '\n') + (!text.empty() && text.back() != '\n' ? 1 : 0);
     require(lineCount < static_cast<std::size_t>(INT32_MAX));  // n is a 32-bit count
     for (std::vector<double>* array : {&state.times, &state.values}) {
         array->clear();
