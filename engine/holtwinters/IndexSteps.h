@@ -165,10 +165,13 @@ constexpr int walkLeft = -1, stretchChanged = -2;
 /// Returns the step whose correction failed; walkLeft at a step that is not
 /// a unit step (at.i left at it); stretchChanged after a step that changed
 /// one of the three.
-template <bool Multiplicative, bool Backward, bool Repeating, bool Forecasts, bool Kept, typename Write>
-[[gnu::noinline]] int settledUnitSteps(const UnitWalk& walk, PassState& passState, UnitWalkPosition& at,
-                                       SquareSums& N, double* current, Write& write, double a,
-                                       double b) {
+///
+/// `Width` is the number of square sums decayed in one product.
+template <int Width, bool Multiplicative, bool Backward, bool Repeating, bool Forecasts, bool Kept,
+          typename Write>
+[[gnu::always_inline]] inline int settledUnitStepsOf(const UnitWalk& walk, PassState& passState,
+                                                     UnitWalkPosition& at, SquareSums& N,
+                                                     double* current, Write& write, double a, double b) {
     const double unit = Backward ? -1.0 : 1.0;
     const double d = 1, v1 = 1, v2 = 0;
     const double product = b * a, keep = 1 - a;
@@ -181,8 +184,8 @@ template <bool Multiplicative, bool Backward, bool Repeating, bool Forecasts, bo
     const int K = walk.K, count = walk.count, last = walk.last;
     const double decay = walk.decay;
     const bool watch = walk.watch;
-    int pairs = 0;
-    const bool isShort = N.isShort(pairs);
+    const bool isShort = N.isShort();
+    const int products = N.products<Width>();
     PassState pass = passState;
     double* forecasts = at.forecasts;
     double tPrev = at.tPrev;
@@ -228,7 +231,7 @@ template <bool Multiplicative, bool Backward, bool Repeating, bool Forecasts, bo
             // p2's sum, positive after its decay (tested above), takes its
             // v2 * v2 = 0 unchanged: only the sums of a long period add it.
             if (isShort)
-                N.decayShortAndAdd(pairs, decay, p1, v1 * v1, N1);
+                N.decayShortAndAdd<Width>(products, decay, p1, v1 * v1, N1);
             else
                 N1 = N.decayAndAdd(decay, p1, v1 * v1, p2, v2 * v2);
             g1 = v1 * v1 / N1;
@@ -262,6 +265,37 @@ template <bool Multiplicative, bool Backward, bool Repeating, bool Forecasts, bo
     at = {i, p, tPrev, forecasts};
     return end;
 }
+
+/// settledUnitStepsOf out of line, the sums two to a product.
+template <bool Multiplicative, bool Backward, bool Repeating, bool Forecasts, bool Kept, typename Write>
+[[gnu::noinline]] int settledUnitSteps(const UnitWalk& walk, PassState& passState, UnitWalkPosition& at,
+                                       SquareSums& N, double* current, Write& write, double a,
+                                       double b) {
+    return settledUnitStepsOf<2, Multiplicative, Backward, Repeating, Forecasts, Kept>(
+        walk, passState, at, N, current, write, a, b);
+}
+
+#if defined(__x86_64__)
+/// Whether the processor decays four square sums in one product (AVX2):
+/// the same products in fewer instructions. Tests turn it off to compare.
+inline bool& wideSquareSums() {
+    static bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+/// settledUnitSteps with the sums four to a product. AVX2 brings no fused
+/// multiply-add (and the build contracts none): every operation is the one
+/// of the other steps.
+template <bool Multiplicative, bool Backward, bool Repeating, bool Forecasts, bool Kept, typename Write>
+[[gnu::noinline, gnu::target("avx2")]] int wideSettledUnitSteps(const UnitWalk& walk,
+                                                                PassState& passState,
+                                                                UnitWalkPosition& at, SquareSums& N,
+                                                                double* current, Write& write, double a,
+                                                                double b) {
+    return settledUnitStepsOf<4, Multiplicative, Backward, Repeating, Forecasts, Kept>(
+        walk, passState, at, N, current, write, a, b);
+}
+#endif
 
 /// The steps from i on while each is a unit step to the next whole time
 /// (|t| < 2^52, so d is exactly 1) that falls on one position alone: the step
@@ -305,8 +339,14 @@ template <bool Multiplicative, bool Backward, typename Write>
         if (weightsSettled) {
             UnitWalkPosition at{i, p, tPrev, forecasts};
             auto stretch = [&](auto repeating, auto given, auto rows) {
-                return settledUnitSteps<Multiplicative, Backward, decltype(repeating)::value,
-                                        decltype(given)::value, decltype(rows)::value>(
+                constexpr bool R = decltype(repeating)::value, F = decltype(given)::value,
+                               Kept = decltype(rows)::value;
+#if defined(__x86_64__)
+                if (wideSquareSums())
+                    return wideSettledUnitSteps<Multiplicative, Backward, R, F, Kept>(
+                        walk, pass, at, N, current, write, levelWeight, trendWeight);
+#endif
+                return settledUnitSteps<Multiplicative, Backward, R, F, Kept>(
                     walk, pass, at, N, current, write, levelWeight, trendWeight);
             };
             auto keeping = [&](auto repeating, auto given) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace karvo::engine::holtwinters {
 
@@ -26,7 +27,7 @@ public:
     static constexpr int shortPeriod = 16;
 
     /// `backward`: the steps go back in time, a position down each unit.
-    SquareSums(const double* N, int K, bool backward) : K_(K), pairs_((K + 1) / 2), backward_(backward) {
+    SquareSums(const double* N, int K, bool backward) : K_(K), backward_(backward) {
         std::copy(N, N + K, N_);
         // The sums past K of a short period are decayed with the others (as
         // zeros, which raise nothing).
@@ -62,8 +63,8 @@ public:
     /// The step's decay and additions, every sum in turn; N1 and N2 the sums
     /// of p1 and p2 after it.
     void decayAndAdd(double decay, int p1, double add1, int p2, double add2, double& N1, double& N2) {
-        if (K_ <= shortPeriod) {
-            decayShortAndAdd(pairs_, decay, p1, add1, N1);
+        if (isShort()) {
+            decayShortAndAdd<2>(products<2>(), decay, p1, add1, N1);
             N_[p2] += add2;
             N2 = N_[p2];
             N1 = N_[p1];
@@ -79,33 +80,40 @@ public:
         decayAndAdd(decay, p1, add1, p2, add2, N1, N2);
         return N1;
     }
-    /// Whether decayAndAdd is decayShortAndAdd, with `pairs` its count.
-    bool isShort(int& pairs) const {
-        pairs = pairs_;
-        return K_ <= shortPeriod;
+    /// Whether the period is short: decayShortAndAdd decays it.
+    bool isShort() const { return K_ <= shortPeriod; }
+    /// The products of `Width` sums each that decay a short period.
+    template <int Width>
+    int products() const {
+        return (K_ + Width - 1) / Width;
     }
-    /// The decay of a period of up to 16 in products of two, only as many
-    /// as the period has sums (the same products as one by one; the zeros
-    /// past the period stay zeros), and add1 to p1's sum, N1.
-    [[gnu::always_inline]] void decayShortAndAdd(int pairs, double decay, int p1, double add1,
+    /// The decay of a short period in `count` products of `Width` sums
+    /// each, no more than the period has (the same products as one by one;
+    /// the zeros past the period stay zeros), and add1 to p1's sum, N1.
+    template <int Width>
+    [[gnu::always_inline]] void decayShortAndAdd(int count, double decay, int p1, double add1,
                                                  double& N1) {
+        static_assert(Width == 2 || Width == 4);
         using Pair = double __attribute__((vector_size(16)));
-        const Pair factor = {decay, decay};
-        auto decayPair = [&](int k) {
-            Pair pair;
-            __builtin_memcpy(&pair, N_ + 2 * k, sizeof pair);
-            pair *= factor;
-            __builtin_memcpy(N_ + 2 * k, &pair, sizeof pair);
+        using Quad = double __attribute__((vector_size(32)));
+        using Part = std::conditional_t<Width == 2, Pair, Quad>;
+        Part factor;
+        for (int k = 0; k < Width; ++k) factor[k] = decay;
+        auto decayPart = [&](int k) {
+            Part part;
+            __builtin_memcpy(&part, N_ + Width * k, sizeof part);
+            part *= factor;
+            __builtin_memcpy(N_ + Width * k, &part, sizeof part);
         };
-        switch (pairs) {
-        case 8: decayPair(7); [[fallthrough]];
-        case 7: decayPair(6); [[fallthrough]];
-        case 6: decayPair(5); [[fallthrough]];
-        case 5: decayPair(4); [[fallthrough]];
-        case 4: decayPair(3); [[fallthrough]];
-        case 3: decayPair(2); [[fallthrough]];
-        case 2: decayPair(1); [[fallthrough]];
-        default: decayPair(0);
+        switch (count) {
+        case 8: decayPart(7); [[fallthrough]];
+        case 7: decayPart(6); [[fallthrough]];
+        case 6: decayPart(5); [[fallthrough]];
+        case 5: decayPart(4); [[fallthrough]];
+        case 4: decayPart(3); [[fallthrough]];
+        case 3: decayPart(2); [[fallthrough]];
+        case 2: decayPart(1); [[fallthrough]];
+        default: decayPart(0);
         }
         N_[p1] += add1;
         N1 = N_[p1];
@@ -158,7 +166,6 @@ public:
 
 private:
     int K_;
-    int pairs_;  // the products of two that decay a short period
     bool backward_;
     double N_[most];
     // The watch for a repeating period: the sums at its start, and the sums

@@ -101,7 +101,8 @@ void expectTheLongWay(ComputationState s, bool multiplicative) {
     }
 }
 
-TEST(holt_winters_steps, AreTheLongWayBitForBit) {
+/// Every run of a table of series and constants the long way.
+void expectEveryRunTheLongWay() {
     // Whole times long enough for the square sums to repeat, broken by a
     // gap, a fractional stretch and a step back in phase; and delta near 0
     // (slow to repeat) and 1 (square sums forgotten).
@@ -113,7 +114,8 @@ TEST(holt_winters_steps, AreTheLongWayBitForBit) {
     const std::vector<double> irregular = test::irregularTimes(1500);
     const std::vector<double>* const timeSets[] = {&t, &irregular};
     for (const std::vector<double>* times : timeSets) {
-        for (int period : {4, 12, 24}) {  // 24: past the unrolled short periods
+        // 7: a part of a product of square sums; 24: past the short periods.
+        for (int period : {4, 7, 12, 24}) {
             for (double delta : {0.3, 0.001, 1.0}) {
                 for (bool multiplicative : {false, true}) {
                     // The backward pass from every observation, or from two periods.
@@ -130,6 +132,19 @@ TEST(holt_winters_steps, AreTheLongWayBitForBit) {
             }
         }
     }
+}
+
+TEST(holt_winters_steps, AreTheLongWayBitForBit) {
+    expectEveryRunTheLongWay();
+#if defined(__x86_64__)
+    // Where the processor decays four square sums in one product, also with two.
+    bool& wide = engine::holtwinters::wideSquareSums();
+    if (!wide) return;
+    wide = false;
+    SCOPED_TRACE("two square sums to a product");
+    expectEveryRunTheLongWay();
+    wide = true;
+#endif
 }
 
 }  // namespace
