@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "core/WorkerPool.h"
@@ -27,6 +28,19 @@ void forEachInParts(int n, Part part) {
         const int last = static_cast<int>(static_cast<long long>(n) * (k + 1) / parts);
         part(first, last);
     });
+    work.finish();
+}
+
+/// Runs each of `tasks` once, side by side on the helper threads when
+/// worthAThread, and returns when all are done; the caller sees their flags
+/// and the exception of the earliest that threw, as with forEachInParts.
+inline void runTogether(bool worthAThread, std::span<const std::function<void()>> tasks) {
+    if (!worthAThread) {
+        for (const std::function<void()>& task : tasks) task();
+        return;
+    }
+    SharedWork work(static_cast<int>(tasks.size()),
+                    [&](int k) { tasks[static_cast<std::size_t>(k)](); });
     work.finish();
 }
 

@@ -1,12 +1,11 @@
 #include "input/SeriesReader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -17,6 +16,8 @@
 #include "core/Lists.h"
 #include "core/MethodList.h"
 #include "core/NumberText.h"
+#include "core/ParallelParts.h"
+#include "core/TextScan.h"
 #include "core/WorkerPool.h"
 #include "input/PlainLines.h"
 #include "input/Transform.h"
@@ -53,28 +54,6 @@ std::string quoted(std::string_view text, const char* rest) {
     message += text;
     message += rest;
     return message;
-}
-
-/// Newlines counted sixteen bytes a step: a newline's lane of the
-/// comparison is all ones (-1), so each lane of `lanes` counts the newlines
-/// at its place, for at most 255 steps before it is added up.
-std::size_t countNewlines(std::string_view text) {
-    using Block = unsigned char __attribute__((vector_size(16)));
-    constexpr std::size_t blockBytes = sizeof(Block);
-    std::size_t count = 0;
-    std::size_t i = 0;
-    while (text.size() - i >= blockBytes) {
-        Block lanes{};
-        const std::size_t steps = std::min<std::size_t>(255, (text.size() - i) / blockBytes);
-        for (std::size_t k = 0; k < steps; ++k, i += blockBytes) {
-            Block block;
-            std::memcpy(&block, text.data() + i, blockBytes);
-            lanes -= std::bit_cast<Block>(block == '\n');
-        }
-        for (std::size_t lane = 0; lane < blockBytes; ++lane) count += lanes[lane];
-    }
-    for (; i < text.size(); ++i) count += text[i] == '\n';
-    return count;
 }
 
 /// Two times out of order: both shown, then the stop.
@@ -216,24 +195,39 @@ void checkAgainstMethod(ComputationState& state, const Controls& controls, doubl
         error(state, "Observations must be positive when using multiplicative seasonality");
 }
 
-/// Mean, variance, increments and spacing, summed in extended precision.
-void computeStatistics(ComputationState& state) {
+/// Mean, variance, increments and spacing, summed in extended precision:
+/// the sums of the values and their squares in one pass, the increments'
+/// in another, each in its own order. On a long series the passes run side
+/// by side with the search for the extremes and the copy of the values,
+/// which `beside` names.
+void computeStatistics(ComputationState& state, std::span<const std::function<void()>> beside) {
     const std::int32_t n = state.obsCount;
     const std::vector<double>& t = state.times;
     const std::vector<double>& y = state.values;
 
-    // One pass for the three sums: each is summed in its own order as in a
-    // pass of its own, and the three chains of additions overlap.
     state.meanIncrement = static_cast<double>((static_cast<long double>(y[n]) - y[1]) / (n - 1));
+    // Each pass sums in locals of its own, which stay in registers.
     long double sum = 0, squares = 0, increments = 0;
-    for (std::int32_t i = 1; i <= n; ++i) {
-        long double v = y[i];
-        sum += v;
-        squares += v * v;
-        if (i == n) break;
-        long double e = static_cast<long double>(y[i + 1]) - y[i] - state.meanIncrement;
-        increments += e * e;
-    }
+    std::vector<std::function<void()>> passes(beside.begin(), beside.end());
+    passes.push_back([&] {
+        long double values = 0, valueSquares = 0;
+        for (std::int32_t i = 1; i <= n; ++i) {
+            long double v = y[i];
+            values += v;
+            valueSquares += v * v;
+        }
+        sum = values;
+        squares = valueSquares;
+    });
+    passes.push_back([&] {
+        long double steps = 0;
+        for (std::int32_t i = 1; i < n; ++i) {
+            long double e = static_cast<long double>(y[i + 1]) - y[i] - state.meanIncrement;
+            steps += e * e;
+        }
+        increments = steps;
+    });
+    runTogether(n >= partedSteps, passes);
     state.valueMean = static_cast<double>(sum / n);
     long double mean = state.valueMean;
     state.valueVariance = static_cast<double>(squares / n - mean * mean);
@@ -277,18 +271,28 @@ void acceptSeries(ComputationState& state, const Controls& controls, std::int32_
     state.normErrors.resize(length);
     sizeEngineArrays(state);
 
-    const auto [minValue, maxValue] = std::minmax_element(state.values.begin() + 1, state.values.end());
-    state.allPositive = *minValue > 0;
-    checkAgainstMethod(state, controls, *maxValue);
-
+    // The extremes, the statistics and (without a transformation, when the
+    // series is its own transform) the copy read the values alone.
     state.values[0] = 0;
-    computeStatistics(state);
+    double minValue = 0, maxValue = 0;
+    const bool identity = transformationOf(controls) == Transformation::none;
+    const std::function<void()> beside[] = {
+        [&] {
+            const auto [least, most] = std::minmax_element(state.values.begin() + 1, state.values.end());
+            minValue = *least;
+            maxValue = *most;
+        },
+        [&] {
+            if (identity)
+                std::copy(state.values.begin() + 1, state.values.end(), state.transValues.begin() + 1);
+        }};
+    computeStatistics(state, beside);
+    state.allPositive = minValue > 0;
+    checkAgainstMethod(state, controls, maxValue);
+
     state.times[0] = state.times[1] - state.meanSpacing;
     state.normErrors[0] = 0;
-    // Without a transformation the series is its own transform.
-    if (transformationOf(controls) == Transformation::none)
-        std::copy(state.values.begin() + 1, state.values.end(), state.transValues.begin() + 1);
-    else
+    if (!identity)
         for (std::int32_t i = 1; i <= n; ++i)
             state.transValues[i] = Transform(controls, state.values[i]);
 
@@ -362,7 +366,7 @@ void readdata(ComputationState& state, const Controls& controls, std::string_vie
 
     // Room once for every line of the text, filled as the lines are read and
     // cut to n + 1 afterwards; untouched room costs no memory.
-    const std::size_t lineCount = countNewlines(text) + (!text.empty() && text.back() != '\n' ? 1 : 0);
+    const std::size_t lineCount = countByte(text, '\n') + (!text.empty() && text.back() != '\n' ? 1 : 0);
     require(lineCount < static_cast<std::size_t>(INT32_MAX));  // n is a 32-bit count
     for (std::vector<double>* array : {&state.times, &state.values}) {
         array->clear();

@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <span>
 #include <vector>
 
 #include "core/FpGuard.h"
+#include "core/ParallelParts.h"
 #include "input/Transform.h"
 #include "params/RecordFit.h"
 
@@ -68,6 +70,24 @@ long double logOfProduct(std::span<const double> v, int first, int last) {
     return std::log(product) + twos * std::numbers::ln2_v<long double>;
 }
 
+/// S, the sum of the scaled square errors at 1..n. Four terms a step, added
+/// one after another as in a step each: the sum stays in a register across
+/// the four instead of going to memory each time.
+long double sumOfScaledSquares(std::span<const double> z, std::span<const double> F,
+                               std::span<const double> v, int n) {
+    long double S = 0;
+    int i = 1;
+    for (; i + 3 <= n; i += 4) {
+        const long double a = scaledSquareError(z[i], F[i], v[i]);
+        const long double b = scaledSquareError(z[i + 1], F[i + 1], v[i + 1]);
+        const long double c = scaledSquareError(z[i + 2], F[i + 2], v[i + 2]);
+        const long double d = scaledSquareError(z[i + 3], F[i + 3], v[i + 3]);
+        S = S + a + b + c + d;
+    }
+    for (; i <= n; ++i) S += scaledSquareError(z[i], F[i], v[i]);
+    return S;
+}
+
 /// ln L = -n/2 (ln 2 pi + 1 + ln(S / n)) - 1/2 sum ln v_i + sum ln |dz/dy|,
 /// S the sum of the scaled square errors.
 std::optional<double> logLikelihood(const ComputationState& state, const Controls& controls,
@@ -79,24 +99,16 @@ std::optional<double> logLikelihood(const ComputationState& state, const Control
         return std::nullopt;
     for (int i = 1; i <= n; ++i)
         if (!(v[i] > 0)) return std::nullopt;
-    // Four terms a step, added one after another as in a step each: the sum
-    // stays in a register across the four instead of going to memory each time.
-    const std::vector<double>& z = state.transValues;
-    long double S = 0, logSlopes = 0;
-    int i = 1;
-    for (; i + 3 <= n; i += 4) {
-        const long double a = scaledSquareError(z[i], F[i], v[i]);
-        const long double b = scaledSquareError(z[i + 1], F[i + 1], v[i + 1]);
-        const long double c = scaledSquareError(z[i + 2], F[i + 2], v[i + 2]);
-        const long double d = scaledSquareError(z[i + 3], F[i + 3], v[i + 3]);
-        S = S + a + b + c + d;
-    }
-    for (; i <= n; ++i) S += scaledSquareError(z[i], F[i], v[i]);
+    // The two long sums side by side on a long series.
+    long double S = 0, logVariances = 0;
+    const std::function<void()> sums[] = {[&] { S = sumOfScaledSquares(state.transValues, F, v, n); },
+                                          [&] { logVariances = logOfProduct(v, 1, n); }};
+    runTogether(n >= partedSteps, sums);
+    long double logSlopes = 0;
     // Without a transformation every slope is 1.
     if (transformationOf(controls) != Transformation::none)
         for (int i = 1; i <= n; ++i) logSlopes += logTransformSlope(controls, state.values[i]);
     if (!(S > 0)) return std::nullopt;
-    const long double logVariances = logOfProduct(v, 1, n);
     const long double half = 0.5L * n;
     const long double value =
         -half * (std::log(2 * std::numbers::pi_v<long double>) + 1 + std::log(S / n)) -

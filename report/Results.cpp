@@ -188,10 +188,8 @@ void writeAdequacy(ReportWriter& out, const ComputationState& state, const Numbe
 }
 
 /// The normality statistics, or nothing when the errors cannot be tested.
-std::optional<Normality> normalityOf(const ComputationState& state) {
-    // The mean of the errors taken here too: methodAdequacy may be writing
-    // the record's meanwhile.
-    const double meanError = meanNormError(state);
+std::optional<Normality> normalityOf(const ComputationState& state, double meanError) {
+    // The mean of the errors is given: methodAdequacy may be writing the record's meanwhile.
     if (!normalityTestable(state, meanError)) return std::nullopt;
     return normalityStatistics(state, meanError);
 }
@@ -341,21 +339,22 @@ void ResultsResults(ComputationState& state, const Controls& controls, ReportDoc
     writeDataCharacteristics(out, state, num);
     out.empty();
     const OneStepForecasts forecasts = writeAccuracy(out, state, controls, num);
-    const std::vector<double> variances = computeNormErrors(state, controls, forecasts);
+    const NormErrors errors = computeNormErrors(state, controls, forecasts);
     // The statistics below read the series, the forecasts, the errors and
     // the sums written so far, none of which the report changes from here
     // on: on a long series each is worked out on a helper thread while the
     // lines before its own are written.
     const bool ahead = state.obsCount >= partedSteps;
-    Ahead<std::optional<InformationCriteria>> criteria(
-        ahead, [&] { return informationCriteria(state, controls, forecasts.transformed, variances); });
+    Ahead<std::optional<InformationCriteria>> criteria(ahead, [&] {
+        return informationCriteria(state, controls, forecasts.transformed, errors.variances);
+    });
     Ahead<Efficiency> efficiency(ahead,
                                  [&] { return forecastingEfficiency(state, controls, forecasts); });
-    Ahead<std::optional<Normality>> normality(ahead, [&] { return normalityOf(state); });
+    Ahead<std::optional<Normality>> normality(ahead, [&] { return normalityOf(state, errors.mean); });
     Ahead<IntervalPerformance> performance(ahead && withIntervals,
                                            [&] { return intervalPerformance(state); });
     // The caller's share meanwhile: the adequacy sums, which only it writes to the record.
-    const Adequacy adequacy = methodAdequacy(state);
+    const Adequacy adequacy = methodAdequacy(state, errors.mean);
     out.empty();
     writeModelSelection(out, num, criteria);
     out.empty();
