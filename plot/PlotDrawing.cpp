@@ -3,18 +3,64 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
+#include "core/ParallelParts.h"
 #include "plot/PlotView.h"
 
 namespace karvo {
 
 namespace {
 
+// The pen's steps along a stretch of a curve, worked out before the canvas
+// gets them, and the fault that ended the stretch early.
+struct Path {
+    std::vector<PenStep> steps;
+    std::exception_ptr stop;
+    void moveTo(std::int32_t x, std::int32_t y) { steps.push_back({x, y, false}); }
+    void lineTo(std::int64_t x, std::int32_t y) {
+        steps.push_back({static_cast<std::int32_t>(x), y, true});
+    }
+};
+
+// Gives the canvas the steps of the path, then throws its fault: the canvas
+// gets what it would have got had the drawing gone to it directly.
+void trace(const Path& path, Canvas& canvas) {
+    canvas.tracePath(path.steps);
+    if (path.stop) std::rethrow_exception(path.stop);
+}
+
+// The gaps between observations traced in blocks: this many at most have
+// their steps held at once.
+constexpr int gapsPerBlock = 1 << 18;
+
+// The smoothed values the line steps to: the margins' samples when given,
+// else from the curves, where the end of one gap is the start of the next,
+// so the last one asked for is kept.
+struct SmoothedValues {
+    const PlotCurves& curves;
+    const CurveSamples* samples;
+    int index = -1;
+    double value = 0;
+    double operator()(int i) {
+        if (samples) return samples->smoothed.at(static_cast<std::size_t>(i));
+        if (i != index) {
+            value = curves.SmoothVal(i);
+            index = i;
+        }
+        return value;
+    }
+};
+
 struct Drawing {
     const ComputationState& state;
     const PlotCurves& curves;
+    const CurveSamples* samples;
     Canvas& canvas;
 
     // Row of a transformed-scale value.
@@ -23,23 +69,24 @@ struct Drawing {
     // Time since t, at pixel column c.
     double leadAt(std::int64_t c, double t) const { return plotTime(state, static_cast<double>(c)) - t; }
 
-    // The smoothed value of observation i: the end of one gap is the start
-    // of the next, so the last one asked for is kept.
-    int smoothedIndex = -1;
-    double smoothedValue = 0;
-    double smoothed(int i) {
-        if (i != smoothedIndex) {
-            smoothedValue = curves.SmoothVal(i);
-            smoothedIndex = i;
-        }
-        return smoothedValue;
-    }
-
     void actuals(const PlotStyle& style);
-    void gap(int i);
-    void futureLine(std::int32_t p, std::int32_t q);
-    void intervalLine(std::int32_t p, std::int32_t q, double sign);
+    void gaps();
+    void gap(int i, Path& path, SmoothedValues& smoothed) const;
+    void futureLine(std::int32_t p, std::int32_t q, Path& path) const;
+    void intervalLine(std::int32_t p, std::int32_t q, double sign, Path& path) const;
 };
+
+// The steps `stretch` adds to a new path, up to a fault.
+template <class Stretch>
+Path pathOf(Stretch&& stretch) {
+    Path path;
+    try {
+        stretch(path);
+    } catch (...) {
+        path.stop = std::current_exception();
+    }
+    return path;
+}
 
 // The columns of the future part: from t[n] (or the left edge) to t[n] +
 // horizon (or the right edge). Empty (p > q) when the future lies outside.
@@ -70,9 +117,33 @@ void Drawing::actuals(const PlotStyle& style) {
     }
 }
 
+// The line through every gap, in order. The steps of a gap depend on nothing
+// but the gap: those of a block are worked out in parts side by side, then
+// traced in order up to the first fault.
+void Drawing::gaps() {
+    const int count = state.obsCount - 1;
+    for (int block = 1; block <= count; block += gapsPerBlock) {
+        const int blockGaps = std::min(gapsPerBlock, count - block + 1);
+        std::mutex partsDone;
+        std::vector<std::pair<int, Path>> parts;
+        forEachInParts(blockGaps, [&](int first, int last) {
+            SmoothedValues smoothed{curves, samples};
+            Path path = pathOf([&](Path& steps) {
+                steps.steps.reserve(4 * static_cast<std::size_t>(last - first + 1));
+                for (int k = first; k <= last; ++k) gap(block - 1 + k, steps, smoothed);
+            });
+            std::lock_guard lock(partsDone);
+            parts.emplace_back(first, std::move(path));
+        });
+        std::sort(parts.begin(), parts.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& part : parts) trace(part.second, canvas);
+    }
+}
+
 // From the smoothed value of observation i along its forecast function, one
 // point per column, to the next observation; there the step to its smoothed value.
-void Drawing::gap(int i) {
+void Drawing::gap(int i, Path& path, SmoothedValues& smoothed) const {
     const double t0 = state.times.at(i);
     const double t1 = state.times.at(i + 1);
     if (t1 < state.plotLeft || t0 >= state.plotRight) return;
@@ -80,22 +151,20 @@ void Drawing::gap(int i) {
     std::int32_t q = pixelColumn(state, std::min(state.plotRight, t1));
     // A gap that begins left of the window enters it on its forecast.
     double start = t0 >= state.plotLeft ? smoothed(i) : curves.forecast(i, leadAt(p, t0));
-    canvas.moveTo(p, pixelY(start));
-    for (std::int64_t c = p; c <= q; ++c)
-        canvas.lineTo(static_cast<int>(c), pixelY(curves.forecast(i, leadAt(c, t0))));
-    if (t1 <= state.plotRight) canvas.lineTo(q, pixelY(smoothed(i + 1)));
+    path.moveTo(p, pixelY(start));
+    for (std::int64_t c = p; c <= q; ++c) path.lineTo(c, pixelY(curves.forecast(i, leadAt(c, t0))));
+    if (t1 <= state.plotRight) path.lineTo(q, pixelY(smoothed(i + 1)));
 }
 
-void Drawing::futureLine(std::int32_t p, std::int32_t q) {
+void Drawing::futureLine(std::int32_t p, std::int32_t q, Path& path) const {
     const int n = state.obsCount;
     const double tn = state.times.at(n);
-    canvas.moveTo(p, pixelY(curves.forecast(n, leadAt(p, tn))));
-    for (std::int64_t c = p; c <= q; ++c)
-        canvas.lineTo(static_cast<int>(c), pixelY(curves.forecast(n, leadAt(c, tn))));
+    path.moveTo(p, pixelY(curves.forecast(n, leadAt(p, tn))));
+    for (std::int64_t c = p; c <= q; ++c) path.lineTo(c, pixelY(curves.forecast(n, leadAt(c, tn))));
 }
 
 // The upper (sign +1) or lower (sign -1) bound of the prediction interval.
-void Drawing::intervalLine(std::int32_t p, std::int32_t q, double sign) {
+void Drawing::intervalLine(std::int32_t p, std::int32_t q, double sign, Path& path) const {
     const int n = state.obsCount;
     const double tn = state.times.at(n);
     auto bound = [&](std::int64_t c) {
@@ -103,19 +172,19 @@ void Drawing::intervalLine(std::int32_t p, std::int32_t q, double sign) {
         double h = state.intervalQuantile * std::sqrt(curves.vare(n, tau) * state.meanSqNormError);
         return pixelY(curves.forecast(n, tau) + sign * h);
     };
-    canvas.moveTo(p, bound(p));
-    for (std::int64_t c = p; c <= q; ++c) canvas.lineTo(static_cast<int>(c), bound(c));
+    path.moveTo(p, bound(p));
+    for (std::int64_t c = p; c <= q; ++c) path.lineTo(c, bound(c));
 }
 
 }  // namespace
 
 void drawPlot(ComputationState& state, const PlotStyle& style, bool intervals, const PlotCurves& curves,
-              Canvas& canvas) {
+              Canvas& canvas, const CurveSamples* samples) {
     require(state.obsCount >= 1);
     FpScope faults;
     setViewMapping(state, canvas.width(), canvas.height());
     checkFp();  // a window of no width or height
-    Drawing drawing{state, curves, canvas};
+    Drawing drawing{state, curves, samples, canvas};
 
     // Layers in this order, so lines cover circles.
     if (style.PlotActual) {
@@ -125,17 +194,18 @@ void drawPlot(ComputationState& state, const PlotStyle& style, bool intervals, c
     }
     if (style.PlotForecast) {
         canvas.setPen(style.forecastColor, style.ForecastWidth);
-        for (int i = 1; i <= state.obsCount - 1; ++i) drawing.gap(i);
+        drawing.gaps();
         Columns future = futureColumns(state);
-        drawing.futureLine(future.p, future.q);
+        trace(pathOf([&](Path& path) { drawing.futureLine(future.p, future.q, path); }), canvas);
         checkFp();
         canvas.repaint();
     }
     if (intervals) {
         canvas.setPen(style.intervalColor, style.IntervalWidth);
         Columns future = futureColumns(state);
-        drawing.intervalLine(future.p, future.q, +1);
-        drawing.intervalLine(future.p, future.q, -1);
+        for (double sign : {+1.0, -1.0})
+            trace(pathOf([&](Path& path) { drawing.intervalLine(future.p, future.q, sign, path); }),
+                  canvas);
         checkFp();
         canvas.repaint();
     }
