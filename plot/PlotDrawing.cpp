@@ -17,27 +17,69 @@ namespace karvo {
 
 namespace {
 
-// The pen's steps along a stretch of a curve, worked out before the canvas
-// gets them, and the fault that ended the stretch early.
-struct Path {
-    std::vector<PenStep> steps;
+// What a stretch of the drawing asks of the canvas, worked out before the
+// canvas gets it, and the fault that ended the stretch early.
+template <class Item>
+struct Stretch {
+    std::vector<Item> items;
     std::exception_ptr stop;
-    void moveTo(std::int32_t x, std::int32_t y) { steps.push_back({x, y, false}); }
+};
+
+// The pen's steps along a stretch of a curve.
+struct Path : Stretch<PenStep> {
+    void moveTo(std::int32_t x, std::int32_t y) { items.push_back({x, y, false}); }
     void lineTo(std::int64_t x, std::int32_t y) {
-        steps.push_back({static_cast<std::int32_t>(x), y, true});
+        items.push_back({static_cast<std::int32_t>(x), y, true});
     }
 };
 
-// Gives the canvas the steps of the path, then throws its fault: the canvas
-// gets what it would have got had the drawing gone to it directly.
-void trace(const Path& path, Canvas& canvas) {
-    canvas.tracePath(path.steps);
-    if (path.stop) std::rethrow_exception(path.stop);
+// The stretch `work` fills, up to a fault.
+template <class S, class Work>
+S stretchOf(Work&& work) {
+    S stretch;
+    try {
+        work(stretch);
+    } catch (...) {
+        stretch.stop = std::current_exception();
+    }
+    return stretch;
 }
 
-// The gaps between observations traced in blocks: this many at most have
-// their steps held at once.
-constexpr int gapsPerBlock = 1 << 18;
+// Gives the canvas the items of the stretch, then throws its fault: the
+// canvas gets what it would have got had the drawing gone to it directly.
+template <class S, class Give>
+void give(const S& stretch, Give&& giveItems) {
+    giveItems(stretch.items);
+    if (stretch.stop) std::rethrow_exception(stretch.stop);
+}
+
+void trace(const Path& path, Canvas& canvas) {
+    give(path, [&](const std::vector<PenStep>& steps) { canvas.tracePath(steps); });
+}
+
+// At most this many steps of a loop have their items held at once.
+constexpr int stepsPerBlock = 1 << 18;
+
+// A loop over 1..count whose steps depend on nothing but their own index,
+// work(first, last, stretch) adding what steps first..last ask of the
+// canvas: the steps of a block are worked out in parts side by side, then
+// given to the canvas in order up to the first fault.
+template <class S, class Work, class Give>
+void inOrder(int count, Work&& work, Give&& giveItems) {
+    for (int block = 1; block <= count; block += stepsPerBlock) {
+        const int blockSteps = std::min(stepsPerBlock, count - block + 1);
+        std::mutex partsDone;
+        std::vector<std::pair<int, S>> parts;
+        forEachInParts(blockSteps, [&](int first, int last) {
+            S stretch = stretchOf<S>([&](S& part) { work(block - 1 + first, block - 1 + last, part); });
+            std::lock_guard lock(partsDone);
+            parts.emplace_back(first, std::move(stretch));
+        });
+        std::sort(parts.begin(), parts.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& part : parts) give(part.second, giveItems);
+    }
+}
 
 // The smoothed values the line steps to: the margins' samples when given,
 // else from the curves, where the end of one gap is the start of the next,
@@ -57,6 +99,11 @@ struct SmoothedValues {
     }
 };
 
+// The pixel of an observation's circle.
+struct Spot {
+    std::int32_t x, y;
+};
+
 struct Drawing {
     const ComputationState& state;
     const PlotCurves& curves;
@@ -72,21 +119,10 @@ struct Drawing {
     void actuals(const PlotStyle& style);
     void gaps();
     void gap(int i, Path& path, SmoothedValues& smoothed) const;
+    void actual(int i, Stretch<Spot>& spots) const;
     void futureLine(std::int32_t p, std::int32_t q, Path& path) const;
     void intervalLine(std::int32_t p, std::int32_t q, double sign, Path& path) const;
 };
-
-// The steps `stretch` adds to a new path, up to a fault.
-template <class Stretch>
-Path pathOf(Stretch&& stretch) {
-    Path path;
-    try {
-        stretch(path);
-    } catch (...) {
-        path.stop = std::current_exception();
-    }
-    return path;
-}
 
 // The columns of the future part: from t[n] (or the left edge) to t[n] +
 // horizon (or the right edge). Empty (p > q) when the future lies outside.
@@ -103,42 +139,39 @@ Columns futureColumns(const ComputationState& state) {
 void Drawing::actuals(const PlotStyle& style) {
     const int d = style.ActualSize;
     canvas.setPen(style.actualColor, actualsOutlineWidth(d));
-    for (int i = 1; i <= state.obsCount; ++i) {
-        double t = state.times.at(i);
-        double y = state.values.at(i);
-        // Only observations inside the window, bounds included, even when the
-        // circle of one just outside would reach into the image.
-        if (!(state.plotLeft <= t && t <= state.plotRight && state.plotBottom <= y &&
-              y <= state.plotTop))
-            continue;
-        std::int32_t x = pixelColumn(state, t);
-        std::int32_t row = pixelRow(state, y);
-        canvas.ellipse(x - d / 2, row - d / 2, x + (d + 1) / 2, row + (d + 1) / 2);
-    }
+    inOrder<Stretch<Spot>>(
+        state.obsCount,
+        [&](int first, int last, Stretch<Spot>& spots) {
+            spots.items.reserve(static_cast<std::size_t>(last - first + 1));
+            for (int i = first; i <= last; ++i) actual(i, spots);
+        },
+        [&](const std::vector<Spot>& spots) {
+            for (const Spot& s : spots)
+                canvas.ellipse(s.x - d / 2, s.y - d / 2, s.x + (d + 1) / 2, s.y + (d + 1) / 2);
+        });
 }
 
-// The line through every gap, in order. The steps of a gap depend on nothing
-// but the gap: those of a block are worked out in parts side by side, then
-// traced in order up to the first fault.
+void Drawing::actual(int i, Stretch<Spot>& spots) const {
+    double t = state.times.at(i);
+    double y = state.values.at(i);
+    // Only observations inside the window, bounds included, even when the
+    // circle of one just outside would reach into the image.
+    if (!(state.plotLeft <= t && t <= state.plotRight && state.plotBottom <= y && y <= state.plotTop))
+        return;
+    spots.items.push_back({pixelColumn(state, t), pixelRow(state, y)});
+}
+
+// The line through every gap, in order.
 void Drawing::gaps() {
-    const int count = state.obsCount - 1;
-    for (int block = 1; block <= count; block += gapsPerBlock) {
-        const int blockGaps = std::min(gapsPerBlock, count - block + 1);
-        std::mutex partsDone;
-        std::vector<std::pair<int, Path>> parts;
-        forEachInParts(blockGaps, [&](int first, int last) {
+    inOrder<Path>(
+        state.obsCount - 1,
+        [&](int first, int last, Path& path) {
+            // A dense curve has three or four steps a gap.
+            path.items.reserve(4 * static_cast<std::size_t>(last - first + 1));
             SmoothedValues smoothed{curves, samples};
-            Path path = pathOf([&](Path& steps) {
-                steps.steps.reserve(4 * static_cast<std::size_t>(last - first + 1));
-                for (int k = first; k <= last; ++k) gap(block - 1 + k, steps, smoothed);
-            });
-            std::lock_guard lock(partsDone);
-            parts.emplace_back(first, std::move(path));
-        });
-        std::sort(parts.begin(), parts.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& part : parts) trace(part.second, canvas);
-    }
+            for (int i = first; i <= last; ++i) gap(i, path, smoothed);
+        },
+        [&](const std::vector<PenStep>& steps) { canvas.tracePath(steps); });
 }
 
 // From the smoothed value of observation i along its forecast function, one
@@ -196,7 +229,8 @@ void drawPlot(ComputationState& state, const PlotStyle& style, bool intervals, c
         canvas.setPen(style.forecastColor, style.ForecastWidth);
         drawing.gaps();
         Columns future = futureColumns(state);
-        trace(pathOf([&](Path& path) { drawing.futureLine(future.p, future.q, path); }), canvas);
+        trace(stretchOf<Path>([&](Path& path) { drawing.futureLine(future.p, future.q, path); }),
+              canvas);
         checkFp();
         canvas.repaint();
     }
@@ -204,7 +238,8 @@ void drawPlot(ComputationState& state, const PlotStyle& style, bool intervals, c
         canvas.setPen(style.intervalColor, style.IntervalWidth);
         Columns future = futureColumns(state);
         for (double sign : {+1.0, -1.0})
-            trace(pathOf([&](Path& path) { drawing.intervalLine(future.p, future.q, sign, path); }),
+            trace(stretchOf<Path>(
+                      [&](Path& path) { drawing.intervalLine(future.p, future.q, sign, path); }),
                   canvas);
         checkFp();
         canvas.repaint();

@@ -290,37 +290,40 @@ void ImageCanvas::ellipse(int left, int top, int right, int bottom) {
 void ImageCanvas::holdCircle(const QRect& box) {
     // The pixels of a circle drawn again later are all set again by it: of
     // each box only the last is drawn, in the order of the last ones.
-    if (circleSlots_.size() < 2 * (circles_.size() + 1))
-        indexCircles(std::max<std::size_t>(1024, 4 * std::bit_ceil(circles_.size() + 1)));
-    const std::size_t mask = circleSlots_.size() - 1;
+    if (circles_.size() < 2 * (circlesHeld_ + 1))
+        growCircles(std::max<std::size_t>(1024, 2 * circles_.size()));
+    const std::size_t mask = circles_.size() - 1;
     std::size_t slot = boxHash(box) & mask;
-    for (; circleSlots_[slot] >= 0; slot = (slot + 1) & mask) {
-        HeldCircle& before = circles_[std::size_t(circleSlots_[slot])];
-        if (before.box == box) {
-            before.lastAsked = ++circlesAsked_;
-            return;
-        }
+    while (circles_[slot].lastAsked != 0 && circles_[slot].box != box) slot = (slot + 1) & mask;
+    HeldCircle& held = circles_[slot];
+    if (held.lastAsked == 0) {
+        held.box = box;
+        ++circlesHeld_;
     }
-    circleSlots_[slot] = static_cast<std::int32_t>(circles_.size());
-    circles_.push_back({box, ++circlesAsked_});
-    if (circles_.size() >= maxCirclesKept) drawCircles();
+    held.lastAsked = ++circlesAsked_;
+    if (circlesHeld_ >= maxCirclesKept) drawCircles();
 }
 
-void ImageCanvas::indexCircles(std::size_t slotCount) {
-    circleSlots_.assign(slotCount, -1);
+void ImageCanvas::growCircles(std::size_t slotCount) {
+    std::vector<HeldCircle> before(slotCount);
+    before.swap(circles_);
     const std::size_t mask = slotCount - 1;
-    for (std::size_t k = 0; k < circles_.size(); ++k) {
-        std::size_t slot = boxHash(circles_[k].box) & mask;
-        while (circleSlots_[slot] >= 0) slot = (slot + 1) & mask;
-        circleSlots_[slot] = static_cast<std::int32_t>(k);
+    for (const HeldCircle& circle : before) {
+        if (circle.lastAsked == 0) continue;
+        std::size_t slot = boxHash(circle.box) & mask;
+        while (circles_[slot].lastAsked != 0) slot = (slot + 1) & mask;
+        circles_[slot] = circle;
     }
 }
 
 void ImageCanvas::drawCircles() const {
-    if (circles_.empty()) return;
+    if (circlesHeld_ == 0) return;
     std::vector<HeldCircle> held;
-    held.swap(circles_);
-    if (!circleSlots_.empty()) circleSlots_ = {};
+    held.reserve(circlesHeld_);
+    for (const HeldCircle& circle : circles_)
+        if (circle.lastAsked != 0) held.push_back(circle);
+    circles_ = {};
+    circlesHeld_ = 0;
     std::sort(held.begin(), held.end(),
               [](const HeldCircle& a, const HeldCircle& b) { return a.lastAsked < b.lastAsked; });
     FpScope keep;

@@ -72,8 +72,8 @@ private:
     void columnLine(int x, int y0, int y1);
     /// Holds back a circle to be drawn with the others.
     void holdCircle(const QRect& box);
-    /// The circles held back, indexed anew in a table of slotCount slots.
-    void indexCircles(std::size_t slotCount);
+    /// The table of circles held back, grown to slotCount slots.
+    void growCircles(std::size_t slotCount);
     /// Draws the circles held back.
     void drawCircles() const;
 
@@ -93,17 +93,16 @@ private:
     /// it or the pixels last changed otherwise. Empty: none known.
     std::vector<std::uint64_t> rowsSet_;
     /// The boxes of the circles asked for since anything else was drawn,
-    /// each once with the number of the call that last asked for it: drawn
-    /// together, in that order, before anything else is drawn or the image
-    /// is read.
+    /// each once with the number of the call that last asked for it, in an
+    /// open-addressing table: drawn together, in that order, before anything
+    /// else is drawn or the image is read.
     struct HeldCircle {
         QRect box;
-        std::uint64_t lastAsked;
+        std::uint64_t lastAsked = 0;  // 0: a free slot
     };
     mutable std::vector<HeldCircle> circles_;
+    mutable std::size_t circlesHeld_ = 0;
     std::uint64_t circlesAsked_ = 0;
-    /// Open addressing from a box to its place in circles_ (-1: free).
-    mutable std::vector<std::int32_t> circleSlots_;
 };
 
 }  // namespace karvo
