@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "engine/EngineCommon.h"
 #include "engine/Forecasts.h"
@@ -166,9 +167,10 @@ constexpr int walkLeft = -1, stretchChanged = -2;
 /// a unit step (at.i left at it); stretchChanged after a step that changed
 /// one of the three.
 ///
-/// `Width` is the number of square sums decayed in one product.
-template <int Width, bool Multiplicative, bool Backward, bool Repeating, bool Forecasts, bool Kept,
-          typename Write>
+/// `Width` is the number of square sums decayed in one product; `Products`,
+/// where not 0, the number of products of a short period.
+template <int Width, int Products, bool Multiplicative, bool Backward, bool Repeating, bool Forecasts,
+          bool Kept, typename Write>
 [[gnu::always_inline]] inline int settledUnitStepsOf(const UnitWalk& walk, PassState& passState,
                                                      UnitWalkPosition& at, SquareSums& N,
                                                      double* current, Write& write, double a, double b) {
@@ -231,7 +233,7 @@ template <int Width, bool Multiplicative, bool Backward, bool Repeating, bool Fo
             // p2's sum, positive after its decay (tested above), takes its
             // v2 * v2 = 0 unchanged: only the sums of a long period add it.
             if (isShort)
-                N.decayShortAndAdd<Width>(products, decay, p1, v1 * v1, N1);
+                N.decayShortAndAdd<Width, Products>(products, decay, p1, v1 * v1, N1);
             else
                 N1 = N.decayAndAdd(decay, p1, v1 * v1, p2, v2 * v2);
             g1 = v1 * v1 / N1;
@@ -271,7 +273,7 @@ template <bool Multiplicative, bool Backward, bool Repeating, bool Forecasts, bo
 [[gnu::noinline]] int settledUnitSteps(const UnitWalk& walk, PassState& passState, UnitWalkPosition& at,
                                        SquareSums& N, double* current, Write& write, double a,
                                        double b) {
-    return settledUnitStepsOf<2, Multiplicative, Backward, Repeating, Forecasts, Kept>(
+    return settledUnitStepsOf<2, 0, Multiplicative, Backward, Repeating, Forecasts, Kept>(
         walk, passState, at, N, current, write, a, b);
 }
 
@@ -283,16 +285,17 @@ inline bool& wideSquareSums() {
     return wide;
 }
 
-/// settledUnitSteps with the sums four to a product. AVX2 brings no fused
-/// multiply-add (and the build contracts none): every operation is the one
-/// of the other steps.
-template <bool Multiplicative, bool Backward, bool Repeating, bool Forecasts, bool Kept, typename Write>
+/// settledUnitSteps with the sums four to a product, as many as `Products`
+/// where it is not 0. AVX2 brings no fused multiply-add (and the build
+/// contracts none): every operation is the one of the other steps.
+template <int Products, bool Multiplicative, bool Backward, bool Repeating, bool Forecasts, bool Kept,
+          typename Write>
 [[gnu::noinline, gnu::target("avx2")]] int wideSettledUnitSteps(const UnitWalk& walk,
                                                                 PassState& passState,
                                                                 UnitWalkPosition& at, SquareSums& N,
                                                                 double* current, Write& write, double a,
                                                                 double b) {
-    return settledUnitStepsOf<4, Multiplicative, Backward, Repeating, Forecasts, Kept>(
+    return settledUnitStepsOf<4, Products, Multiplicative, Backward, Repeating, Forecasts, Kept>(
         walk, passState, at, N, current, write, a, b);
 }
 #endif
@@ -342,9 +345,26 @@ template <bool Multiplicative, bool Backward, typename Write>
                 constexpr bool R = decltype(repeating)::value, F = decltype(given)::value,
                                Kept = decltype(rows)::value;
 #if defined(__x86_64__)
-                if (wideSquareSums())
-                    return wideSettledUnitSteps<Multiplicative, Backward, R, F, Kept>(
-                        walk, pass, at, N, current, write, levelWeight, trendWeight);
+                if (wideSquareSums()) {
+                    auto wide = [&](auto products) {
+                        return wideSettledUnitSteps<decltype(products)::value, Multiplicative, Backward,
+                                                    R, F, Kept>(walk, pass, at, N, current, write,
+                                                                levelWeight, trendWeight);
+                    };
+                    // The decay of a short period unrolled to its products,
+                    // for the search's stretches (the sums decaying, no rows).
+                    if constexpr (!R && !Kept) {
+                        if (N.isShort()) {
+                            switch (N.products<4>()) {
+                            case 1: return wide(std::integral_constant<int, 1>{});
+                            case 2: return wide(std::integral_constant<int, 2>{});
+                            case 3: return wide(std::integral_constant<int, 3>{});
+                            default: return wide(std::integral_constant<int, 4>{});
+                            }
+                        }
+                    }
+                    return wide(std::integral_constant<int, 0>{});
+                }
 #endif
                 return settledUnitSteps<Multiplicative, Backward, R, F, Kept>(
                     walk, pass, at, N, current, write, levelWeight, trendWeight);

@@ -62,7 +62,9 @@ public:
 
     /// The step's decay and additions, every sum in turn; N1 and N2 the sums
     /// of p1 and p2 after it.
-    void decayAndAdd(double decay, int p1, double add1, int p2, double add2, double& N1, double& N2) {
+    /// Forced inline: out of line, the general step's pass leaves its registers.
+    [[gnu::always_inline]] void decayAndAdd(double decay, int p1, double add1, int p2, double add2,
+                                            double& N1, double& N2) {
         if (isShort()) {
             decayShortAndAdd<2>(products<2>(), decay, p1, add1, N1);
             N_[p2] += add2;
@@ -90,9 +92,11 @@ public:
     /// The decay of a short period in `count` products of `Width` sums
     /// each, no more than the period has (the same products as one by one;
     /// the zeros past the period stay zeros), and add1 to p1's sum, N1.
-    template <int Width>
+    /// `Count`, where not 0, is `count` known to the compiler.
+    template <int Width, int Count = 0>
     [[gnu::always_inline]] void decayShortAndAdd(int count, double decay, int p1, double add1,
                                                  double& N1) {
+        if constexpr (Count > 0) count = Count;
         static_assert(Width == 2 || Width == 4);
         using Pair = double __attribute__((vector_size(16)));
         using Quad = double __attribute__((vector_size(32)));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -92,6 +93,8 @@ void expectTheLongWay(ComputationState s, bool multiplicative) {
 
     // The forecasts a run gives on the way are the query's.
     ComputationState giving = s;
+    for (std::vector<double>* weights : {&giving.levelWeights, &giving.trendWeights})
+        std::fill(weights->begin(), weights->end(), -1.0);
     std::vector<double> given, queried;
     EXPECT_EQ(runGivingForecasts(seriesOf(giving), fitParametersOf(giving, controls), giving, given),
               !multiplicative);
@@ -99,6 +102,9 @@ void expectTheLongWay(ComputationState s, bool multiplicative) {
     if (!multiplicative) {
         EXPECT_EQ(given, queried);
     }
+    // The weights are written either way: the variances of the likelihood read them.
+    EXPECT_EQ(giving.levelWeights, s.levelWeights);
+    EXPECT_EQ(giving.trendWeights, s.trendWeights);
 }
 
 /// Every run of a table of series and constants the long way.
@@ -114,8 +120,9 @@ void expectEveryRunTheLongWay() {
     const std::vector<double> irregular = test::irregularTimes(1500);
     const std::vector<double>* const timeSets[] = {&t, &irregular};
     for (const std::vector<double>* times : timeSets) {
-        // 7: a part of a product of square sums; 24: past the short periods.
-        for (int period : {4, 7, 12, 24}) {
+        // 7: a part of a product of square sums; 16: the longest short
+        // period; 24: past them.
+        for (int period : {4, 7, 12, 16, 24}) {
             for (double delta : {0.3, 0.001, 1.0}) {
                 for (bool multiplicative : {false, true}) {
                     // The backward pass from every observation, or from two periods.
