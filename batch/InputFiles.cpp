@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/TextScan.h"
 #include "input/EditorText.h"
 
 namespace karvo::batch {
@@ -75,7 +76,8 @@ bool readInputFile(const std::string& path, std::string& text, std::string& reas
 SeriesText::~SeriesText() { hold({}); }
 
 bool SeriesText::map(int fd, std::size_t size) {
-    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    // The pages come in as they are first read (a long text's side by side).
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (at == MAP_FAILED) return false;
     hold({});
     mapped_ = static_cast<const char*>(at);
@@ -94,7 +96,7 @@ namespace {
 
 /// A byte-order mark or a CR: the editor's text differs from the file's bytes.
 bool needsRewriting(std::string_view bytes) {
-    return bytes.starts_with("\xEF\xBB\xBF") || bytes.find('\r') != std::string_view::npos;
+    return bytes.starts_with("\xEF\xBB\xBF") || holdsByte(bytes, '\r');
 }
 
 }  // namespace

@@ -29,6 +29,12 @@ std::optional<double> parseReal(std::string_view text, char separator);
 /// same double parseReal gives), false where parseReal must decide.
 bool parseRealQuickly(std::string_view text, char separator, double& value);
 
+/// The quick way on the number at the front of `text`, which ends at the
+/// first byte that cannot go on with it: the count of its bytes, with
+/// `value` set as parseRealQuickly sets it for them; 0 where the quick way
+/// is unsure. Lets a reader take fields without looking for their ends first.
+std::size_t parseRealQuicklyAtFront(std::string_view text, char separator, double& value);
+
 /// parseReal with decimalSeparator after removing leading and trailing blanks:
 /// the conversion of an edit box's text.
 std::optional<double> parseEditReal(std::string_view text);

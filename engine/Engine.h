@@ -28,9 +28,10 @@ void oneStepForecasts(const SeriesView& series, const FitParameters& params, con
 /// run, and where the method's pass gives them on the way (and raises no
 /// flag for them), the values oneStepForecasts would give: true when
 /// `forecasts` holds them, false when it is to be filled yet. When they are
-/// given, the states are those of run except the seasonal rows of
-/// Holt-Winters, which may be left unwritten: a caller that wants more of
-/// the states than the forecasts calls completeStates first.
+/// given, the states are those of run except the seasonal rows, levels and
+/// slopes of Holt-Winters, which may be left unwritten (its weights are
+/// written): a caller that wants more of the states than the forecasts and
+/// the variances calls completeStates first.
 bool runGivingForecasts(const SeriesView& series, const FitParameters& params, EngineStates& states,
                         std::vector<double>& forecasts);
 

@@ -41,8 +41,9 @@ double vareHolt(const FitParameters& params, const EngineStates& state, int i, d
 /// With `forecasts` (n + 1 elements), also the one-step forecasts where the
 /// pass gives them (additive seasonal indices): true when forecasts[1..n]
 /// are the query's values. With `rowsOptional`, a run that gives them may
-/// leave the seasonal rows unwritten (beyond state 0): for a caller that
-/// reads nothing else of the seasons.
+/// leave the seasonal rows, the levels and the slopes unwritten (beyond
+/// state 0): for a caller that reads nothing of them but the forecasts (the
+/// weights, which the variance reads, are written).
 bool runHoltWinters(const SeriesView& series, const FitParameters& params, EngineStates& state,
                     double* forecasts = nullptr, bool rowsOptional = false);
 double forecastHoltWinters(const SeriesView& series, const FitParameters& params,

@@ -1,12 +1,12 @@
 #include "input/SeriesReader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <functional>
+#include <limits>
+#include <span>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include <sys/mman.h>
@@ -16,6 +16,9 @@
 #include "core/Lists.h"
 #include "core/MethodList.h"
 #include "core/NumberText.h"
+#include "core/ParallelParts.h"
+#include "core/TextScan.h"
+#include "core/WorkerPool.h"
 #include "input/PlainLines.h"
 #include "input/Transform.h"
 
@@ -53,28 +56,6 @@ std::string quoted(std::string_view text, const char* rest) {
     return message;
 }
 
-/// Newlines counted sixteen bytes a step: a newline's lane of the
-/// comparison is all ones (-1), so each lane of `lanes` counts the newlines
-/// at its place, for at most 255 steps before it is added up.
-std::size_t countNewlines(std::string_view text) {
-    using Block = unsigned char __attribute__((vector_size(16)));
-    constexpr std::size_t blockBytes = sizeof(Block);
-    std::size_t count = 0;
-    std::size_t i = 0;
-    while (text.size() - i >= blockBytes) {
-        Block lanes{};
-        const std::size_t steps = std::min<std::size_t>(255, (text.size() - i) / blockBytes);
-        for (std::size_t k = 0; k < steps; ++k, i += blockBytes) {
-            Block block;
-            std::memcpy(&block, text.data() + i, blockBytes);
-            lanes -= std::bit_cast<Block>(block == '\n');
-        }
-        for (std::size_t lane = 0; lane < blockBytes; ++lane) count += lanes[lane];
-    }
-    for (; i < text.size(); ++i) count += text[i] == '\n';
-    return count;
-}
-
 /// Two times out of order: both shown, then the stop.
 [[noreturn]] void stopUnordered(ComputationState& state, double time, double before, char separator,
                                 Notifier& notifier) {
@@ -94,6 +75,17 @@ std::int32_t readLinesFrom(ComputationState& state, std::string_view text, std::
     bool timed = false;
     double runningTime = n > 0 ? t[n] : 0;
     for (bool more = start <= text.size(); more;) {
+        if (double time = std::numeric_limits<double>::quiet_NaN(), value = 0;
+            std::size_t next = readQuickLine(text, start, text.size(), separator, time, value)) {
+            start = next;
+            more = next <= text.size();
+            ++n;
+            y.push_back(value);
+            t.push_back(std::isnan(time) ? runningTime + 1 : time);
+            runningTime = t[n];
+            if (n >= 2 && !(t[n] > t[n - 1])) stopUnordered(state, t[n], t[n - 1], separator, notifier);
+            continue;
+        }
         std::size_t end = text.find('\n', start);
         more = end != std::string_view::npos;
         std::string_view line = text.substr(start, more ? end - start : std::string_view::npos);
@@ -144,6 +136,16 @@ std::int32_t readLinesFrom(ComputationState& state, std::string_view text, std::
 /// Below this many bytes a text is read on one thread.
 constexpr std::size_t piecedBytes = std::size_t{1} << 22;
 
+/// The pieces a long text is read in, several for each thread so that
+/// helpers that join late share the rest; none for a short text or on one
+/// core. Their room is taken here, before any helper touches memory: a heap
+/// that grows while pages are being faulted in waits for the faults.
+std::vector<PlainPiece> piecesOf(std::string_view text) {
+    const int readers = helperThreads() + 1;
+    if (text.size() < piecedBytes || readers < 2) return {};
+    return cutPlainPieces(text, 4 * readers);
+}
+
 /// readLinesFrom the start, the plain lines of a long text read in pieces
 /// side by side. The pieces are taken in order: each observation's time
 /// (one after the last where the line has none) and order are settled here,
@@ -151,14 +153,13 @@ constexpr std::size_t piecedBytes = std::size_t{1} << 22;
 /// fall out of order, the general way reads on from there to the end, so
 /// every stop and message is the one of reading line by line.
 std::int32_t readLines(ComputationState& state, std::string_view text, char separator,
-                       Notifier& notifier) {
-    const int readers = std::min(usableCores(), 8);
-    if (text.size() < piecedBytes || readers < 2)
-        return readLinesFrom(state, text, 0, 0, separator, notifier);
+                       std::vector<PlainPiece>& pieces, Notifier& notifier) {
+    if (pieces.empty()) return readLinesFrom(state, text, 0, 0, separator, notifier);
+    readPlainPieces(text, separator, pieces);
     std::vector<double>& t = state.times;
     std::vector<double>& y = state.values;
     std::int32_t n = 0;
-    for (PlainPiece& piece : readPlainPieces(text, separator, readers)) {
+    for (PlainPiece& piece : pieces) {
         double last = n > 0 ? t[n] : 0;
         for (double& time : piece.times) {
             if (std::isnan(time)) time = last + 1;
@@ -194,24 +195,39 @@ void checkAgainstMethod(ComputationState& state, const Controls& controls, doubl
         error(state, "Observations must be positive when using multiplicative seasonality");
 }
 
-/// Mean, variance, increments and spacing, summed in extended precision.
-void computeStatistics(ComputationState& state) {
+/// Mean, variance, increments and spacing, summed in extended precision:
+/// the sums of the values and their squares in one pass, the increments'
+/// in another, each in its own order. On a long series the passes run side
+/// by side with the search for the extremes and the copy of the values,
+/// which `beside` names.
+void computeStatistics(ComputationState& state, std::span<const std::function<void()>> beside) {
     const std::int32_t n = state.obsCount;
     const std::vector<double>& t = state.times;
     const std::vector<double>& y = state.values;
 
-    // One pass for the three sums: each is summed in its own order as in a
-    // pass of its own, and the three chains of additions overlap.
     state.meanIncrement = static_cast<double>((static_cast<long double>(y[n]) - y[1]) / (n - 1));
+    // Each pass sums in locals of its own, which stay in registers.
     long double sum = 0, squares = 0, increments = 0;
-    for (std::int32_t i = 1; i <= n; ++i) {
-        long double v = y[i];
-        sum += v;
-        squares += v * v;
-        if (i == n) break;
-        long double e = static_cast<long double>(y[i + 1]) - y[i] - state.meanIncrement;
-        increments += e * e;
-    }
+    std::vector<std::function<void()>> passes(beside.begin(), beside.end());
+    passes.push_back([&] {
+        long double values = 0, valueSquares = 0;
+        for (std::int32_t i = 1; i <= n; ++i) {
+            long double v = y[i];
+            values += v;
+            valueSquares += v * v;
+        }
+        sum = values;
+        squares = valueSquares;
+    });
+    passes.push_back([&] {
+        long double steps = 0;
+        for (std::int32_t i = 1; i < n; ++i) {
+            long double e = static_cast<long double>(y[i + 1]) - y[i] - state.meanIncrement;
+            steps += e * e;
+        }
+        increments = steps;
+    });
+    runTogether(n >= partedSteps, passes);
     state.valueMean = static_cast<double>(sum / n);
     long double mean = state.valueMean;
     state.valueVariance = static_cast<double>(squares / n - mean * mean);
@@ -255,18 +271,28 @@ void acceptSeries(ComputationState& state, const Controls& controls, std::int32_
     state.normErrors.resize(length);
     sizeEngineArrays(state);
 
-    const auto [minValue, maxValue] = std::minmax_element(state.values.begin() + 1, state.values.end());
-    state.allPositive = *minValue > 0;
-    checkAgainstMethod(state, controls, *maxValue);
-
+    // The extremes, the statistics and (without a transformation, when the
+    // series is its own transform) the copy read the values alone.
     state.values[0] = 0;
-    computeStatistics(state);
+    double minValue = 0, maxValue = 0;
+    const bool identity = transformationOf(controls) == Transformation::none;
+    const std::function<void()> beside[] = {
+        [&] {
+            const auto [least, most] = std::minmax_element(state.values.begin() + 1, state.values.end());
+            minValue = *least;
+            maxValue = *most;
+        },
+        [&] {
+            if (identity)
+                std::copy(state.values.begin() + 1, state.values.end(), state.transValues.begin() + 1);
+        }};
+    computeStatistics(state, beside);
+    state.allPositive = minValue > 0;
+    checkAgainstMethod(state, controls, maxValue);
+
     state.times[0] = state.times[1] - state.meanSpacing;
     state.normErrors[0] = 0;
-    // Without a transformation the series is its own transform.
-    if (transformationOf(controls) == Transformation::none)
-        std::copy(state.values.begin() + 1, state.values.end(), state.transValues.begin() + 1);
-    else
+    if (!identity)
         for (std::int32_t i = 1; i <= n; ++i)
             state.transValues[i] = Transform(controls, state.values[i]);
 
@@ -301,30 +327,24 @@ void populate(const void* at, std::size_t bytes) {
 /// text. Helper threads take it while the lines are read: the pages of
 /// times and values ahead of the reader, and the arrays acceptSeries sizes,
 /// at the length of every line. acceptSeries then only cuts them to n + 1.
-std::vector<std::jthread> presizeArrays(ComputationState& state, std::size_t length) {
-    std::vector<std::jthread> helpers;
-    if (length < presizedLines) return helpers;
+/// Their room is taken here, on the caller's thread, so the steps only touch it.
+std::vector<std::function<void()>> presizingSteps(ComputationState& state, std::size_t length) {
+    std::vector<std::function<void()>> steps;
+    if (length < presizedLines) return steps;
     const MethodTraits& method = traitsOfCode(state.methodCode);
     // The reader appends to times and values meanwhile: only their room is named here.
-    auto spawn = [&](auto task) {
-        try {
-            helpers.emplace_back(std::move(task));
-        } catch (const std::exception&) {
-            // No thread to spare: acceptSeries sizes the array itself.
-        }
-    };
     for (const std::vector<double>* array : {&state.times, &state.values})
-        spawn([at = array->data(), bytes = array->capacity() * sizeof(double)] { populate(at, bytes); });
-    // One array a helper: the pages of each are touched side by side.
+        steps.push_back(
+            [at = array->data(), bytes = array->capacity() * sizeof(double)] { populate(at, bytes); });
+    // One array a step: the pages of each are touched side by side.
     auto size = [&](std::vector<double>& array, bool fresh) {
-        spawn([&array, fresh, length] {
-            try {
-                if (fresh) array.clear();
-                array.resize(length);
-            } catch (const std::bad_alloc&) {
-                // acceptSeries sizes it again and meets the shortage there.
-            }
-        });
+        try {
+            if (fresh) array.clear();
+            array.reserve(length);
+        } catch (const std::bad_alloc&) {
+            return;  // acceptSeries sizes it and meets the shortage there
+        }
+        steps.push_back([&array, length] { array.resize(length); });
     };
     for (std::vector<double>* array : {&state.transValues, &state.normErrors, &state.levels})
         size(*array, false);
@@ -334,7 +354,7 @@ std::vector<std::jthread> presizeArrays(ComputationState& state, std::size_t len
           std::pair{&state.arimaVariances, method.arimaVariances},
           std::pair{&state.quadTerms, method.quadTerms}})
         if (used) size(*array, true);
-    return helpers;
+    return steps;
 }
 
 }  // namespace
@@ -346,7 +366,7 @@ void readdata(ComputationState& state, const Controls& controls, std::string_vie
 
     // Room once for every line of the text, filled as the lines are read and
     // cut to n + 1 afterwards; untouched room costs no memory.
-    const std::size_t lineCount = countNewlines(text) + (!text.empty() && text.back() != '\n' ? 1 : 0);
+    const std::size_t lineCount = countByte(text, '\n') + (!text.empty() && text.back() != '\n' ? 1 : 0);
     require(lineCount < static_cast<std::size_t>(INT32_MAX));  // n is a 32-bit count
     for (std::vector<double>* array : {&state.times, &state.values}) {
         array->clear();
@@ -354,9 +374,12 @@ void readdata(ComputationState& state, const Controls& controls, std::string_vie
         array->push_back(0.0);
     }
 
-    std::vector<std::jthread> presizing = presizeArrays(state, lineCount + 1);
-    const std::int32_t n = readLines(state, text, separator, notifier);
-    presizing.clear();  // joins the helpers
+    std::vector<PlainPiece> pieces = piecesOf(text);
+    const std::vector<std::function<void()>> presizing = presizingSteps(state, lineCount + 1);
+    SharedWork presized(static_cast<int>(presizing.size()),
+                        [&](int k) { presizing[static_cast<std::size_t>(k)](); });
+    const std::int32_t n = readLines(state, text, separator, pieces, notifier);
+    presized.finish();
     acceptSeries(state, controls, n);
 }
 

@@ -1,11 +1,16 @@
 #include "params/Likelihood.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <numbers>
 #include <span>
 #include <vector>
 
 #include "core/FpGuard.h"
+#include "core/ParallelParts.h"
 #include "input/Transform.h"
 #include "params/RecordFit.h"
 
@@ -17,6 +22,30 @@ int optimisedConstants(const ComputationState& state) {
 
 namespace {
 
+/// frexp of an extended-precision number: the fraction in [1/2, 1) and the
+/// power of two apart. A normal number's are read off its exponent field (a
+/// call to the library for each block cost more than the block); zero,
+/// subnormals, infinities and NaN go to frexp.
+long double splitPowerOfTwo(long double x, int& exponent) {
+    if constexpr (std::numeric_limits<long double>::digits == 64) {
+        struct Extended {
+            std::uint64_t significand;
+            std::uint16_t signAndExponent;
+        };
+        Extended bits{};
+        std::memcpy(&bits, &x, sizeof bits);
+        const int field = bits.signAndExponent & 0x7FFF;
+        if (field != 0 && field != 0x7FFF) {
+            constexpr int half = 0x3FFE;  // the field of a number in [1/2, 1)
+            exponent = field - half;
+            bits.signAndExponent = static_cast<std::uint16_t>((bits.signAndExponent & 0x8000) | half);
+            std::memcpy(&x, &bits, sizeof bits);
+            return x;
+        }
+    }
+    return std::frexp(x, &exponent);
+}
+
 /// sum ln v_i as the logarithm of their product: blocks of eight factors
 /// multiplied in extended precision (eight doubles stay far inside its
 /// range), the running product brought back to [1/2, 1) after each block
@@ -27,7 +56,7 @@ long double logOfProduct(std::span<const double> v, int first, int last) {
     int i = first;
     auto rescale = [&](long double factor) {
         int exponent = 0;
-        product = std::frexp(product * factor, &exponent);
+        product = splitPowerOfTwo(product * factor, exponent);
         twos += exponent;
     };
     for (; i + 8 <= last + 1; i += 8) {
@@ -41,6 +70,24 @@ long double logOfProduct(std::span<const double> v, int first, int last) {
     return std::log(product) + twos * std::numbers::ln2_v<long double>;
 }
 
+/// S, the sum of the scaled square errors at 1..n. Four terms a step, added
+/// one after another as in a step each: the sum stays in a register across
+/// the four instead of going to memory each time.
+long double sumOfScaledSquares(std::span<const double> z, std::span<const double> F,
+                               std::span<const double> v, int n) {
+    long double S = 0;
+    int i = 1;
+    for (; i + 3 <= n; i += 4) {
+        const long double a = scaledSquareError(z[i], F[i], v[i]);
+        const long double b = scaledSquareError(z[i + 1], F[i + 1], v[i + 1]);
+        const long double c = scaledSquareError(z[i + 2], F[i + 2], v[i + 2]);
+        const long double d = scaledSquareError(z[i + 3], F[i + 3], v[i + 3]);
+        S = S + a + b + c + d;
+    }
+    for (; i <= n; ++i) S += scaledSquareError(z[i], F[i], v[i]);
+    return S;
+}
+
 /// ln L = -n/2 (ln 2 pi + 1 + ln(S / n)) - 1/2 sum ln v_i + sum ln |dz/dy|,
 /// S the sum of the scaled square errors.
 std::optional<double> logLikelihood(const ComputationState& state, const Controls& controls,
@@ -50,16 +97,18 @@ std::optional<double> logLikelihood(const ComputationState& state, const Control
     if (n < 1 || state.values.size() < size || state.transValues.size() < size || F.size() < size ||
         v.size() < size)
         return std::nullopt;
-    long double S = 0, logSlopes = 0;
-    for (int i = 1; i <= n; ++i) {
+    for (int i = 1; i <= n; ++i)
         if (!(v[i] > 0)) return std::nullopt;
-        S += scaledSquareError(state.transValues[i], F[i], v[i]);
-    }
+    // The two long sums side by side on a long series.
+    long double S = 0, logVariances = 0;
+    const std::function<void()> sums[] = {[&] { S = sumOfScaledSquares(state.transValues, F, v, n); },
+                                          [&] { logVariances = logOfProduct(v, 1, n); }};
+    runTogether(n >= partedSteps, sums);
+    long double logSlopes = 0;
     // Without a transformation every slope is 1.
     if (transformationOf(controls) != Transformation::none)
         for (int i = 1; i <= n; ++i) logSlopes += logTransformSlope(controls, state.values[i]);
     if (!(S > 0)) return std::nullopt;
-    const long double logVariances = logOfProduct(v, 1, n);
     const long double half = 0.5L * n;
     const long double value =
         -half * (std::log(2 * std::numbers::pi_v<long double>) + 1 + std::log(S / n)) -

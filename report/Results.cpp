@@ -175,9 +175,9 @@ void writeEfficiency(ReportWriter& out, const Numbers& num, Ahead<Efficiency>& e
     out.line("R-Squared against 2-point linear extrapolation\t" + num.f6(r2.againstExtrapolation));
 }
 
-void writeAdequacy(ReportWriter& out, ComputationState& state, const Numbers& num) {
+void writeAdequacy(ReportWriter& out, const ComputationState& state, const Numbers& num,
+                   const Adequacy& a) {
     out.heading("Method adequacy", true, 1.1);
-    Adequacy a = methodAdequacy(state);
     out.line("Mean normalized forecasting error\t" + num.general(state.meanNormError));
     out.line("Mean square normalized forecasting error\t" + num.general(state.meanSqNormError));
     out.line("Forecasts unbiasedness test p-value\t" + num.f6(a.unbiasednessPValue) +
@@ -188,10 +188,8 @@ void writeAdequacy(ReportWriter& out, ComputationState& state, const Numbers& nu
 }
 
 /// The normality statistics, or nothing when the errors cannot be tested.
-std::optional<Normality> normalityOf(const ComputationState& state) {
-    // The mean of the errors taken here too: methodAdequacy may be writing
-    // the record's meanwhile.
-    const double meanError = meanNormError(state);
+std::optional<Normality> normalityOf(const ComputationState& state, double meanError) {
+    // The mean of the errors is given: methodAdequacy may be writing the record's meanwhile.
     if (!normalityTestable(state, meanError)) return std::nullopt;
     return normalityStatistics(state, meanError);
 }
@@ -341,25 +339,28 @@ void ResultsResults(ComputationState& state, const Controls& controls, ReportDoc
     writeDataCharacteristics(out, state, num);
     out.empty();
     const OneStepForecasts forecasts = writeAccuracy(out, state, controls, num);
-    const std::vector<double> variances = computeNormErrors(state, controls, forecasts);
+    const NormErrors errors = computeNormErrors(state, controls, forecasts);
     // The statistics below read the series, the forecasts, the errors and
     // the sums written so far, none of which the report changes from here
     // on: on a long series each is worked out on a helper thread while the
     // lines before its own are written.
     const bool ahead = state.obsCount >= partedSteps;
-    Ahead<std::optional<InformationCriteria>> criteria(
-        ahead, [&] { return informationCriteria(state, controls, forecasts.transformed, variances); });
+    Ahead<std::optional<InformationCriteria>> criteria(ahead, [&] {
+        return informationCriteria(state, controls, forecasts.transformed, errors.variances);
+    });
     Ahead<Efficiency> efficiency(ahead,
                                  [&] { return forecastingEfficiency(state, controls, forecasts); });
-    Ahead<std::optional<Normality>> normality(ahead, [&] { return normalityOf(state); });
+    Ahead<std::optional<Normality>> normality(ahead, [&] { return normalityOf(state, errors.mean); });
     Ahead<IntervalPerformance> performance(ahead && withIntervals,
                                            [&] { return intervalPerformance(state); });
+    // The caller's share meanwhile: the adequacy sums, which only it writes to the record.
+    const Adequacy adequacy = methodAdequacy(state, errors.mean);
     out.empty();
     writeModelSelection(out, num, criteria);
     out.empty();
     writeEfficiency(out, num, efficiency);
     out.empty();
-    writeAdequacy(out, state, num);
+    writeAdequacy(out, state, num, adequacy);
     out.empty();
     writeNormality(out, num, normality);
     if (withIntervals) writeIntervals(out, state, num, level, performance);

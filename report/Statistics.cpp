@@ -1,6 +1,7 @@
 #include "report/Statistics.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/CommandFrame.h"
 #include "core/ParallelParts.h"
@@ -71,8 +72,8 @@ Accuracy forecastingAccuracy(ComputationState& state, const OneStepForecasts& fo
     return a;
 }
 
-std::vector<double> computeNormErrors(ComputationState& state, const Controls& controls,
-                                      const OneStepForecasts& forecasts) {
+NormErrors computeNormErrors(ComputationState& state, const Controls& controls,
+                             const OneStepForecasts& forecasts) {
     requireErrors(state);
     const int n = state.obsCount;
     const auto& t = state.times;
@@ -90,10 +91,14 @@ std::vector<double> computeNormErrors(ComputationState& state, const Controls& c
             e[i] = (z[i] - f[i]) / std::sqrt(v);
         }
     });
-    Sum squares = 0;
-    for (int i = 1; i <= n; ++i) squares += static_cast<Sum>(e[i]) * e[i];
+    // Two sums, each in its own order, in one pass.
+    Sum squares = 0, sum = 0;
+    for (int i = 1; i <= n; ++i) {
+        squares += static_cast<Sum>(e[i]) * e[i];
+        sum += e[i];
+    }
     state.meanSqNormError = static_cast<double>(squares / n);
-    return variances;
+    return {std::move(variances), static_cast<double>(sum / n)};
 }
 
 Efficiency forecastingEfficiency(const ComputationState& state, const Controls& controls,
@@ -166,8 +171,11 @@ double meanNormError(const ComputationState& state) {
     return static_cast<double>(sum / n);
 }
 
-Adequacy methodAdequacy(ComputationState& state) {
-    const double m = meanNormError(state);
+Adequacy methodAdequacy(ComputationState& state) { return methodAdequacy(state, meanNormError(state)); }
+
+Adequacy methodAdequacy(ComputationState& state, double meanError) {
+    requireErrors(state);
+    const double m = meanError;
     state.meanNormError = m;
     const int n = state.obsCount;
     const auto& e = state.normErrors;

@@ -36,11 +36,18 @@ struct Accuracy {
 /// becomes the MAPE once the report has written its MAPE row).
 Accuracy forecastingAccuracy(ComputationState& state, const OneStepForecasts& forecasts);
 
+/// What computeNormErrors gives besides the errors: the variance factors
+/// vare(i - 1, d_i) at [1..n] for the likelihood, and the mean of the
+/// errors as meanNormError gives it (summed in the same pass as their squares).
+struct NormErrors {
+    std::vector<double> variances;
+    double mean = 0;
+};
+
 /// Normalized forecasting errors e_i = (z_i - F_i) / sqrt(vare(i - 1, d_i))
-/// into normErrors[1..n], then meanSqNormError. Returns the variance factors
-/// vare(i - 1, d_i) at [1..n] for the likelihood.
-std::vector<double> computeNormErrors(ComputationState& state, const Controls& controls,
-                                      const OneStepForecasts& forecasts);
+/// into normErrors[1..n], then meanSqNormError.
+NormErrors computeNormErrors(ComputationState& state, const Controls& controls,
+                             const OneStepForecasts& forecasts);
 
 /// R-squared of the method against four benchmark models; a value below
 /// 1e-06 in magnitude is exactly 0.
@@ -64,8 +71,9 @@ struct Adequacy {
 double meanNormError(const ComputationState& state);
 
 /// Writes meanNormError, then tests the normalized errors for bias and for
-/// autocorrelation.
+/// autocorrelation; meanError is their mean when it is known already.
 Adequacy methodAdequacy(ComputationState& state);
+Adequacy methodAdequacy(ComputationState& state, double meanError);
 
 struct Normality {
     double skewness = 0;

@@ -27,7 +27,8 @@ using holtwinters::Recursion;
 
 /// The run; true when it also gave forecasts[1..n] (see Recursion::runChecked).
 /// With `rowsOptional` a run that gives them may leave the rows of seasonal
-/// indices unwritten; one that does not give them writes them.
+/// indices, the levels and the slopes unwritten; one that does not give them
+/// writes them.
 template <bool Harmonic, bool Multiplicative>
 bool runRecursion(const SeriesView& series, const FitParameters& params, EngineStates& state,
                   double* forecasts, bool rowsOptional) {

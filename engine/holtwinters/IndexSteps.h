@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "engine/EngineCommon.h"
 #include "engine/Forecasts.h"
@@ -56,19 +57,19 @@ struct StepError {
 
 /// The forecast f of observation y over step d with the seasonal term
 /// `season`, its error e, and the pass's level and slope after the step with
-/// weights a and b. Every variant of the step takes them here; `perStep`
+/// weights a and b (`ba` = b * a, taken once where the weights stay). Every variant of the step takes them here; `perStep`
 /// divides by d (a reciprocal where that is the same number). Forced inline:
 /// called out of line, the pass would leave its registers.
 template <bool Multiplicative, typename PerStep>
 [[gnu::always_inline]] inline StepError advanceLevelAndSlope(PassState& pass, double y, double d,
-                                                             double season, double a, double b,
+                                                             double season, double a, double ba,
                                                              PerStep perStep) {
     const double level = pass.level, slope = pass.slope;
     const double f = Multiplicative ? std::exp(season) * std::max(0.0, d * slope + level)
                                     : level + d * slope + season;
     const double e = y - f;
     pass.level = level + d * slope + a * e;
-    pass.slope = slope + perStep(b * a * e);
+    pass.slope = slope + perStep(ba * e);
     return {f, e};
 }
 
@@ -86,7 +87,9 @@ struct IndexStepInputs {
     double* const* rows;  // the coefficient rows
     int* filled;          // the last state written to each row
     double* latest;       // each row's latest value
-    bool keepRows;        // false: no row is written (the latest values are kept)
+    // false: no row is written (the latest values are kept), nor the levels
+    // and slopes of the forward pass (its weights are: the variance reads them)
+    bool keepRows;
     // Forward pass only: forecasts[i] = the one-step forecast of observation
     // i from state i - 1, as the forecast query gives it. Set to null, with
     // the forecasts left unfinished, where a forecast could leave the doubles.
@@ -125,39 +128,204 @@ inline double indexForecast(double level, double slope, double h, double w, doub
     return seasonalForecast(level, slope, h, season, false);
 }
 
-/// The correction r of seasonal indices for error e of forecast f, level
-/// weight a and gain terms prod and sum (the multiplicative kind after its
-/// test of e / f).
+/// The correction r of seasonal indices for error e of forecast f, the
+/// share 1 - a the level weight a leaves (`keep`) and gain terms prod and
+/// sum (the multiplicative kind after its test of e / f).
 template <bool Multiplicative>
-double indexCorrection(double a, double e, double f, double prod, double sum) {
-    if constexpr (Multiplicative)
-        return std::log(std::max(e / f, -1.0) * (1 - a) + 1) * (1 - prod) / sum;
-    return (1 - a) * e * (1 - prod) / sum;
+double indexCorrection(double keep, double e, double f, double prod, double sum) {
+    if constexpr (Multiplicative) return std::log(std::max(e / f, -1.0) * keep + 1) * (1 - prod) / sum;
+    return keep * e * (1 - prod) / sum;
 }
+
+/// What every step of a walk of unit steps reads alike (see unitSteps).
+struct UnitWalk {
+    const double *t, *y;
+    double *L, *T, *A, *B;
+    int K, count;
+    int last;      // the walk's last step at most
+    double decay;  // of the square sums over a unit step
+    bool watch;    // for a repeating period of the square sums
+};
+
+/// Where a walk of unit steps is between two stretches of settled steps.
+struct UnitWalkPosition {
+    int i;              // the next step
+    int p;              // the position of the last step's time
+    double tPrev;       // the last step's time
+    double* forecasts;  // null once they stop
+};
+
+/// How a stretch of settled unit steps ended, when no correction failed.
+constexpr int walkLeft = -1, stretchChanged = -2;
+
+/// Unit steps from at.i on once the weights a and b have settled, with what
+/// holds over the stretch fixed: the square sums repeating or not, the
+/// forecasts still given or not, the rows, levels and slopes kept or not.
+/// The same operations on the same numbers as the steps in unitSteps, with
+/// the weights' terms taken once, and the pass and the position in locals.
+/// Returns the step whose correction failed; walkLeft at a step that is not
+/// a unit step (at.i left at it); stretchChanged after a step that changed
+/// one of the three.
+///
+/// `Width` is the number of square sums decayed in one product; `Products`,
+/// where not 0, the number of products of a short period.
+template <int Width, int Products, bool Multiplicative, bool Backward, bool Repeating, bool Forecasts,
+          bool Kept, typename Write>
+[[gnu::always_inline]] inline int settledUnitStepsOf(const UnitWalk& walk, PassState& passState,
+                                                     UnitWalkPosition& at, SquareSums& N,
+                                                     double* current, Write& write, double a, double b) {
+    const double unit = Backward ? -1.0 : 1.0;
+    const double d = 1, v1 = 1, v2 = 0;
+    const double product = b * a, keep = 1 - a;
+    const double* const t = walk.t;
+    const double* const y = walk.y;
+    double* const L = walk.L;
+    double* const T = walk.T;
+    double* const A = walk.A;
+    double* const B = walk.B;
+    const int K = walk.K, count = walk.count, last = walk.last;
+    const double decay = walk.decay;
+    const bool watch = walk.watch;
+    const bool isShort = N.isShort();
+    const int products = N.products<Width>();
+    PassState pass = passState;
+    double* forecasts = at.forecasts;
+    double tPrev = at.tPrev;
+    int p = at.p, i = at.i;
+    int end = walkLeft;
+    for (; i <= last; ++i) {
+        const int j = Backward ? count + 1 - i : i;
+        const double tj = t[j];
+        if (!(tj == tPrev + unit)) break;
+        const int p1 = Backward ? (p == 0 ? K - 1 : p - 1) : (p + 1 == K ? 0 : p + 1);
+        const int p2 = p1 + 1 == K ? 0 : p1 + 1;
+        // p2 keeps a positive sum (adding v2 * v2 = 0 to it changes no test).
+        if (!Repeating && !(decay * N[p2] > 0)) break;
+        bool changed = false;
+        const double season = v1 * current[p1] + v2 * current[p2];
+        if constexpr (Forecasts) {
+            // indexForecast's seasonal term with the shares 1 and 0 is this
+            // one: s1 plus an exact zero, the same number in either precision.
+            if (std::fabs(pass.level) < plainSize && std::fabs(pass.slope) < plainSize &&
+                std::fabs(current[p1]) < plainSize) {
+                forecasts[i] = seasonalForecast(pass.level, pass.slope, d, season, false);
+            } else {
+                forecasts = nullptr;
+                changed = true;
+            }
+        }
+        const auto [f, e] = advanceLevelAndSlope<Multiplicative>(pass, y[j], d, season, a, product,
+                                                                 [d](double x) { return x / d; });
+        if constexpr (!Backward) {
+            if constexpr (Kept) {
+                L[i] = pass.level;
+                T[i] = pass.slope;
+            }
+            A[i] = a;
+            B[i] = b;
+        }
+        double N1, g1;
+        if constexpr (Repeating) {
+            N1 = N.cycleSum(p1);
+            g1 = N.cycleGain(p1);
+            N.repeatedOnce();
+        } else {
+            // p2's sum, positive after its decay (tested above), takes its
+            // v2 * v2 = 0 unchanged: only the sums of a long period add it.
+            if (isShort)
+                N.decayShortAndAdd<Width, Products>(products, decay, p1, v1 * v1, N1);
+            else
+                N1 = N.decayAndAdd(decay, p1, v1 * v1, p2, v2 * v2);
+            g1 = v1 * v1 / N1;
+            if (watch) {
+                N.record(decay, p1, v2, N1, g1, true);
+                changed = changed || N.cycling();
+            }
+        }
+        // prod and sum are finite where g1 is (1 - g1 in round to nearest).
+        const double prod = 1 - g1, sum = g1;
+        if (!Repeating && !std::isfinite(g1)) return i;
+        const double s1 = current[p1];
+        if (Multiplicative && !std::isfinite(e / f)) return i;
+        const double r = indexCorrection<Multiplicative>(keep, e, f, prod, sum);
+        if (!std::isfinite(r)) return i;
+        const double c1 = s1 + v1 * r / N1;
+        if (!std::isfinite(c1)) return i;
+        if constexpr (Kept)
+            write(p1, i, c1);
+        else
+            current[p1] = c1;
+        tPrev = tj;
+        p = p1;
+        if (changed) {
+            ++i;
+            end = stretchChanged;
+            break;
+        }
+    }
+    passState = pass;
+    at = {i, p, tPrev, forecasts};
+    return end;
+}
+
+/// settledUnitStepsOf out of line, the sums two to a product.
+template <bool Multiplicative, bool Backward, bool Repeating, bool Forecasts, bool Kept, typename Write>
+[[gnu::noinline]] int settledUnitSteps(const UnitWalk& walk, PassState& passState, UnitWalkPosition& at,
+                                       SquareSums& N, double* current, Write& write, double a,
+                                       double b) {
+    return settledUnitStepsOf<2, 0, Multiplicative, Backward, Repeating, Forecasts, Kept>(
+        walk, passState, at, N, current, write, a, b);
+}
+
+#if defined(__x86_64__)
+/// Whether the processor decays four square sums in one product (AVX2):
+/// the same products in fewer instructions. Tests turn it off to compare.
+inline bool& wideSquareSums() {
+    static bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+/// settledUnitSteps with the sums four to a product, as many as `Products`
+/// where it is not 0. AVX2 brings no fused multiply-add (and the build
+/// contracts none): every operation is the one of the other steps.
+template <int Products, bool Multiplicative, bool Backward, bool Repeating, bool Forecasts, bool Kept,
+          typename Write>
+[[gnu::noinline, gnu::target("avx2")]] int wideSettledUnitSteps(const UnitWalk& walk,
+                                                                PassState& passState,
+                                                                UnitWalkPosition& at, SquareSums& N,
+                                                                double* current, Write& write, double a,
+                                                                double b) {
+    return settledUnitStepsOf<4, Products, Multiplicative, Backward, Repeating, Forecasts, Kept>(
+        walk, passState, at, N, current, write, a, b);
+}
+#endif
 
 /// The steps from i on while each is a unit step to the next whole time
 /// (|t| < 2^52, so d is exactly 1) that falls on one position alone: the step
 /// of indexSteps with what such a step makes constant left out, the same
 /// operations on the same numbers otherwise. Leaves i at the first step that
 /// is not one of them and returns -1, or returns the step whose correction
-/// failed.
+/// failed. Once the weights settle, the steps go on in stretches of
+/// settledUnitSteps.
 ///
 /// Kept apart from indexSteps: inlined, it made the general step's powers
 /// calls of their own (some 100 instructions more a step on irregular times).
 template <bool Multiplicative, bool Backward, typename Write>
 [[gnu::noinline]] int unitSteps(IndexStepInputs& in, PassState& passState, SquareSums& N,
-                                PhaseWalk& positions, const double* current, Write& write,
-                                double levelDiscount, double decay, double*& givenForecasts, int& i,
+                                PhaseWalk& positions, double* current, Write& write,
+                                double levelDiscount, double decay, double*& givenForecasts, int& step,
                                 int to) {
-    // The pass and the forecasts in locals, out of the stores' reach, given
-    // back at the end (after a failed correction the caller starts again from
-    // its checkpoint and reads neither).
+    // The pass, the step and the forecasts in locals, out of the stores'
+    // reach, given back at the end (after a failed correction the caller
+    // starts again from its checkpoint and reads none of them).
     PassState pass = passState;
     double* forecasts = givenForecasts;
     const auto [t, y, L, T, A, B] = in.arrays;
     const int K = in.seasonCount, count = in.count;
     const double unit = Backward ? -1.0 : 1.0;
     const double d = 1, v1 = 1, v2 = 0;
+    const bool kept = in.keepRows, stores = !Backward && kept;
+    int i = step;
     double tPrev = positions.lastTime();
     int p = positions.position();
     // Sums that cannot repeat in the rest of the pass are not watched.
@@ -167,9 +335,58 @@ template <bool Multiplicative, bool Backward, typename Write>
     // that is exact) for as many steps as the distance left.
     const double room = 4503599627370496.0 - std::fabs(tPrev) - 1;
     const int last = room >= to - i + 1 ? to : i + static_cast<int>(std::max(room, 0.0)) - 1;
+    const UnitWalk walk{t, y, L, T, A, B, K, count, last, decay, watch};
     bool weightsSettled = false;
     double levelWeight = 0, trendWeight = 0;
-    for (; i <= last; ++i) {
+    while (i <= last) {
+        if (weightsSettled) {
+            UnitWalkPosition at{i, p, tPrev, forecasts};
+            auto stretch = [&](auto repeating, auto given, auto rows) {
+                constexpr bool R = decltype(repeating)::value, F = decltype(given)::value,
+                               Kept = decltype(rows)::value;
+#if defined(__x86_64__)
+                if (wideSquareSums()) {
+                    auto wide = [&](auto products) {
+                        return wideSettledUnitSteps<decltype(products)::value, Multiplicative, Backward,
+                                                    R, F, Kept>(walk, pass, at, N, current, write,
+                                                                levelWeight, trendWeight);
+                    };
+                    // The decay of a short period unrolled to its products,
+                    // for the search's stretches (the sums decaying, no rows).
+                    if constexpr (!R && !Kept) {
+                        if (N.isShort()) {
+                            switch (N.products<4>()) {
+                            case 1: return wide(std::integral_constant<int, 1>{});
+                            case 2: return wide(std::integral_constant<int, 2>{});
+                            case 3: return wide(std::integral_constant<int, 3>{});
+                            default: return wide(std::integral_constant<int, 4>{});
+                            }
+                        }
+                    }
+                    return wide(std::integral_constant<int, 0>{});
+                }
+#endif
+                return settledUnitSteps<Multiplicative, Backward, R, F, Kept>(
+                    walk, pass, at, N, current, write, levelWeight, trendWeight);
+            };
+            auto keeping = [&](auto repeating, auto given) {
+                if (kept) return stretch(repeating, given, std::true_type{});
+                return stretch(repeating, given, std::false_type{});
+            };
+            auto giving = [&](auto repeating) {
+                if constexpr (!Backward && !Multiplicative)
+                    if (forecasts) return keeping(repeating, std::true_type{});
+                return keeping(repeating, std::false_type{});
+            };
+            const int end = N.cycling() ? giving(std::true_type{}) : giving(std::false_type{});
+            if (end >= 0) return end;
+            i = at.i;
+            p = at.p;
+            tPrev = at.tPrev;
+            if (forecasts && !at.forecasts) forecasts = in.forecasts = nullptr;
+            if (end == walkLeft) break;
+            continue;
+        }
         const int j = Backward ? count + 1 - i : i;
         const double tj = t[j];
         if (!(tj == tPrev + unit)) break;
@@ -181,15 +398,12 @@ template <bool Multiplicative, bool Backward, typename Write>
         if (!repeating && !(decay * N[p2] + v2 * v2 > 0)) break;
 
         // Settled weights stay: the discounts of unit steps do not change.
-        double a = levelWeight, b = trendWeight;
-        if (!weightsSettled) {
-            a = pass.levelWeight.next(levelDiscount);
-            b = pass.trendWeight.next(pass.trendDiscount);
-            weightsSettled = pass.levelWeight.settledAt(levelDiscount) &&
-                             pass.trendWeight.settledAt(pass.trendDiscount);
-            levelWeight = a;
-            trendWeight = b;
-        }
+        const double a = pass.levelWeight.next(levelDiscount);
+        const double b = pass.trendWeight.next(pass.trendDiscount);
+        weightsSettled =
+            pass.levelWeight.settledAt(levelDiscount) && pass.trendWeight.settledAt(pass.trendDiscount);
+        levelWeight = a;
+        trendWeight = b;
         if (forecasts) {
             // forecast(i - 1, 1) at this step's own time and phase (p2 gets a
             // share of 0: its finite coefficient adds an exact zero).
@@ -202,11 +416,13 @@ template <bool Multiplicative, bool Backward, typename Write>
             }
         }
         const double season = v1 * current[p1] + v2 * current[p2];
-        const auto [f, e] = advanceLevelAndSlope<Multiplicative>(pass, y[j], d, season, a, b,
+        const auto [f, e] = advanceLevelAndSlope<Multiplicative>(pass, y[j], d, season, a, b * a,
                                                                  [d](double x) { return x / d; });
-        if (!Backward) {
+        if (stores) {
             L[i] = pass.level;
             T[i] = pass.slope;
+        }
+        if (!Backward) {
             A[i] = a;
             B[i] = b;
         }
@@ -226,18 +442,20 @@ template <bool Multiplicative, bool Backward, typename Write>
         if (!repeating && (!std::isfinite(g1) || !std::isfinite(prod) || !std::isfinite(sum))) return i;
         const double s1 = current[p1];
         if (Multiplicative && !std::isfinite(e / f)) return i;
-        const double r = indexCorrection<Multiplicative>(a, e, f, prod, sum);
+        const double r = indexCorrection<Multiplicative>(1 - a, e, f, prod, sum);
         if (!std::isfinite(r)) return i;
         const double c1 = s1 + v1 * r / N1;
         if (!std::isfinite(c1)) return i;
         write(p1, i, c1);
         tPrev = tj;
         p = p1;
+        ++i;
     }
     N.walkedTo(p);
     positions.walkedTo(tPrev, p);
     passState = pass;
     givenForecasts = forecasts;
+    step = i;
     return -1;
 }
 
@@ -268,7 +486,7 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
     // states of the backward pass are overwritten by the forward pass before
     // anything reads them: it writes only the states a row changes at (the
     // ones a checkpoint may go back to, and the last).
-    const bool keepRows = in.keepRows;
+    const bool keepRows = in.keepRows, stores = !Backward && keepRows;
     auto write = [&](int k, int i, double c) {
         if (keepRows) {
             double* const row = rows[k];
@@ -325,10 +543,12 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
         const double v1 = 1 - phase.w, v2 = phase.w;
         const double season = v1 * current[p1] + v2 * current[p2];
         const auto [f, e] = advanceLevelAndSlope<Multiplicative>(
-            pass, y[j], d, season, a, b, [&byD](double x) { return byD.divide(x); });
+            pass, y[j], d, season, a, b * a, [&byD](double x) { return byD.divide(x); });
         if (!Backward) {  // the forward pass overwrites the backward one's states
-            L[i] = pass.level;
-            T[i] = pass.slope;
+            if (stores) {
+                L[i] = pass.level;
+                T[i] = pass.slope;
+            }
             A[i] = a;
             B[i] = b;
         }
@@ -365,7 +585,7 @@ int indexSteps(IndexStepInputs& in, PassState& passState, int from, int to) {
         if (!finite(g1) || !finite(prod) || !finite(sum)) return i;
         const double s1 = current[p1], s2 = current[p2];
         if (Multiplicative && !finite(e / f)) return i;
-        const double r = indexCorrection<Multiplicative>(a, e, f, prod, sum);
+        const double r = indexCorrection<Multiplicative>(1 - a, e, f, prod, sum);
         if (!finite(r)) return i;
         const double c1 = s1 + v1 * r / N1;
         if (!finite(c1)) return i;

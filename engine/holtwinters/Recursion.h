@@ -334,8 +334,8 @@ private:
             season = (1 - phase.w) * rows_.current(phase.p1) + phase.w * rows_.current(phase.p2);
         }
 
-        const auto [f, e] = advanceLevelAndSlope<Multiplicative>(pass, series_.transValues[j], d, season,
-                                                                 a, b, [d](double x) { return x / d; });
+        const auto [f, e] = advanceLevelAndSlope<Multiplicative>(
+            pass, series_.transValues[j], d, season, a, b * a, [d](double x) { return x / d; });
         s.levels[i] = pass.level;
         s.trends[i] = pass.slope;
         s.levelWeights[i] = a;
@@ -408,7 +408,7 @@ private:
         const double prod =
             tryFp([&] { return (1 - v1 * v1 / N[p1]) * (1 - v2 * v2 / N[p2]); }).value_or(0.0);
         const double sum = tryFp([&] { return v1 * v1 / N[p1] + v2 * v2 / N[p2]; }).value_or(1.0);
-        auto correction = [&] { return indexCorrection<Multiplicative>(a, e, f, prod, sum); };
+        auto correction = [&] { return indexCorrection<Multiplicative>(1 - a, e, f, prod, sum); };
         const double s1 = rows_.current(p1), s2 = rows_.current(p2);
         const std::optional<double> r = tryFp(correction);
         if (!r) return true;

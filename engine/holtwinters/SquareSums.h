@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace karvo::engine::holtwinters {
 
@@ -61,25 +62,65 @@ public:
 
     /// The step's decay and additions, every sum in turn; N1 and N2 the sums
     /// of p1 and p2 after it.
-    void decayAndAdd(double decay, int p1, double add1, int p2, double add2, double& N1, double& N2) {
-        if (K_ <= shortPeriod) {
-            // A period of up to 16 in eight products of two, unrolled (the
-            // same products as one by one).
-            using Pair = double __attribute__((vector_size(16)));
-            const Pair factor = {decay, decay};
-            for (int k = 0; k < shortPeriod; k += 2) {
-                Pair pair;
-                __builtin_memcpy(&pair, N_ + k, sizeof pair);
-                pair *= factor;
-                __builtin_memcpy(N_ + k, &pair, sizeof pair);
-            }
-            N_[p1] += add1;
+    /// Forced inline: out of line, the general step's pass leaves its registers.
+    [[gnu::always_inline]] void decayAndAdd(double decay, int p1, double add1, int p2, double add2,
+                                            double& N1, double& N2) {
+        if (isShort()) {
+            decayShortAndAdd<2>(products<2>(), decay, p1, add1, N1);
             N_[p2] += add2;
+            N2 = N_[p2];
+            N1 = N_[p1];
         } else {
             decayAndAdd(N_, decay, p1, add1, p2, add2);
+            N1 = N_[p1];
+            N2 = N_[p2];
         }
+    }
+    /// decayAndAdd, giving N1 alone.
+    double decayAndAdd(double decay, int p1, double add1, int p2, double add2) {
+        double N1, N2;
+        decayAndAdd(decay, p1, add1, p2, add2, N1, N2);
+        return N1;
+    }
+    /// Whether the period is short: decayShortAndAdd decays it.
+    bool isShort() const { return K_ <= shortPeriod; }
+    /// The products of `Width` sums each that decay a short period.
+    template <int Width>
+    int products() const {
+        return (K_ + Width - 1) / Width;
+    }
+    /// The decay of a short period in `count` products of `Width` sums
+    /// each, no more than the period has (the same products as one by one;
+    /// the zeros past the period stay zeros), and add1 to p1's sum, N1.
+    /// `Count`, where not 0, is `count` known to the compiler.
+    template <int Width, int Count = 0>
+    [[gnu::always_inline]] void decayShortAndAdd(int count, double decay, int p1, double add1,
+                                                 double& N1) {
+        if constexpr (Count > 0) count = Count;
+        static_assert(Width == 2 || Width == 4);
+        using Pair = double __attribute__((vector_size(16)));
+        using Quad = double __attribute__((vector_size(32)));
+        using Part = std::conditional_t<Width == 2, Pair, Quad>;
+        Part factor;
+        for (int k = 0; k < Width; ++k) factor[k] = decay;
+        auto decayPart = [&](int k) {
+            Part part;
+            __builtin_memcpy(&part, N_ + Width * k, sizeof part);
+            part *= factor;
+            __builtin_memcpy(N_ + Width * k, &part, sizeof part);
+        };
+        switch (count) {
+        case 8: decayPart(7); [[fallthrough]];
+        case 7: decayPart(6); [[fallthrough]];
+        case 6: decayPart(5); [[fallthrough]];
+        case 5: decayPart(4); [[fallthrough]];
+        case 4: decayPart(3); [[fallthrough]];
+        case 3: decayPart(2); [[fallthrough]];
+        case 2: decayPart(1); [[fallthrough]];
+        default: decayPart(0);
+        }
+        N_[p1] += add1;
         N1 = N_[p1];
-        N2 = N_[p2];
     }
 
     /// What step i (decayed and added in full) gave: the sum and gain of p1,

@@ -172,6 +172,31 @@ TEST(number_text, reads_every_text_as_the_careful_reader_does) {
     }
 }
 
+TEST(number_text, the_quick_way_at_the_front_of_a_line_reads_each_field_as_alone) {
+    // A field followed by what may follow it on a line reads to its end, and
+    // as the field alone reads, or not at all.
+    std::mt19937_64 random(20261221);
+    for (int k = 0; k < 500'000; ++k) {
+        const std::string field = randomNumberText(random);
+        const char separator = k % 2 ? ',' : '.';
+        double alone = 0;
+        const bool quick = parseRealQuickly(field, separator, alone);
+        // The last with room for the quick way's word-at-a-time reading past the field.
+        for (const char* after : {"", "\n", "\t", "\t12.5\n", "x", "\t1234567.25\n12\t3\n"}) {
+            double front = 0;
+            const std::size_t used = parseRealQuicklyAtFront(field + after, separator, front);
+            ASSERT_LE(used, field.size()) << field;
+            if (used != field.size() || field.empty()) continue;
+            ASSERT_TRUE(quick) << field << " then " << after;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(front), std::bit_cast<std::uint64_t>(alone)) << field;
+        }
+        double front = 0;
+        if (quick) {
+            EXPECT_EQ(parseRealQuicklyAtFront(field + "\t", separator, front), field.size()) << field;
+        }
+    }
+}
+
 TEST(number_text, edit_boxes_allow_blanks_and_des_accepts_either_separator) {
     decimalSeparator = ',';
     EXPECT_EQ(des("0.3"), "0,3");

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfenv>
+#include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -71,4 +75,37 @@ TEST(parallel_parts, work_ahead_reaches_the_caller_when_it_asks) {
         EXPECT_THROW(failing.get(), std::runtime_error);
         clearFp();
     }
+}
+
+TEST(parallel_parts, many_callers_and_steps_that_share_in_turn_all_finish) {
+    // Callers on several threads, each part of their loops a loop in parts
+    // again: every step runs once, whoever runs it, and nothing waits forever.
+    const int n = partedSteps;
+    std::vector<std::thread> callers;
+    std::vector<long long> totals(6, 0);
+    for (std::size_t c = 0; c < totals.size(); ++c)
+        callers.emplace_back([&, c] {
+            std::atomic<long long> total = 0;
+            forEachInParts(n, [&](int first, int last) {
+                for (int i = first; i <= last; ++i)
+                    if (i % (n / 4) == 1) forEachInParts(n, [&](int a, int b) { total += b - a + 1; });
+            });
+            totals[c] = total;
+        });
+    for (std::thread& caller : callers) caller.join();
+    for (long long total : totals) EXPECT_EQ(total, 4LL * n);
+}
+
+TEST(parallel_parts, steps_not_begun_when_the_work_goes_never_run) {
+    std::atomic<int> ran = 0;
+    std::optional<SharedWork> work;
+    work.emplace(1000, [&](int) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ++ran;
+    });
+    work.reset();  // waits for the steps begun
+    const int seen = ran;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(ran, seen);
+    EXPECT_LT(seen, 1000);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -92,6 +93,8 @@ void expectTheLongWay(ComputationState s, bool multiplicative) {
 
     // The forecasts a run gives on the way are the query's.
     ComputationState giving = s;
+    for (std::vector<double>* weights : {&giving.levelWeights, &giving.trendWeights})
+        std::fill(weights->begin(), weights->end(), -1.0);
     std::vector<double> given, queried;
     EXPECT_EQ(runGivingForecasts(seriesOf(giving), fitParametersOf(giving, controls), giving, given),
               !multiplicative);
@@ -99,9 +102,13 @@ void expectTheLongWay(ComputationState s, bool multiplicative) {
     if (!multiplicative) {
         EXPECT_EQ(given, queried);
     }
+    // The weights are written either way: the variances of the likelihood read them.
+    EXPECT_EQ(giving.levelWeights, s.levelWeights);
+    EXPECT_EQ(giving.trendWeights, s.trendWeights);
 }
 
-TEST(holt_winters_steps, AreTheLongWayBitForBit) {
+/// Every run of a table of series and constants the long way.
+void expectEveryRunTheLongWay() {
     // Whole times long enough for the square sums to repeat, broken by a
     // gap, a fractional stretch and a step back in phase; and delta near 0
     // (slow to repeat) and 1 (square sums forgotten).
@@ -113,7 +120,9 @@ TEST(holt_winters_steps, AreTheLongWayBitForBit) {
     const std::vector<double> irregular = test::irregularTimes(1500);
     const std::vector<double>* const timeSets[] = {&t, &irregular};
     for (const std::vector<double>* times : timeSets) {
-        for (int period : {4, 12, 24}) {  // 24: past the unrolled short periods
+        // 7: a part of a product of square sums; 16: the longest short
+        // period; 24: past them.
+        for (int period : {4, 7, 12, 16, 24}) {
             for (double delta : {0.3, 0.001, 1.0}) {
                 for (bool multiplicative : {false, true}) {
                     // The backward pass from every observation, or from two periods.
@@ -130,6 +139,19 @@ TEST(holt_winters_steps, AreTheLongWayBitForBit) {
             }
         }
     }
+}
+
+TEST(holt_winters_steps, AreTheLongWayBitForBit) {
+    expectEveryRunTheLongWay();
+#if defined(__x86_64__)
+    // Where the processor decays four square sums in one product, also with two.
+    bool& wide = engine::holtwinters::wideSquareSums();
+    if (!wide) return;
+    wide = false;
+    SCOPED_TRACE("two square sums to a product");
+    expectEveryRunTheLongWay();
+    wide = true;
+#endif
 }
 
 }  // namespace

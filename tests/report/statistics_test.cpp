@@ -167,7 +167,8 @@ TEST(report_statistics, errors_of_a_long_series_equal_those_taken_one_by_one) {
     const Controls controls = randomWalkControls();
     const OneStepForecasts forecasts = oneStepForecasts(state, controls);
     clearFp();
-    const std::vector<double> variances = computeNormErrors(state, controls, forecasts);
+    const NormErrors errors = computeNormErrors(state, controls, forecasts);
+    const std::vector<double>& variances = errors.variances;
     EXPECT_FALSE(fpFaultRaised());
     long double squares = 0;
     for (int i = 1; i <= state.obsCount; ++i) {
@@ -178,4 +179,5 @@ TEST(report_statistics, errors_of_a_long_series_equal_those_taken_one_by_one) {
         squares += static_cast<long double>(e) * e;
     }
     EXPECT_EQ(state.meanSqNormError, static_cast<double>(squares / state.obsCount));
+    EXPECT_EQ(errors.mean, meanNormError(state));
 }
