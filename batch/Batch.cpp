@@ -12,7 +12,6 @@
 
 #include "batch/BatchOptions.h"
 #include "batch/CompareRun.h"
-#include "batch/HeapRoom.h"
 #include "batch/InputFiles.h"
 #include "batch/ManySeries.h"
 #include "core/AtomicFile.h"
@@ -183,8 +182,6 @@ int runBatch(const std::vector<std::string>& arguments, const std::string& progr
         streams.err << "karvo-batch: " << reason << '\n';
         return exit_code::stopped;
     }
-
-    takeHeapRoom(data.view().size());
 
     CompareRunOptions choice = options->compareRun;
     if (options->outputFormatGiven) choice.data = options->tableRun.format;

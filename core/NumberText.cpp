@@ -64,58 +64,91 @@ enum class Quick { value, unsure };
     return word;
 }
 
+constexpr std::uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+/// How many of the eight bytes of x (each byte ^ '0') are digits before the
+/// first that is not. A byte is a digit when byte ^ '0' is at most 9: its
+/// high nibble is zero before and after adding 6. A carry out of a byte
+/// only reaches the bytes after a non-digit, which are not read.
+[[gnu::always_inline]] inline int digitRun(std::uint64_t x) {
+    const std::uint64_t nondigits = (x | (x + 0x0606060606060606ULL)) & 0xF0F0F0F0F0F0F0F0ULL;
+    return nondigits ? std::countr_zero(nondigits) / 8 : 8;
+}
+
+/// The value of the first `count` (1..8) digits of x (each byte ^ '0'): the
+/// run as eight digits with zeros in front, then three multiplications.
+[[gnu::always_inline]] inline std::uint64_t digitsValue(std::uint64_t x, int count) {
+    std::uint64_t v = x << (8 * (8 - count));
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+         (((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
+        32;
+    return v & 0xFFFFFFFFULL;
+}
+
 /// Reads the run of digits at p, eight bytes a step, into mantissa; false
 /// when the number has more digits than 19 (beyond 64 bits).
 [[gnu::always_inline]] inline bool readDigits(const char* begin, const char*& p, const char* end,
                                               std::uint64_t& mantissa, int& digits) {
-    static constexpr std::uint64_t scale[] = {1,      10,      100,      1000,     10000,
-                                              100000, 1000000, 10000000, 100000000};
     for (;;) {
-        // A byte is a digit when byte ^ '0' is at most 9: its high nibble is
-        // zero before and after adding 6. A carry out of a byte only reaches
-        // the bytes after a non-digit, which are not read.
         const std::uint64_t x = wordAt(begin, p, end) ^ 0x3030303030303030ULL;
-        const std::uint64_t nondigits = (x | (x + 0x0606060606060606ULL)) & 0xF0F0F0F0F0F0F0F0ULL;
-        int count = nondigits ? std::countr_zero(nondigits) / 8 : 8;
-        count = std::min<std::ptrdiff_t>(count, end - p);
+        const int count = static_cast<int>(std::min<std::ptrdiff_t>(digitRun(x), end - p));
         if (count == 0) return true;
         digits += count;
         if (digits > 19) return false;
-        // The run as eight digits with zeros in front, then three multiplications.
-        std::uint64_t v = x << (8 * (8 - count));
-        v = v * 10 + (v >> 8);
-        v = (((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
-             (((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
-            32;
-        mantissa = mantissa * scale[count] + (v & 0xFFFFFFFFULL);
+        mantissa = mantissa * scale[count] + digitsValue(x, count);
         p += count;
         if (count < 8) return true;
     }
 }
 
-/// The common case in one pass: a number of the grammar with at most 19
-/// digits whose digits fit a double exactly and whose power of ten is
-/// within 10^22. Then one multiplication or division by an exact power of
-/// ten rounds once, to the double strtod gives. Everything else, refusals
-/// included, is left to the careful way.
-/// Reads the number at the front of text and returns where it ends, or
-/// nullptr; `whole` asks for the whole of text (and nothing is worked out
-/// for less).
-const char* quickRealAtFront(std::string_view text, char separator, double& result, bool whole) {
+/// The shortest common form, DIGITS[SEPARATOR DIGITS] with at most seven
+/// digits on each side and no exponent, with room to read sixteen bytes
+/// from p: its value is that of the general way below (the same digits,
+/// the same one division), from one word for each side. Where it ends, or
+/// nullptr for every other text.
+[[gnu::always_inline]] inline const char* shortReal(const char* p, char separator, double& value) {
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    const std::uint64_t whole = word ^ 0x3030303030303030ULL;
+    const int wholeDigits = digitRun(whole);
+    if (wholeDigits == 8) return nullptr;
+    std::uint64_t mantissa = wholeDigits ? digitsValue(whole, wholeDigits) : 0;
+    const char* q = p + wholeDigits;
+    int fractionDigits = 0;
+    if (*q == separator) {
+        std::memcpy(&word, q + 1, 8);
+        const std::uint64_t fraction = word ^ 0x3030303030303030ULL;
+        fractionDigits = digitRun(fraction);
+        if (fractionDigits == 8) return nullptr;
+        if (fractionDigits)
+            mantissa = mantissa * scale[fractionDigits] + digitsValue(fraction, fractionDigits);
+        q += 1 + fractionDigits;
+    }
+    if (wholeDigits + fractionDigits == 0 || *q == 'e' || *q == 'E') return nullptr;
+    const double m = static_cast<double>(mantissa);
+    value = fractionDigits ? m / powers[fractionDigits] : m * powers[0];
+    return q;
+}
+
+/// The quick way from p, after the sign: a number of the grammar with at
+/// most 19 digits whose digits fit a double exactly and whose power of ten
+/// is within 10^22. Then one multiplication or division by an exact power
+/// of ten rounds once, to the double strtod gives. Everything else,
+/// refusals included, is left to the careful way.
+[[gnu::noinline]] const char* quickRealFrom(const char* begin, const char* p, const char* end,
+                                            bool negative, char separator, double& result, bool whole) {
     static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
     std::uint64_t mantissa = 0;
     int digits = 0;
     int exponent = 0;
-    if (!readDigits(text.data(), p, end, mantissa, digits)) return nullptr;
+    if (!readDigits(begin, p, end, mantissa, digits)) return nullptr;
     if (p != end && *p == separator) {
         const int integerDigits = digits;
-        if (!readDigits(text.data(), ++p, end, mantissa, digits)) return nullptr;
+        if (!readDigits(begin, ++p, end, mantissa, digits)) return nullptr;
         exponent = integerDigits - digits;
     }
     if (digits == 0 || digits > 19) return nullptr;
@@ -135,6 +168,24 @@ const char* quickRealAtFront(std::string_view text, char separator, double& resu
     const double value = exponent >= 0 ? m * powers[exponent] : m / powers[-exponent];
     result = negative ? -value : value;
     return p;
+}
+
+/// Reads the number at the front of text and returns where it ends, or
+/// nullptr; `whole` asks for the whole of text (and nothing is worked out
+/// for less).
+const char* quickRealAtFront(std::string_view text, char separator, double& result, bool whole) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (!whole && end - p >= 16) {
+        double value = 0;
+        if (const char* after = shortReal(p, separator, value)) {
+            result = negative ? -value : value;
+            return after;
+        }
+    }
+    return quickRealFrom(text.data(), p, end, negative, separator, result, whole);
 }
 
 Quick quickReal(std::string_view text, char separator, double& result) {

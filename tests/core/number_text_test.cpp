@@ -181,7 +181,8 @@ TEST(number_text, the_quick_way_at_the_front_of_a_line_reads_each_field_as_alone
         const char separator = k % 2 ? ',' : '.';
         double alone = 0;
         const bool quick = parseRealQuickly(field, separator, alone);
-        for (const char* after : {"", "\n", "\t", "\t12.5\n", "x"}) {
+        // The last with room for the quick way's word-at-a-time reading past the field.
+        for (const char* after : {"", "\n", "\t", "\t12.5\n", "x", "\t1234567.25\n12\t3\n"}) {
             double front = 0;
             const std::size_t used = parseRealQuicklyAtFront(field + after, separator, front);
             ASSERT_LE(used, field.size()) << field;
@@ -190,8 +191,9 @@ TEST(number_text, the_quick_way_at_the_front_of_a_line_reads_each_field_as_alone
             ASSERT_EQ(std::bit_cast<std::uint64_t>(front), std::bit_cast<std::uint64_t>(alone)) << field;
         }
         double front = 0;
-        if (quick)
+        if (quick) {
             EXPECT_EQ(parseRealQuicklyAtFront(field + "\t", separator, front), field.size()) << field;
+        }
     }
 }
 
