@@ -39,11 +39,10 @@ void Computation::writeReport(const Controls& controls, PipelineHost& host) {
 void Computation::plotSteps(const Controls& controls, Canvas* plot) {
     if (!plot) return;
     enter(state, CommandStage::plotting);
-    if (!controls.CombPlot) {
-        DeletePlot(state, controls, *plot);
-        AdjustPlotMargins(state, controls, *plot);
-    }
-    PlotPlot(state, controls, *plot);
+    if (controls.CombPlot)
+        PlotPlot(state, controls, *plot);
+    else
+        PlotAnew(state, controls, *plot);
 }
 
 bool Computation::Execute(const Controls& controls, std::string_view dataText, PipelineHost& host,

@@ -4,9 +4,16 @@
 // tests record the calls. Everything outside the image is clipped.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace karvo {
+
+/// A movement of the pen: to (x, y), drawing (lineTo) or not (moveTo).
+struct PenStep {
+    std::int32_t x, y;
+    bool draws;
+};
 
 struct Canvas {
     virtual ~Canvas() = default;
@@ -24,6 +31,10 @@ struct Canvas {
     /// The ellipse inscribed in the box, right and bottom edges excluded,
     /// outlined with the pen and filled with the fill colour.
     virtual void ellipse(int left, int top, int right, int bottom) = 0;
+    /// The steps in order, as moveTo and lineTo would take them one by one.
+    virtual void tracePath(std::span<const PenStep> steps) {
+        for (const PenStep& step : steps) step.draws ? lineTo(step.x, step.y) : moveTo(step.x, step.y);
+    }
     /// A layer is complete; show it.
     virtual void repaint() {}
 

@@ -21,6 +21,11 @@ void AdjustPlotMargins(ComputationState& state, const Controls& controls, const 
 /// over what the canvas holds. Needs a completed run.
 void PlotPlot(ComputationState& state, const Controls& controls, Canvas& canvas);
 
+/// A new plot of the last run: clears, fits the margins and draws, as
+/// DeletePlot, AdjustPlotMargins and PlotPlot in turn would, with the curves
+/// at the observations evaluated once for both.
+void PlotAnew(ComputationState& state, const Controls& controls, Canvas& canvas);
+
 /// The redraw after a resize or new margins: clear, then draw when the last
 /// run completed. The margins stay.
 void redrawPlot(ComputationState& state, const Controls& controls, Canvas& canvas);

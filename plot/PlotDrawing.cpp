@@ -3,18 +3,111 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
+#include "core/ParallelParts.h"
 #include "plot/PlotView.h"
 
 namespace karvo {
 
 namespace {
 
+// What a stretch of the drawing asks of the canvas, worked out before the
+// canvas gets it, and the fault that ended the stretch early.
+template <class Item>
+struct Stretch {
+    std::vector<Item> items;
+    std::exception_ptr stop;
+};
+
+// The pen's steps along a stretch of a curve.
+struct Path : Stretch<PenStep> {
+    void moveTo(std::int32_t x, std::int32_t y) { items.push_back({x, y, false}); }
+    void lineTo(std::int64_t x, std::int32_t y) {
+        items.push_back({static_cast<std::int32_t>(x), y, true});
+    }
+};
+
+// The stretch `work` fills, up to a fault.
+template <class S, class Work>
+S stretchOf(Work&& work) {
+    S stretch;
+    try {
+        work(stretch);
+    } catch (...) {
+        stretch.stop = std::current_exception();
+    }
+    return stretch;
+}
+
+// Gives the canvas the items of the stretch, then throws its fault: the
+// canvas gets what it would have got had the drawing gone to it directly.
+template <class S, class Give>
+void give(const S& stretch, Give&& giveItems) {
+    giveItems(stretch.items);
+    if (stretch.stop) std::rethrow_exception(stretch.stop);
+}
+
+void trace(const Path& path, Canvas& canvas) {
+    give(path, [&](const std::vector<PenStep>& steps) { canvas.tracePath(steps); });
+}
+
+// At most this many steps of a loop have their items held at once.
+constexpr int stepsPerBlock = 1 << 18;
+
+// A loop over 1..count whose steps depend on nothing but their own index,
+// work(first, last, stretch) adding what steps first..last ask of the
+// canvas: the steps of a block are worked out in parts side by side, then
+// given to the canvas in order up to the first fault.
+template <class S, class Work, class Give>
+void inOrder(int count, Work&& work, Give&& giveItems) {
+    for (int block = 1; block <= count; block += stepsPerBlock) {
+        const int blockSteps = std::min(stepsPerBlock, count - block + 1);
+        std::mutex partsDone;
+        std::vector<std::pair<int, S>> parts;
+        forEachInParts(blockSteps, [&](int first, int last) {
+            S stretch = stretchOf<S>([&](S& part) { work(block - 1 + first, block - 1 + last, part); });
+            std::lock_guard lock(partsDone);
+            parts.emplace_back(first, std::move(stretch));
+        });
+        std::sort(parts.begin(), parts.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& part : parts) give(part.second, giveItems);
+    }
+}
+
+// The smoothed values the line steps to: the margins' samples when given,
+// else from the curves, where the end of one gap is the start of the next,
+// so the last one asked for is kept.
+struct SmoothedValues {
+    const PlotCurves& curves;
+    const CurveSamples* samples;
+    int index = -1;
+    double value = 0;
+    double operator()(int i) {
+        if (samples) return samples->smoothed.at(static_cast<std::size_t>(i));
+        if (i != index) {
+            value = curves.SmoothVal(i);
+            index = i;
+        }
+        return value;
+    }
+};
+
+// The pixel of an observation's circle.
+struct Spot {
+    std::int32_t x, y;
+};
+
 struct Drawing {
     const ComputationState& state;
     const PlotCurves& curves;
+    const CurveSamples* samples;
     Canvas& canvas;
 
     // Row of a transformed-scale value.
@@ -23,22 +116,12 @@ struct Drawing {
     // Time since t, at pixel column c.
     double leadAt(std::int64_t c, double t) const { return plotTime(state, static_cast<double>(c)) - t; }
 
-    // The smoothed value of observation i: the end of one gap is the start
-    // of the next, so the last one asked for is kept.
-    int smoothedIndex = -1;
-    double smoothedValue = 0;
-    double smoothed(int i) {
-        if (i != smoothedIndex) {
-            smoothedValue = curves.SmoothVal(i);
-            smoothedIndex = i;
-        }
-        return smoothedValue;
-    }
-
     void actuals(const PlotStyle& style);
-    void gap(int i);
-    void futureLine(std::int32_t p, std::int32_t q);
-    void intervalLine(std::int32_t p, std::int32_t q, double sign);
+    void gaps();
+    void gap(int i, Path& path, SmoothedValues& smoothed) const;
+    void actual(int i, Stretch<Spot>& spots) const;
+    void futureLine(std::int32_t p, std::int32_t q, Path& path) const;
+    void intervalLine(std::int32_t p, std::int32_t q, double sign, Path& path) const;
 };
 
 // The columns of the future part: from t[n] (or the left edge) to t[n] +
@@ -56,23 +139,44 @@ Columns futureColumns(const ComputationState& state) {
 void Drawing::actuals(const PlotStyle& style) {
     const int d = style.ActualSize;
     canvas.setPen(style.actualColor, actualsOutlineWidth(d));
-    for (int i = 1; i <= state.obsCount; ++i) {
-        double t = state.times.at(i);
-        double y = state.values.at(i);
-        // Only observations inside the window, bounds included, even when the
-        // circle of one just outside would reach into the image.
-        if (!(state.plotLeft <= t && t <= state.plotRight && state.plotBottom <= y &&
-              y <= state.plotTop))
-            continue;
-        std::int32_t x = pixelColumn(state, t);
-        std::int32_t row = pixelRow(state, y);
-        canvas.ellipse(x - d / 2, row - d / 2, x + (d + 1) / 2, row + (d + 1) / 2);
-    }
+    inOrder<Stretch<Spot>>(
+        state.obsCount,
+        [&](int first, int last, Stretch<Spot>& spots) {
+            spots.items.reserve(static_cast<std::size_t>(last - first + 1));
+            for (int i = first; i <= last; ++i) actual(i, spots);
+        },
+        [&](const std::vector<Spot>& spots) {
+            for (const Spot& s : spots)
+                canvas.ellipse(s.x - d / 2, s.y - d / 2, s.x + (d + 1) / 2, s.y + (d + 1) / 2);
+        });
+}
+
+void Drawing::actual(int i, Stretch<Spot>& spots) const {
+    double t = state.times.at(i);
+    double y = state.values.at(i);
+    // Only observations inside the window, bounds included, even when the
+    // circle of one just outside would reach into the image.
+    if (!(state.plotLeft <= t && t <= state.plotRight && state.plotBottom <= y && y <= state.plotTop))
+        return;
+    spots.items.push_back({pixelColumn(state, t), pixelRow(state, y)});
+}
+
+// The line through every gap, in order.
+void Drawing::gaps() {
+    inOrder<Path>(
+        state.obsCount - 1,
+        [&](int first, int last, Path& path) {
+            // A dense curve has three or four steps a gap.
+            path.items.reserve(4 * static_cast<std::size_t>(last - first + 1));
+            SmoothedValues smoothed{curves, samples};
+            for (int i = first; i <= last; ++i) gap(i, path, smoothed);
+        },
+        [&](const std::vector<PenStep>& steps) { canvas.tracePath(steps); });
 }
 
 // From the smoothed value of observation i along its forecast function, one
 // point per column, to the next observation; there the step to its smoothed value.
-void Drawing::gap(int i) {
+void Drawing::gap(int i, Path& path, SmoothedValues& smoothed) const {
     const double t0 = state.times.at(i);
     const double t1 = state.times.at(i + 1);
     if (t1 < state.plotLeft || t0 >= state.plotRight) return;
@@ -80,22 +184,20 @@ void Drawing::gap(int i) {
     std::int32_t q = pixelColumn(state, std::min(state.plotRight, t1));
     // A gap that begins left of the window enters it on its forecast.
     double start = t0 >= state.plotLeft ? smoothed(i) : curves.forecast(i, leadAt(p, t0));
-    canvas.moveTo(p, pixelY(start));
-    for (std::int64_t c = p; c <= q; ++c)
-        canvas.lineTo(static_cast<int>(c), pixelY(curves.forecast(i, leadAt(c, t0))));
-    if (t1 <= state.plotRight) canvas.lineTo(q, pixelY(smoothed(i + 1)));
+    path.moveTo(p, pixelY(start));
+    for (std::int64_t c = p; c <= q; ++c) path.lineTo(c, pixelY(curves.forecast(i, leadAt(c, t0))));
+    if (t1 <= state.plotRight) path.lineTo(q, pixelY(smoothed(i + 1)));
 }
 
-void Drawing::futureLine(std::int32_t p, std::int32_t q) {
+void Drawing::futureLine(std::int32_t p, std::int32_t q, Path& path) const {
     const int n = state.obsCount;
     const double tn = state.times.at(n);
-    canvas.moveTo(p, pixelY(curves.forecast(n, leadAt(p, tn))));
-    for (std::int64_t c = p; c <= q; ++c)
-        canvas.lineTo(static_cast<int>(c), pixelY(curves.forecast(n, leadAt(c, tn))));
+    path.moveTo(p, pixelY(curves.forecast(n, leadAt(p, tn))));
+    for (std::int64_t c = p; c <= q; ++c) path.lineTo(c, pixelY(curves.forecast(n, leadAt(c, tn))));
 }
 
 // The upper (sign +1) or lower (sign -1) bound of the prediction interval.
-void Drawing::intervalLine(std::int32_t p, std::int32_t q, double sign) {
+void Drawing::intervalLine(std::int32_t p, std::int32_t q, double sign, Path& path) const {
     const int n = state.obsCount;
     const double tn = state.times.at(n);
     auto bound = [&](std::int64_t c) {
@@ -103,19 +205,19 @@ void Drawing::intervalLine(std::int32_t p, std::int32_t q, double sign) {
         double h = state.intervalQuantile * std::sqrt(curves.vare(n, tau) * state.meanSqNormError);
         return pixelY(curves.forecast(n, tau) + sign * h);
     };
-    canvas.moveTo(p, bound(p));
-    for (std::int64_t c = p; c <= q; ++c) canvas.lineTo(static_cast<int>(c), bound(c));
+    path.moveTo(p, bound(p));
+    for (std::int64_t c = p; c <= q; ++c) path.lineTo(c, bound(c));
 }
 
 }  // namespace
 
 void drawPlot(ComputationState& state, const PlotStyle& style, bool intervals, const PlotCurves& curves,
-              Canvas& canvas) {
+              Canvas& canvas, const CurveSamples* samples) {
     require(state.obsCount >= 1);
     FpScope faults;
     setViewMapping(state, canvas.width(), canvas.height());
     checkFp();  // a window of no width or height
-    Drawing drawing{state, curves, canvas};
+    Drawing drawing{state, curves, samples, canvas};
 
     // Layers in this order, so lines cover circles.
     if (style.PlotActual) {
@@ -125,17 +227,20 @@ void drawPlot(ComputationState& state, const PlotStyle& style, bool intervals, c
     }
     if (style.PlotForecast) {
         canvas.setPen(style.forecastColor, style.ForecastWidth);
-        for (int i = 1; i <= state.obsCount - 1; ++i) drawing.gap(i);
+        drawing.gaps();
         Columns future = futureColumns(state);
-        drawing.futureLine(future.p, future.q);
+        trace(stretchOf<Path>([&](Path& path) { drawing.futureLine(future.p, future.q, path); }),
+              canvas);
         checkFp();
         canvas.repaint();
     }
     if (intervals) {
         canvas.setPen(style.intervalColor, style.IntervalWidth);
         Columns future = futureColumns(state);
-        drawing.intervalLine(future.p, future.q, +1);
-        drawing.intervalLine(future.p, future.q, -1);
+        for (double sign : {+1.0, -1.0})
+            trace(stretchOf<Path>(
+                      [&](Path& path) { drawing.intervalLine(future.p, future.q, sign, path); }),
+                  canvas);
         checkFp();
         canvas.repaint();
     }

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
+#include "plot/CurveSamples.h"
 #include "plot/PlotDrawing.h"
 #include "plot/PlotView.h"
 
@@ -35,7 +37,7 @@ bool intervalsShown(const Controls& controls) {
 }
 
 void fitPlotMargins(ComputationState& state, bool intervals, const PlotCurves& curves, int width,
-                    int height) {
+                    int height, CurveSamples* samplesOut) {
     require(width >= minPlotSize && height >= minPlotSize);
     FpScope faults;
     const int n = state.obsCount;
@@ -46,13 +48,14 @@ void fitPlotMargins(ComputationState& state, bool intervals, const PlotCurves& c
     state.plotLeft = t.at(1);
     state.plotRight = t.at(n) + state.horizon;
 
+    CurveSamples samples = sampleCurves(state, curves);
     ValueRange range{x.at(1), x.at(1)};
     for (int i = 1; i <= n - 1; ++i) {
-        range.widen(curves.forecast(i, t.at(i + 1) - t.at(i)));  // one-step forecast of i + 1
-        range.widen(curves.SmoothVal(i));
+        range.widen(samples.oneStep[i]);
+        range.widen(samples.smoothed[i]);
     }
     range.widen(curves.forecast(n, state.horizon));
-    range.widen(curves.SmoothVal(n));
+    range.widen(samples.smoothed[n]);
 
     x.at(0) = x.at(1);
     for (int i = 0; i <= n; ++i) range.widen(x.at(i));
@@ -92,6 +95,7 @@ void fitPlotMargins(ComputationState& state, bool intervals, const PlotCurves& c
     state.plotTop += 10 * d;
     state.plotBottom -= 10 * d;
     checkFp();
+    if (samplesOut) *samplesOut = std::move(samples);
 }
 
 }  // namespace karvo

@@ -1,11 +1,11 @@
 #include "plot/qt/ImageCanvas.h"
 
 #include <QFontMetrics>
-#include <QHashFunctions>
 #include <QLineF>
 #include <QPainter>
 #include <QRect>
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 
@@ -52,6 +52,15 @@ constexpr std::size_t maxSegmentsKept = std::size_t(1) << 18;
 /// Circles held back to be drawn together (their memory): a bound.
 constexpr std::size_t maxCirclesKept = std::size_t(1) << 18;
 
+std::size_t boxHash(const QRect& box) {
+    std::uint64_t h = std::uint64_t(std::uint32_t(box.left())) << 32 | std::uint32_t(box.top());
+    h ^= (std::uint64_t(std::uint32_t(box.width())) << 32 | std::uint32_t(box.height())) *
+         0x9E3779B97F4A7C15u;
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9u;
+    return std::size_t(h ^ (h >> 29));
+}
+
 }  // namespace
 
 QColor colorFromSetting(std::uint32_t color) {
@@ -60,6 +69,8 @@ QColor colorFromSetting(std::uint32_t color) {
 
 ImageCanvas::ImageCanvas(int width, int height)
     : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32),
+      width_(image_.width()),
+      height_(image_.height()),
       pen_(Qt::black, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin),
       fillColor_(Qt::white) {
     FpScope keep;
@@ -102,8 +113,12 @@ void ImageCanvas::copyFrom(const ImageCanvas& other) {
     forgetSegments();
     endPainting();
     image_ = other.image();  // shared until either draws
+    width_ = image_.width();
+    height_ = image_.height();
     pen_ = other.pen_;
     fillColor_ = other.fillColor_;
+    penWidth_ = other.penWidth_;
+    penColor_ = other.penColor_;
     position_ = other.position_;
 }
 
@@ -112,6 +127,8 @@ void ImageCanvas::resize(int width, int height) {
     endPainting();
     FpScope keep;
     image_ = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    width_ = image_.width();
+    height_ = image_.height();
 }
 
 void ImageCanvas::fill(std::uint32_t color) {
@@ -126,7 +143,9 @@ void ImageCanvas::setPen(std::uint32_t color, int width) {
     forgetSegments();
     drawCircles();
     pen_.setColor(colorFromSetting(color));
-    pen_.setWidth(std::max(width, 1));
+    penWidth_ = std::max(width, 1);
+    pen_.setWidth(penWidth_);
+    penColor_ = pen_.color().rgb();
     if (painter_) {
         FpScope keep;
         painter_->setPen(pen_);
@@ -137,28 +156,65 @@ void ImageCanvas::moveTo(int x, int y) { position_ = QPoint(x, y); }
 
 void ImageCanvas::forgetSegments() {
     if (!segmentsDrawn_.empty()) segmentsDrawn_ = {};
-    columnRuns_.clear();
+    rowsSet_.clear();
 }
 
-bool ImageCanvas::paintedBefore(const QPoint& from, const QPoint& to) {
-    // A one-pixel pen sets exactly the rows from one end to the other of a
-    // vertical segment: one inside a run of rows set before adds nothing.
-    if (pen_.width() != 1 || from.x() != to.x() || from.x() < 0 || from.x() >= image_.width())
-        return false;
-    if (columnRuns_.empty()) columnRuns_.assign(std::size_t(image_.width()), {1, 0});
-    auto& [first, last] = columnRuns_[std::size_t(from.x())];
-    const int low = std::min(from.y(), to.y()), high = std::max(from.y(), to.y());
-    if (first <= low && high <= last) return true;
-    // The run grows by a segment that touches it, else the longer one is kept.
-    const bool none = first > last;
-    if (!none && low <= last + 1 && high >= first - 1) {
-        first = std::min(first, low);
-        last = std::max(last, high);
-    } else if (none || high - low > last - first) {
-        first = low;
-        last = high;
+void ImageCanvas::columnLine(int x, int y0, int y1) {
+    // A one-pixel pen sets exactly the pixels of the column from one end to
+    // the other, in its own colour: they are set here, without the painter,
+    // unless this pen has set them all already.
+    const int low = std::max(std::min(y0, y1), 0);
+    const int high = std::min(std::max(y0, y1), height_ - 1);
+    if (x < 0 || x >= width_ || low > high) return;
+    const std::size_t words = std::size_t(height_ + 63) / 64;
+    if (rowsSet_.empty()) rowsSet_.assign(std::size_t(width_) * words, 0);
+    std::uint64_t* rows = rowsSet_.data() + std::size_t(x) * words;
+    const std::size_t first = std::size_t(low) / 64, last = std::size_t(high) / 64;
+    auto bitsFrom = [](int row) { return ~std::uint64_t(0) << (row % 64); };
+    auto bitsTo = [](int row) { return ~std::uint64_t(0) >> (63 - row % 64); };
+    bool known = true;
+    for (std::size_t w = first; w <= last; ++w) {
+        std::uint64_t wanted = ~std::uint64_t(0);
+        if (w == first) wanted &= bitsFrom(low);
+        if (w == last) wanted &= bitsTo(high);
+        known = known && (rows[w] & wanted) == wanted;
+        rows[w] |= wanted;
     }
-    return false;
+    if (known) return;
+    const qsizetype stride = image_.bytesPerLine();
+    uchar* pixel = image_.bits() + low * stride + qsizetype(x) * qsizetype(sizeof(QRgb));
+    for (int row = low; row <= high; ++row, pixel += stride) *reinterpret_cast<QRgb*>(pixel) = penColor_;
+}
+
+void ImageCanvas::tracePath(std::span<const PenStep> steps) {
+    if (penWidth_ != 1) return Canvas::tracePath(steps);
+    // Segments of a one-pixel pen that follow each other up and down one
+    // column set the rows from the lowest to the highest of their ends: one
+    // column line for them all.
+    drawCircles();
+    for (std::size_t k = 0; k < steps.size();) {
+        const PenStep& step = steps[k];
+        if (!step.draws) {
+            moveTo(step.x, step.y);
+            ++k;
+            continue;
+        }
+        if (step.x != position_.x()) {
+            lineTo(step.x, step.y);
+            ++k;
+            continue;
+        }
+        const int x = step.x;
+        int low = position_.y(), high = position_.y();
+        // A move to where the pen is keeps the segments joined.
+        for (; k < steps.size() && steps[k].x == x && (steps[k].draws || steps[k].y == position_.y());
+             ++k) {
+            position_.setY(steps[k].y);
+            low = std::min(low, steps[k].y);
+            high = std::max(high, steps[k].y);
+        }
+        columnLine(x, low, high);
+    }
 }
 
 void ImageCanvas::lineTo(int x, int y) {
@@ -166,13 +222,13 @@ void ImageCanvas::lineTo(int x, int y) {
     const QPoint from = position_;
     const QPoint to(x, y);
     position_ = to;
-    const int reach = pen_.width() + 2;
+    if (penWidth_ == 1 && from.x() == to.x()) return columnLine(x, from.y(), y);
+    const int reach = penWidth_ + 2;
     const QRect inner = image_.rect().adjusted(-reach, -reach, reach, reach);
     if (inner.contains(from) && inner.contains(to)) {
         // A curve of many observations per pixel column goes over the same
         // segments again and again: an opaque pen without antialiasing sets
         // the same pixels each time, so a repeat is not drawn.
-        if (paintedBefore(from, to)) return;
         if (inner.width() < 0x10000 && inner.height() < 0x10000) {
             auto at = [&](const QPoint& p) {
                 return std::uint64_t(p.x() + reach) << 16 | std::uint64_t(p.y() + reach);
@@ -186,11 +242,6 @@ void ImageCanvas::lineTo(int x, int y) {
     }
     QPointF a(from), b(to);
     if (!clipSegment(a, b, QRectF(inner))) return;
-    // A vertical segment far over the edge (a forecast that leaves the
-    // plot) is cut at whole rows: the rows it sets are known too.
-    if (a.x() == b.x() && a.y() == std::round(a.y()) && b.y() == std::round(b.y()) &&
-        paintedBefore(a.toPoint(), b.toPoint()))
-        return;
     FpScope keep;
     painter().drawLine(QLineF(a, b));
 }
@@ -224,37 +275,60 @@ void ImageCanvas::ellipse(int left, int top, int right, int bottom) {
     forgetSegments();
     // The outline straddles the box by half the pen; nothing of a box beyond
     // that can show.
-    const long long reach = pen_.width() + 2;
+    const long long reach = penWidth_ + 2;
     const long long boxWidth = static_cast<long long>(right) - left;
     const long long boxHeight = static_cast<long long>(bottom) - top;
     if (boxWidth <= 0 || boxHeight <= 0) return;
-    if (right + reach <= 0 || bottom + reach <= 0 || left - reach >= image_.width() ||
-        top - reach >= image_.height())
+    if (right + reach <= 0 || bottom + reach <= 0 || left - reach >= width_ || top - reach >= height_)
         return;
     // QRect(l, t, w - 1, h - 1) puts a one-pixel outline exactly on columns
     // left .. right - 1 and rows top .. bottom - 1.
     auto side = [](long long length) { return static_cast<int>(std::min<long long>(length, INT_MAX)); };
-    circles_.push_back(QRect(left, top, side(boxWidth - 1), side(boxHeight - 1)));
-    if (circles_.size() >= maxCirclesKept) drawCircles();
+    holdCircle(QRect(left, top, side(boxWidth - 1), side(boxHeight - 1)));
+}
+
+void ImageCanvas::holdCircle(const QRect& box) {
+    // The pixels of a circle drawn again later are all set again by it: of
+    // each box only the last is drawn, in the order of the last ones.
+    if (circles_.size() < 2 * (circlesHeld_ + 1))
+        growCircles(std::max<std::size_t>(1024, 2 * circles_.size()));
+    const std::size_t mask = circles_.size() - 1;
+    std::size_t slot = boxHash(box) & mask;
+    while (circles_[slot].lastAsked != 0 && circles_[slot].box != box) slot = (slot + 1) & mask;
+    HeldCircle& held = circles_[slot];
+    if (held.lastAsked == 0) {
+        held.box = box;
+        ++circlesHeld_;
+    }
+    held.lastAsked = ++circlesAsked_;
+    if (circlesHeld_ >= maxCirclesKept) drawCircles();
+}
+
+void ImageCanvas::growCircles(std::size_t slotCount) {
+    std::vector<HeldCircle> before(slotCount);
+    before.swap(circles_);
+    const std::size_t mask = slotCount - 1;
+    for (const HeldCircle& circle : before) {
+        if (circle.lastAsked == 0) continue;
+        std::size_t slot = boxHash(circle.box) & mask;
+        while (circles_[slot].lastAsked != 0) slot = (slot + 1) & mask;
+        circles_[slot] = circle;
+    }
 }
 
 void ImageCanvas::drawCircles() const {
-    if (circles_.empty()) return;
-    // The pixels of a circle drawn again later are all set again by it: of
-    // each box only the last is drawn, in the order of the last ones.
-    struct BoxHash {
-        std::size_t operator()(const QRect& box) const {
-            return qHashMulti(0, box.left(), box.top(), box.width(), box.height());
-        }
-    };
-    std::vector<QRect> last;
-    std::unordered_set<QRect, BoxHash> later;
-    for (auto circle = circles_.rbegin(); circle != circles_.rend(); ++circle)
-        if (later.insert(*circle).second) last.push_back(*circle);
-    circles_.clear();
+    if (circlesHeld_ == 0) return;
+    std::vector<HeldCircle> held;
+    held.reserve(circlesHeld_);
+    for (const HeldCircle& circle : circles_)
+        if (circle.lastAsked != 0) held.push_back(circle);
+    circles_ = {};
+    circlesHeld_ = 0;
+    std::sort(held.begin(), held.end(),
+              [](const HeldCircle& a, const HeldCircle& b) { return a.lastAsked < b.lastAsked; });
     FpScope keep;
     QPainter& p = const_cast<ImageCanvas*>(this)->painter();
-    for (auto circle = last.rbegin(); circle != last.rend(); ++circle) p.drawEllipse(*circle);
+    for (const HeldCircle& circle : held) p.drawEllipse(circle.box);
 }
 
 }  // namespace karvo

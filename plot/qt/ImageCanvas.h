@@ -31,13 +31,14 @@ public:
     ImageCanvas(const ImageCanvas&) = delete;
     ImageCanvas& operator=(const ImageCanvas&) = delete;
 
-    int width() const override { return image_.width(); }
-    int height() const override { return image_.height(); }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
     void fill(std::uint32_t color) override;
     void setPen(std::uint32_t color, int width) override;
     void moveTo(int x, int y) override;
     void lineTo(int x, int y) override;
     void ellipse(int left, int top, int right, int bottom) override;
+    void tracePath(std::span<const PenStep> steps) override;
     /// Small text; needs a QGuiApplication (the fonts).
     void text(int x, int y, std::string_view line, Align align) override;
     int textWidth(std::string_view line) override;
@@ -67,26 +68,41 @@ private:
     QPainter& painter();
     void endPainting() const;
     void forgetSegments();
+    /// A vertical segment of a one-pixel pen from row y0 to row y1.
+    void columnLine(int x, int y0, int y1);
+    /// Holds back a circle to be drawn with the others.
+    void holdCircle(const QRect& box);
+    /// The table of circles held back, grown to slotCount slots.
+    void growCircles(std::size_t slotCount);
     /// Draws the circles held back.
     void drawCircles() const;
-    /// The segment from-to sets no pixel that the pen has not set already.
-    bool paintedBefore(const QPoint& from, const QPoint& to);
 
     QImage image_;
+    int width_ = 1, height_ = 1;  // of the image
     mutable std::unique_ptr<QPainter> painter_;
     std::function<void()> repaintHandler_;
     QPen pen_;
+    int penWidth_ = 1;
+    QRgb penColor_ = 0xFF000000;
     QColor fillColor_;
     QPoint position_;
     /// The segments drawn inside the image since the pen or the pixels last
     /// changed otherwise, as packed end points.
     std::unordered_set<std::uint64_t> segmentsDrawn_;
-    /// Per pixel column, a run of rows (first, last) that a one-pixel pen
-    /// set since it last changed; first > last: none known.
-    std::vector<std::pair<int, int>> columnRuns_;
-    /// Circles asked for since anything else was drawn, in order: drawn
-    /// together before anything else is drawn or the image is read.
-    mutable std::vector<QRect> circles_;
+    /// Per pixel column, a bit per row: the pixels a one-pixel pen set since
+    /// it or the pixels last changed otherwise. Empty: none known.
+    std::vector<std::uint64_t> rowsSet_;
+    /// The boxes of the circles asked for since anything else was drawn,
+    /// each once with the number of the call that last asked for it, in an
+    /// open-addressing table: drawn together, in that order, before anything
+    /// else is drawn or the image is read.
+    struct HeldCircle {
+        QRect box;
+        std::uint64_t lastAsked = 0;  // 0: a free slot
+    };
+    mutable std::vector<HeldCircle> circles_;
+    mutable std::size_t circlesHeld_ = 0;
+    std::uint64_t circlesAsked_ = 0;
 };
 
 }  // namespace karvo

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cmath>
+#include <string>
 
 #include "core/FpGuard.h"
 #include "plot/Plot.h"
@@ -270,6 +272,91 @@ TEST(image_canvas, combined_drawing_keeps_the_first_and_fills_circles_with_the_l
     EXPECT_EQ(image.pixel(1, 50), rgbOf(navy));
     EXPECT_EQ(image.pixel(21, 50), rgbOf(navy));
     EXPECT_EQ(image.pixel(25, 50), rgbOf(white));
+}
+
+// Every call drawn by the painter as it comes: the image the canvas's
+// shortcuts must give.
+class EveryCallCanvas final : public Canvas {
+public:
+    EveryCallCanvas(int width, int height) : image_(width, height, QImage::Format_RGB32) {
+        painter_.begin(&image_);
+        painter_.setRenderHint(QPainter::Antialiasing, false);
+    }
+    int width() const override { return image_.width(); }
+    int height() const override { return image_.height(); }
+    void fill(std::uint32_t color) override {
+        painter_.fillRect(image_.rect(), colorFromSetting(color));
+        painter_.setBrush(colorFromSetting(color));
+    }
+    void setPen(std::uint32_t color, int width) override {
+        painter_.setPen(
+            QPen(colorFromSetting(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    }
+    void moveTo(int x, int y) override { position_ = QPoint(x, y); }
+    void lineTo(int x, int y) override {
+        painter_.drawLine(position_, QPoint(x, y));
+        position_ = QPoint(x, y);
+    }
+    void ellipse(int left, int top, int right, int bottom) override {
+        painter_.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    }
+    const QImage& image() {
+        painter_.end();
+        return image_;
+    }
+
+private:
+    QImage image_;
+    QPainter painter_;
+    QPoint position_;
+};
+
+// Curves of a dense seasonal series, the same from every thread.
+struct DenseCurves : PlotCurves {
+    double forecast(int i, double x) const override { return SmoothVal(i) + 3 * std::sin(x / 40); }
+    double SmoothVal(int i) const override { return 50 + 12 * std::sin(i / 700.0) + (i % 9) * 0.8; }
+    double vare(int, double x) const override { return 1 + x / 100; }
+    double InvTrans(double z) const override { return z; }
+};
+
+TEST(image_canvas, a_dense_plot_is_the_image_of_each_call_drawn_in_turn) {
+    // 120,000 observations, many a pixel column: the circles, the column
+    // runs of the line and its repeats are each drawn once, in parts.
+    ComputationState state;
+    const int n = 120'000;
+    state.obsCount = n;
+    state.times.assign(n + 1, 0);
+    state.values.assign(n + 1, 0);
+    for (int i = 1; i <= n; ++i) {
+        state.times[i] = state.times[i - 1] + (i % 3 == 0 ? 1.5 : 0.5);
+        state.values[i] = 50 + 12 * std::sin(i / 700.0) + (i % 17) * 0.6;
+    }
+    state.transValues = state.values;
+    state.valueVariance = 30;
+    state.horizon = 5000;
+    state.intervalQuantile = 1.96;
+    state.meanSqNormError = 2;
+    struct Case {
+        int width, height, actualSize, lineWidth;
+    };
+    for (const Case& c : {Case{250, 200, 5, 1}, Case{900, 300, 3, 1}, Case{400, 250, 9, 2}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " line " +
+                     std::to_string(c.lineWidth));
+        Controls controls;
+        controls.plot.ActualSize = c.actualSize;
+        controls.plot.ForecastWidth = c.lineWidth;
+        const DenseCurves curves;
+        ImageCanvas canvas(c.width, c.height);
+        EveryCallCanvas reference(c.width, c.height);
+        ComputationState drawn = state;
+        CurveSamples samples;
+        DeletePlot(drawn, controls, canvas);
+        fitPlotMargins(drawn, true, curves, c.width, c.height, &samples);
+        drawPlot(drawn, controls.plot, true, curves, canvas, &samples);
+        DeletePlot(drawn, controls, reference);
+        drawPlot(drawn, controls.plot, true, curves, reference);
+        EXPECT_TRUE(canvas.image() == reference.image());
+    }
 }
 
 }  // namespace

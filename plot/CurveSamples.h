@@ -1,0 +1,27 @@
+#pragma once
+// The curves of a run at every observation, evaluated once: the value range
+// of the margins and the drawing's steps to the smoothed values read the
+// same doubles the curves give.
+
+#include <vector>
+
+#include "core/ComputationState.h"
+#include "plot/PlotCurves.h"
+
+namespace karvo {
+
+struct CurveSamples {
+    /// [i] = SmoothVal(i) for i = 1..n; [0] unused.
+    std::vector<double> smoothed;
+    /// [i] = forecast(i, t[i + 1] - t[i]), the one-step forecast of
+    /// observation i + 1, for i = 1..n - 1; [0] and [n] unused.
+    std::vector<double> oneStep;
+};
+
+/// Evaluates the samples of the observations of `state`, in parts side by
+/// side for a long series (the curves answer from several threads at once).
+/// As a loop over i = 1..n would: the forecast of observation i before its
+/// smoothed value, the floating-point flags raised, the earliest throw thrown.
+CurveSamples sampleCurves(const ComputationState& state, const PlotCurves& curves);
+
+}  // namespace karvo
