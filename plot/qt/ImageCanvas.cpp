@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QRect>
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cmath>
 
@@ -52,14 +51,8 @@ constexpr std::size_t maxSegmentsKept = std::size_t(1) << 18;
 /// Circles held back to be drawn together (their memory): a bound.
 constexpr std::size_t maxCirclesKept = std::size_t(1) << 18;
 
-std::size_t boxHash(const QRect& box) {
-    std::uint64_t h = std::uint64_t(std::uint32_t(box.left())) << 32 | std::uint32_t(box.top());
-    h ^= (std::uint64_t(std::uint32_t(box.width())) << 32 | std::uint32_t(box.height())) *
-         0x9E3779B97F4A7C15u;
-    h ^= h >> 31;
-    h *= 0xBF58476D1CE4E5B9u;
-    return std::size_t(h ^ (h >> 29));
-}
+/// The grid of places of held circles is at most this many cells (8 bytes each).
+constexpr long long maxGridCells = 1 << 22;
 
 }  // namespace
 
@@ -290,45 +283,53 @@ void ImageCanvas::ellipse(int left, int top, int right, int bottom) {
 void ImageCanvas::holdCircle(const QRect& box) {
     // The pixels of a circle drawn again later are all set again by it: of
     // each box only the last is drawn, in the order of the last ones.
-    if (circles_.size() < 2 * (circlesHeld_ + 1))
-        growCircles(std::max<std::size_t>(1024, 2 * circles_.size()));
-    const std::size_t mask = circles_.size() - 1;
-    std::size_t slot = boxHash(box) & mask;
-    while (circles_[slot].lastAsked != 0 && circles_[slot].box != box) slot = (slot + 1) & mask;
-    HeldCircle& held = circles_[slot];
-    if (held.lastAsked == 0) {
-        held.box = box;
-        ++circlesHeld_;
+    const int reach = penWidth_ + 2;
+    // Corners of boxes that ellipse() keeps: the box reaches into the image.
+    const long long columns = static_cast<long long>(width_) + box.width() + 2 * reach + 1;
+    const long long rows = static_cast<long long>(height_) + box.height() + 2 * reach + 1;
+    if (columns * rows > maxGridCells) {
+        drawCircles();
+        return drawCircle(box);
     }
-    held.lastAsked = ++circlesAsked_;
-    if (circlesHeld_ >= maxCirclesKept) drawCircles();
+    const CircleGrid grid{box.size(),
+                          width_,
+                          height_,
+                          reach,
+                          static_cast<int>(columns),
+                          static_cast<int>(rows),
+                          -box.width() - reach,
+                          -box.height() - reach};
+    if (!(grid == grid_)) {
+        drawCircles();
+        grid_ = grid;
+        // Numbers left from other grids are at most batchStart_: no circle.
+        lastAsked_.resize(std::size_t(columns) * std::size_t(rows));
+    }
+    const std::size_t cell = std::size_t(box.top() - grid_.top) * std::size_t(grid_.columns) +
+                             std::size_t(box.left() - grid_.left);
+    if (lastAsked_[cell] <= batchStart_) heldCells_.push_back(static_cast<std::int32_t>(cell));
+    lastAsked_[cell] = ++circlesAsked_;
+    if (heldCells_.size() >= maxCirclesKept) drawCircles();
 }
 
-void ImageCanvas::growCircles(std::size_t slotCount) {
-    std::vector<HeldCircle> before(slotCount);
-    before.swap(circles_);
-    const std::size_t mask = slotCount - 1;
-    for (const HeldCircle& circle : before) {
-        if (circle.lastAsked == 0) continue;
-        std::size_t slot = boxHash(circle.box) & mask;
-        while (circles_[slot].lastAsked != 0) slot = (slot + 1) & mask;
-        circles_[slot] = circle;
-    }
+void ImageCanvas::drawCircle(const QRect& box) {
+    FpScope keep;
+    painter().drawEllipse(box);
 }
 
 void ImageCanvas::drawCircles() const {
-    if (circlesHeld_ == 0) return;
-    std::vector<HeldCircle> held;
-    held.reserve(circlesHeld_);
-    for (const HeldCircle& circle : circles_)
-        if (circle.lastAsked != 0) held.push_back(circle);
-    circles_ = {};
-    circlesHeld_ = 0;
-    std::sort(held.begin(), held.end(),
-              [](const HeldCircle& a, const HeldCircle& b) { return a.lastAsked < b.lastAsked; });
+    if (heldCells_.empty()) return;
+    std::vector<std::int32_t> cells;
+    cells.swap(heldCells_);
+    batchStart_ = circlesAsked_;
+    std::sort(cells.begin(), cells.end(), [this](std::int32_t a, std::int32_t b) {
+        return lastAsked_[std::size_t(a)] < lastAsked_[std::size_t(b)];
+    });
     FpScope keep;
     QPainter& p = const_cast<ImageCanvas*>(this)->painter();
-    for (const HeldCircle& circle : held) p.drawEllipse(circle.box);
+    for (std::int32_t cell : cells)
+        p.drawEllipse(QRect(QPoint(grid_.left + cell % grid_.columns, grid_.top + cell / grid_.columns),
+                            grid_.box));
 }
 
 }  // namespace karvo

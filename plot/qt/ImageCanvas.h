@@ -72,8 +72,8 @@ private:
     void columnLine(int x, int y0, int y1);
     /// Holds back a circle to be drawn with the others.
     void holdCircle(const QRect& box);
-    /// The table of circles held back, grown to slotCount slots.
-    void growCircles(std::size_t slotCount);
+    /// Draws one circle at once.
+    void drawCircle(const QRect& box);
     /// Draws the circles held back.
     void drawCircles() const;
 
@@ -92,17 +92,24 @@ private:
     /// Per pixel column, a bit per row: the pixels a one-pixel pen set since
     /// it or the pixels last changed otherwise. Empty: none known.
     std::vector<std::uint64_t> rowsSet_;
-    /// The boxes of the circles asked for since anything else was drawn,
-    /// each once with the number of the call that last asked for it, in an
-    /// open-addressing table: drawn together, in that order, before anything
-    /// else is drawn or the image is read.
-    struct HeldCircle {
-        QRect box;
-        std::uint64_t lastAsked = 0;  // 0: a free slot
+    /// The circles asked for since anything else was drawn: boxes of one
+    /// size, each once at its place in a grid of the places such a box can
+    /// have near the image, with the number of the call that last asked for
+    /// it (a number at most batchStart_: none held there). They are drawn
+    /// together, in that order, before anything else is drawn or the image
+    /// is read.
+    struct CircleGrid {
+        QSize box;  // the QRect size of the boxes held
+        int imageWidth = 0, imageHeight = 0, reach = 0;
+        int columns = 0, rows = 0;
+        int left = 0, top = 0;  // the box corner of cell 0
+        bool operator==(const CircleGrid&) const = default;
     };
-    mutable std::vector<HeldCircle> circles_;
-    mutable std::size_t circlesHeld_ = 0;
+    CircleGrid grid_;
+    std::vector<std::uint64_t> lastAsked_;
+    mutable std::vector<std::int32_t> heldCells_;
     std::uint64_t circlesAsked_ = 0;
+    mutable std::uint64_t batchStart_ = 0;
 };
 
 }  // namespace karvo
