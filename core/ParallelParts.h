@@ -18,10 +18,11 @@ namespace karvo {
 inline constexpr int partedSteps = 1 << 16;
 
 /// Calls part(first, last) for consecutive parts covering 1..n, in order
-/// within each part.
+/// within each part. There are several parts for each thread, so a helper
+/// that starts late, or is held up, leaves its share to the others.
 template <class Part>
 void forEachInParts(int n, Part part) {
-    const int parts = n < partedSteps ? 1 : helperThreads() + 1;
+    const int parts = n < partedSteps ? 1 : 4 * (helperThreads() + 1);
     if (parts == 1) return part(1, n);
     SharedWork work(parts, [&](int k) {
         const int first = 1 + static_cast<int>(static_cast<long long>(n) * k / parts);

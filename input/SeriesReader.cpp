@@ -235,30 +235,36 @@ void computeStatistics(ComputationState& state, std::span<const std::function<vo
     state.meanSpacing = static_cast<double>((static_cast<long double>(t[n]) - t[1]) / (n - 1));
 }
 
-void sizeTo(std::vector<double>& array, bool used, std::size_t length) {
-    array.clear();
-    if (used) array.resize(length);
+/// The engine arrays of n + 1 zeros each that the method uses, none of the
+/// others. Those in `zeroed` were made zeros at some length already: at
+/// this length they are left as they are.
+void sizeEngineArrays(ComputationState& state, std::span<std::vector<double>* const> zeroed) {
+    const std::size_t length = static_cast<std::size_t>(state.obsCount) + 1;
+    const MethodTraits& method = traitsOfCode(state.methodCode);
+    state.levels.resize(length);
+    auto sizeTo = [&](std::vector<double>& array, bool used) {
+        if (used && array.size() == length && std::ranges::find(zeroed, &array) != zeroed.end()) return;
+        array.clear();
+        if (used) array.resize(length);
+    };
+    sizeTo(state.trends, method.trends);
+    sizeTo(state.levelWeights, method.weights);
+    sizeTo(state.trendWeights, method.weights);
+    sizeTo(state.arimaVariances, method.arimaVariances);
+    sizeTo(state.quadTerms, method.quadTerms);
 }
 
 }  // namespace
 
-void sizeEngineArrays(ComputationState& state) {
-    const std::size_t length = static_cast<std::size_t>(state.obsCount) + 1;
-    const MethodTraits& method = traitsOfCode(state.methodCode);
-    state.levels.resize(length);
-    sizeTo(state.trends, method.trends, length);
-    sizeTo(state.levelWeights, method.weights, length);
-    sizeTo(state.trendWeights, method.weights, length);
-    sizeTo(state.arimaVariances, method.arimaVariances, length);
-    sizeTo(state.quadTerms, method.quadTerms, length);
-}
+void sizeEngineArrays(ComputationState& state) { sizeEngineArrays(state, {}); }
 
 namespace {
 
 /// What readdata does once the observations stand in times[1..n] and
 /// values[1..n]: the count, the array sizes, the checks against the method,
 /// the statistics and the transformed series.
-void acceptSeries(ComputationState& state, const Controls& controls, std::int32_t n) {
+void acceptSeries(ComputationState& state, const Controls& controls, std::int32_t n,
+                  std::span<std::vector<double>* const> zeroed = {}) {
     state.obsCount = n;
     if (n < 2) error(state, "Number of observations must be at least 2");
 
@@ -269,7 +275,7 @@ void acceptSeries(ComputationState& state, const Controls& controls, std::int32_
     state.values.shrink_to_fit();
     state.transValues.resize(length);
     state.normErrors.resize(length);
-    sizeEngineArrays(state);
+    sizeEngineArrays(state, zeroed);
 
     // The extremes, the statistics and (without a transformation, when the
     // series is its own transform) the copy read the values alone.
@@ -328,7 +334,8 @@ void populate(const void* at, std::size_t bytes) {
 /// times and values ahead of the reader, and the arrays acceptSeries sizes,
 /// at the length of every line. acceptSeries then only cuts them to n + 1.
 /// Their room is taken here, on the caller's thread, so the steps only touch it.
-std::vector<std::function<void()>> presizingSteps(ComputationState& state, std::size_t length) {
+std::vector<std::function<void()>> presizingSteps(ComputationState& state, std::size_t length,
+                                                  std::vector<std::vector<double>*>& zeroed) {
     std::vector<std::function<void()>> steps;
     if (length < presizedLines) return steps;
     const MethodTraits& method = traitsOfCode(state.methodCode);
@@ -345,6 +352,7 @@ std::vector<std::function<void()>> presizingSteps(ComputationState& state, std::
             return;  // acceptSeries sizes it and meets the shortage there
         }
         steps.push_back([&array, length] { array.resize(length); });
+        if (fresh) zeroed.push_back(&array);
     };
     for (std::vector<double>* array : {&state.transValues, &state.normErrors, &state.levels})
         size(*array, false);
@@ -375,12 +383,13 @@ void readdata(ComputationState& state, const Controls& controls, std::string_vie
     }
 
     std::vector<PlainPiece> pieces = piecesOf(text);
-    const std::vector<std::function<void()>> presizing = presizingSteps(state, lineCount + 1);
+    std::vector<std::vector<double>*> zeroed;
+    const std::vector<std::function<void()>> presizing = presizingSteps(state, lineCount + 1, zeroed);
     SharedWork presized(static_cast<int>(presizing.size()),
                         [&](int k) { presizing[static_cast<std::size_t>(k)](); });
     const std::int32_t n = readLines(state, text, separator, pieces, notifier);
     presized.finish();
-    acceptSeries(state, controls, n);
+    acceptSeries(state, controls, n, zeroed);
 }
 
 void readseries(ComputationState& state, const Controls& controls, std::span<const double> times,

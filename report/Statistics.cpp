@@ -80,7 +80,9 @@ NormErrors computeNormErrors(ComputationState& state, const Controls& controls,
     const auto& z = state.transValues;
     const auto& f = forecasts.transformed;
     require(f.size() >= static_cast<std::size_t>(n) + 1);
-    std::vector<double> variances(static_cast<std::size_t>(n) + 1, 0.0);
+    NormErrors errors{decltype(NormErrors::variances)(static_cast<std::size_t>(n) + 1), 0};
+    auto& variances = errors.variances;
+    variances[0] = 0;
     std::vector<double>& e = state.normErrors;
     const FitParameters params = fitParametersOf(state, controls);
     // An observation's variance factor and error depend on nothing else.
@@ -98,7 +100,8 @@ NormErrors computeNormErrors(ComputationState& state, const Controls& controls,
         sum += e[i];
     }
     state.meanSqNormError = static_cast<double>(squares / n);
-    return {std::move(variances), static_cast<double>(sum / n)};
+    errors.mean = static_cast<double>(sum / n);
+    return errors;
 }
 
 Efficiency forecastingEfficiency(const ComputationState& state, const Controls& controls,

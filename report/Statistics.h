@@ -4,6 +4,8 @@
 // included; sums run over i = 1..n and use population forms.
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -40,7 +42,20 @@ Accuracy forecastingAccuracy(ComputationState& state, const OneStepForecasts& fo
 /// vare(i - 1, d_i) at [1..n] for the likelihood, and the mean of the
 /// errors as meanNormError gives it (summed in the same pass as their squares).
 struct NormErrors {
-    std::vector<double> variances;
+    /// Made without zeros: the parts that write the factors side by side
+    /// are the first to touch their pages.
+    template <class T>
+    struct Unfilled : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = Unfilled<U>;
+        };
+        template <class U>
+        void construct(U* at) noexcept {
+            ::new (static_cast<void*>(at)) U;
+        }
+    };
+    std::vector<double, Unfilled<double>> variances;
     double mean = 0;
 };
 

@@ -49,8 +49,7 @@ TEST(report_likelihood, equals_the_likelihood_of_the_state_for_every_method) {
             ComputationState& state = computation.state;
             clearFp();
             const OneStepForecasts forecasts = oneStepForecasts(state, controls);
-            const std::vector<double> variances =
-                computeNormErrors(state, controls, forecasts).variances;
+            const auto variances = computeNormErrors(state, controls, forecasts).variances;
             const auto given = informationCriteria(state, controls, forecasts.transformed, variances);
             const auto own = informationCriteria(state, controls);
             ASSERT_EQ(given.has_value(), own.has_value());

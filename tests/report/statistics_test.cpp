@@ -168,7 +168,7 @@ TEST(report_statistics, errors_of_a_long_series_equal_those_taken_one_by_one) {
     const OneStepForecasts forecasts = oneStepForecasts(state, controls);
     clearFp();
     const NormErrors errors = computeNormErrors(state, controls, forecasts);
-    const std::vector<double>& variances = errors.variances;
+    const auto& variances = errors.variances;
     EXPECT_FALSE(fpFaultRaised());
     long double squares = 0;
     for (int i = 1; i <= state.obsCount; ++i) {
