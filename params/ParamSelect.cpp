@@ -10,6 +10,7 @@
 #include "core/NumberText.h"
 #include "params/ParallelCriterion.h"
 #include "params/PointSource.h"
+#include "params/RepeatedPoints.h"
 
 namespace karvo {
 
@@ -68,11 +69,13 @@ void ParamSelect(ComputationState& state, const Controls& controls, int threads)
     if (workers == 0) {
         const Objective objective = [&](double x) { return criterium(state, controls, x); };
         FunctionPoints points(objective);
-        optimise(state, points);
+        RepeatedPoints once(points, state);
+        optimise(state, once);
         return;
     }
     ParallelCriterion points(state, controls, workers);
-    optimise(state, points);
+    RepeatedPoints once(points, state);
+    optimise(state, once);
 }
 
 void ParamSelect(ComputationState& state, const Controls& controls, const Objective& objective) {

@@ -1,9 +1,11 @@
-// The search evaluating ahead on worker threads must be the plain search:
+// The search evaluating ahead on worker threads, and the search that gives
+// the points it comes back to their values again, must be the plain search:
 // the same constants to the last bit, the same criterion value and the same
 // number of runs, and the same stop when a run fails.
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -52,6 +54,7 @@ struct Outcome {
     double alpha, gamma, delta, criterionValue;
     int runCount;
     bool stopped;
+    int flags;  // left raised by the search
 };
 
 Controls controlsFor(const Search& s) {
@@ -83,19 +86,39 @@ ComputationState readSeries(const Controls& controls, const std::string& text) {
 
 using Damage = void (*)(ComputationState&);
 
-Outcome select(const Controls& controls, const std::string& text, int threads, Damage damage) {
+/// The outcome of search(state) on the series read.
+template <class Search>
+Outcome outcomeOf(const Controls& controls, const std::string& text, Damage damage, Search&& search) {
     ComputationState state = readSeries(controls, text);
     if (damage) damage(state);
     clearFp();
     bool stopped = false;
     try {
-        ParamSelect(state, controls, threads);
+        search(state);
     } catch (const FloatingPointFault&) {
         stopped = true;
     } catch (const ComputationFault&) {
         stopped = true;
     }
-    return {state.alpha, state.gamma, state.delta, state.criterionValue, state.runCount, stopped};
+    return {state.alpha,
+            state.gamma,
+            state.delta,
+            state.criterionValue,
+            state.runCount,
+            stopped,
+            std::fetestexcept(FE_ALL_EXCEPT)};
+}
+
+Outcome select(const Controls& controls, const std::string& text, int threads, Damage damage) {
+    return outcomeOf(controls, text, damage,
+                     [&](ComputationState& state) { ParamSelect(state, controls, threads); });
+}
+
+/// The search over criterium itself, every point run however often it comes.
+Outcome selectRunningEveryPoint(const Controls& controls, const std::string& text) {
+    return outcomeOf(controls, text, nullptr, [&](ComputationState& state) {
+        ParamSelect(state, controls, [&](double x) { return criterium(state, controls, x); });
+    });
 }
 
 void expectSameSearch(const Search& s, const std::string& text, Damage damage = nullptr,
@@ -192,4 +215,34 @@ TEST(parallel_search, too_few_threads_or_too_short_a_series_search_alone) {
     const Controls controls = controlsFor({0, 0, false, false});
     EXPECT_EQ(searchWorkers(readSeries(controls, seasonalSeries(21000, false)), 2), 0);
     EXPECT_EQ(searchWorkers(readSeries(controls, seasonalSeries(100, false)), 16), 0);
+}
+
+TEST(parallel_search, points_given_again_as_run_again) {
+    // Holt-Winters, three constants, MSE and likelihood; Holt with damping,
+    // MAE; simple smoothing with all three, MAPE, on a series some of whose
+    // trials fail.
+    const struct {
+        Search search;
+        std::string text;
+        bool skipFailedTrials;
+    } cases[] = {
+        {{6, 0, true, true}, seasonalSeries(600, false), false},
+        {{6, 3, true, true}, seasonalSeries(600, true), false},
+        {{4, 1, true, true}, seasonalSeries(400, true), false},
+        {{0, 2, true, true}, seasonalSeries(300, true), true},
+    };
+    for (const auto& c : cases) {
+        Controls controls = controlsFor(c.search);
+        controls.skipFailedTrials = c.skipFailedTrials;
+        const Outcome once = select(controls, c.text, 1, nullptr);
+        const Outcome every = selectRunningEveryPoint(controls, c.text);
+        SCOPED_TRACE(c.search.methodItem);
+        EXPECT_EQ(once.alpha, every.alpha);
+        EXPECT_EQ(once.gamma, every.gamma);
+        EXPECT_EQ(once.delta, every.delta);
+        EXPECT_EQ(once.criterionValue, every.criterionValue);
+        EXPECT_EQ(once.runCount, every.runCount);
+        EXPECT_EQ(once.flags, every.flags);
+        EXPECT_FALSE(once.stopped);
+    }
 }
