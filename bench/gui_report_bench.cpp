@@ -212,3 +212,28 @@ BENCHMARK(BM_RunHoltWintersMillionLinesBare)
     ->Iterations(2);
 
 }  // namespace
+
+namespace {
+
+/// The plot alone of the same Holt-Winters run on a million lines ("Plot
+/// Data" after F9): clearing, fitting the margins, drawing, on an image of
+/// Arg 0 x Arg 1 pixels.
+void BM_PlotHoltWintersMillionLines(benchmark::State& state) {
+    Window window;
+    holtWinters(window, false);
+    const karvo::Controls controls = window.main->currentControls();
+    karvo::Computation computation;
+    computation.state = window.main->computation().state;
+    karvo::PipelineHost host;
+    computation.Execute(controls, millionLines(), host, nullptr);
+    karvo::ImageCanvas canvas(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) computation.APlotExecute(controls, host, &canvas);
+    if (!computation.state.resultsValid) state.SkipWithError("run stopped");
+}
+BENCHMARK(BM_PlotHoltWintersMillionLines)
+    ->Args({250, 200})
+    ->Args({1200, 800})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+}  // namespace

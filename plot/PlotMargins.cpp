@@ -15,17 +15,6 @@ namespace {
 // Lead times of the future part that the value range takes in: 0, horizon/50, ..., horizon.
 constexpr int futureSamples = 50;
 
-// The range of values seen so far, on the transformed scale.
-struct ValueRange {
-    double hi, lo;
-    void widenUp(double v) { hi = std::max(v, hi); }
-    void widenDown(double v) { lo = std::min(v, lo); }
-    void widen(double v) {
-        widenUp(v);
-        widenDown(v);
-    }
-};
-
 double halfWidth(const ComputationState& state, const PlotCurves& curves, int n, double tau) {
     return state.intervalQuantile * std::sqrt(curves.vare(n, tau) * state.meanSqNormError);
 }
@@ -50,10 +39,7 @@ void fitPlotMargins(ComputationState& state, bool intervals, const PlotCurves& c
 
     CurveSamples samples = sampleCurves(state, curves);
     ValueRange range{x.at(1), x.at(1)};
-    for (int i = 1; i <= n - 1; ++i) {
-        range.widen(samples.oneStep[i]);
-        range.widen(samples.smoothed[i]);
-    }
+    if (samples.range) range.widen(*samples.range);  // the one-step forecasts and smoothed values
     range.widen(curves.forecast(n, state.horizon));
     range.widen(samples.smoothed[n]);
 
