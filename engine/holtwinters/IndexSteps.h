@@ -158,25 +158,28 @@ struct UnitWalkPosition {
 /// How a stretch of settled unit steps ended, when no correction failed.
 constexpr int walkLeft = -1, stretchChanged = -2;
 
-/// Unit steps from at.i on once the weights a and b have settled, with what
-/// holds over the stretch fixed: the square sums repeating or not, the
-/// forecasts still given or not, the rows, levels and slopes kept or not.
-/// The same operations on the same numbers as the steps in unitSteps, with
-/// the weights' terms taken once, and the pass and the position in locals.
-/// Returns the step whose correction failed; walkLeft at a step that is not
-/// a unit step (at.i left at it); stretchChanged after a step that changed
-/// one of the three.
+/// The unit steps of unitSteps from at.i on, with what holds over the
+/// stretch fixed: the square sums repeating or not, the forecasts still
+/// given or not, the rows, levels and slopes kept or not; once the weights a
+/// and b have settled, their terms are taken once. The pass and the
+/// position are held in locals. Returns the step whose correction failed;
+/// walkLeft at a step that is not a unit step (at.i left at it);
+/// stretchChanged after a step that changed one of the three, or that
+/// settled the weights.
 ///
 /// `Width` is the number of square sums decayed in one product; `Products`,
-/// where not 0, the number of products of a short period.
-template <int Width, int Products, bool Multiplicative, bool Backward, bool Repeating, bool Forecasts,
-          bool Kept, typename Write>
+/// where not 0, the number of products of a short period. `Settling`: the
+/// first steps of a walk, each taking its weights a and b from the pass
+/// (`levelDiscount` that of the level weight), until they settle.
+template <int Width, int Products, bool Settling, bool Multiplicative, bool Backward, bool Repeating,
+          bool Forecasts, bool Kept, typename Write>
 [[gnu::always_inline]] inline int settledUnitStepsOf(const UnitWalk& walk, PassState& passState,
                                                      UnitWalkPosition& at, SquareSums& N,
-                                                     double* current, Write& write, double a, double b) {
+                                                     double* current, Write& write, double& a, double& b,
+                                                     double levelDiscount) {
     const double unit = Backward ? -1.0 : 1.0;
     const double d = 1, v1 = 1, v2 = 0;
-    const double product = b * a, keep = 1 - a;
+    double product = b * a, keep = 1 - a;
     const double* const t = walk.t;
     const double* const y = walk.y;
     double* const L = walk.L;
@@ -202,6 +205,15 @@ template <int Width, int Products, bool Multiplicative, bool Backward, bool Repe
         // p2 keeps a positive sum (adding v2 * v2 = 0 to it changes no test).
         if (!Repeating && !(decay * N[p2] > 0)) break;
         bool changed = false;
+        if constexpr (Settling) {
+            // Settled weights stay: the discounts of unit steps do not change.
+            a = pass.levelWeight.next(levelDiscount);
+            b = pass.trendWeight.next(pass.trendDiscount);
+            changed = pass.levelWeight.settledAt(levelDiscount) &&
+                      pass.trendWeight.settledAt(pass.trendDiscount);
+            product = b * a;
+            keep = 1 - a;
+        }
         const double season = v1 * current[p1] + v2 * current[p2];
         if constexpr (Forecasts) {
             // indexForecast's seasonal term with the shares 1 and 0 is this
@@ -269,12 +281,13 @@ template <int Width, int Products, bool Multiplicative, bool Backward, bool Repe
 }
 
 /// settledUnitStepsOf out of line, the sums two to a product.
-template <bool Multiplicative, bool Backward, bool Repeating, bool Forecasts, bool Kept, typename Write>
+template <bool Settling, bool Multiplicative, bool Backward, bool Repeating, bool Forecasts, bool Kept,
+          typename Write>
 [[gnu::noinline]] int settledUnitSteps(const UnitWalk& walk, PassState& passState, UnitWalkPosition& at,
-                                       SquareSums& N, double* current, Write& write, double a,
-                                       double b) {
-    return settledUnitStepsOf<2, 0, Multiplicative, Backward, Repeating, Forecasts, Kept>(
-        walk, passState, at, N, current, write, a, b);
+                                       SquareSums& N, double* current, Write& write, double& a,
+                                       double& b, double levelDiscount) {
+    return settledUnitStepsOf<2, 0, Settling, Multiplicative, Backward, Repeating, Forecasts, Kept>(
+        walk, passState, at, N, current, write, a, b, levelDiscount);
 }
 
 #if defined(__x86_64__)
@@ -285,9 +298,10 @@ inline bool& wideSquareSums() {
     return wide;
 }
 
-/// settledUnitSteps with the sums four to a product, as many as `Products`
-/// where it is not 0. AVX2 brings no fused multiply-add (and the build
-/// contracts none): every operation is the one of the other steps.
+/// settledUnitSteps of settled weights with the sums four to a product, as
+/// many as `Products` where it is not 0. AVX2 brings no fused multiply-add
+/// (and the build contracts none): every operation is the one of the other
+/// steps.
 template <int Products, bool Multiplicative, bool Backward, bool Repeating, bool Forecasts, bool Kept,
           typename Write>
 [[gnu::noinline, gnu::target("avx2")]] int wideSettledUnitSteps(const UnitWalk& walk,
@@ -295,8 +309,8 @@ template <int Products, bool Multiplicative, bool Backward, bool Repeating, bool
                                                                 UnitWalkPosition& at, SquareSums& N,
                                                                 double* current, Write& write, double a,
                                                                 double b) {
-    return settledUnitStepsOf<4, Products, Multiplicative, Backward, Repeating, Forecasts, Kept>(
-        walk, passState, at, N, current, write, a, b);
+    return settledUnitStepsOf<4, Products, false, Multiplicative, Backward, Repeating, Forecasts, Kept>(
+        walk, passState, at, N, current, write, a, b, 0.0);
 }
 #endif
 
@@ -305,8 +319,8 @@ template <int Products, bool Multiplicative, bool Backward, bool Repeating, bool
 /// of indexSteps with what such a step makes constant left out, the same
 /// operations on the same numbers otherwise. Leaves i at the first step that
 /// is not one of them and returns -1, or returns the step whose correction
-/// failed. Once the weights settle, the steps go on in stretches of
-/// settledUnitSteps.
+/// failed. The steps go in stretches of settledUnitSteps, the first ones
+/// until the weights settle.
 ///
 /// Kept apart from indexSteps: inlined, it made the general step's powers
 /// calls of their own (some 100 instructions more a step on irregular times).
@@ -322,9 +336,7 @@ template <bool Multiplicative, bool Backward, typename Write>
     double* forecasts = givenForecasts;
     const auto [t, y, L, T, A, B] = in.arrays;
     const int K = in.seasonCount, count = in.count;
-    const double unit = Backward ? -1.0 : 1.0;
-    const double d = 1, v1 = 1, v2 = 0;
-    const bool kept = in.keepRows, stores = !Backward && kept;
+    const bool kept = in.keepRows;
     int i = step;
     double tPrev = positions.lastTime();
     int p = positions.position();
@@ -339,117 +351,56 @@ template <bool Multiplicative, bool Backward, typename Write>
     bool weightsSettled = false;
     double levelWeight = 0, trendWeight = 0;
     while (i <= last) {
-        if (weightsSettled) {
-            UnitWalkPosition at{i, p, tPrev, forecasts};
-            auto stretch = [&](auto repeating, auto given, auto rows) {
-                constexpr bool R = decltype(repeating)::value, F = decltype(given)::value,
-                               Kept = decltype(rows)::value;
+        UnitWalkPosition at{i, p, tPrev, forecasts};
+        auto stretch = [&](auto repeating, auto given, auto rows) {
+            constexpr bool R = decltype(repeating)::value, F = decltype(given)::value,
+                           Kept = decltype(rows)::value;
+            if (!weightsSettled)
+                return settledUnitSteps<true, Multiplicative, Backward, R, F, Kept>(
+                    walk, pass, at, N, current, write, levelWeight, trendWeight, levelDiscount);
 #if defined(__x86_64__)
-                if (wideSquareSums()) {
-                    auto wide = [&](auto products) {
-                        return wideSettledUnitSteps<decltype(products)::value, Multiplicative, Backward,
-                                                    R, F, Kept>(walk, pass, at, N, current, write,
-                                                                levelWeight, trendWeight);
-                    };
-                    // The decay of a short period unrolled to its products,
-                    // for the search's stretches (the sums decaying, no rows).
-                    if constexpr (!R && !Kept) {
-                        if (N.isShort()) {
-                            switch (N.products<4>()) {
-                            case 1: return wide(std::integral_constant<int, 1>{});
-                            case 2: return wide(std::integral_constant<int, 2>{});
-                            case 3: return wide(std::integral_constant<int, 3>{});
-                            default: return wide(std::integral_constant<int, 4>{});
-                            }
+            if (wideSquareSums()) {
+                auto wide = [&](auto products) {
+                    return wideSettledUnitSteps<decltype(products)::value, Multiplicative, Backward, R,
+                                                F, Kept>(walk, pass, at, N, current, write, levelWeight,
+                                                         trendWeight);
+                };
+                // The decay of a short period unrolled to its products, for
+                // the search's stretches (the sums decaying, no rows).
+                if constexpr (!R && !Kept) {
+                    if (N.isShort()) {
+                        switch (N.products<4>()) {
+                        case 1: return wide(std::integral_constant<int, 1>{});
+                        case 2: return wide(std::integral_constant<int, 2>{});
+                        case 3: return wide(std::integral_constant<int, 3>{});
+                        default: return wide(std::integral_constant<int, 4>{});
                         }
                     }
-                    return wide(std::integral_constant<int, 0>{});
                 }
-#endif
-                return settledUnitSteps<Multiplicative, Backward, R, F, Kept>(
-                    walk, pass, at, N, current, write, levelWeight, trendWeight);
-            };
-            auto keeping = [&](auto repeating, auto given) {
-                if (kept) return stretch(repeating, given, std::true_type{});
-                return stretch(repeating, given, std::false_type{});
-            };
-            auto giving = [&](auto repeating) {
-                if constexpr (!Backward && !Multiplicative)
-                    if (forecasts) return keeping(repeating, std::true_type{});
-                return keeping(repeating, std::false_type{});
-            };
-            const int end = N.cycling() ? giving(std::true_type{}) : giving(std::false_type{});
-            if (end >= 0) return end;
-            i = at.i;
-            p = at.p;
-            tPrev = at.tPrev;
-            if (forecasts && !at.forecasts) forecasts = in.forecasts = nullptr;
-            if (end == walkLeft) break;
-            continue;
-        }
-        const int j = Backward ? count + 1 - i : i;
-        const double tj = t[j];
-        if (!(tj == tPrev + unit)) break;
-        const int p1 = Backward ? (p == 0 ? K - 1 : p - 1) : (p + 1 == K ? 0 : p + 1);
-        const int p2 = p1 + 1 == K ? 0 : p1 + 1;
-        // The step repeats the one a period before (the table's sum and gain,
-        // finite), or decays the sums; then it must leave p2 alone (N_p2 > 0).
-        const bool repeating = N.cycling();
-        if (!repeating && !(decay * N[p2] + v2 * v2 > 0)) break;
-
-        // Settled weights stay: the discounts of unit steps do not change.
-        const double a = pass.levelWeight.next(levelDiscount);
-        const double b = pass.trendWeight.next(pass.trendDiscount);
-        weightsSettled =
-            pass.levelWeight.settledAt(levelDiscount) && pass.trendWeight.settledAt(pass.trendDiscount);
-        levelWeight = a;
-        trendWeight = b;
-        if (forecasts) {
-            // forecast(i - 1, 1) at this step's own time and phase (p2 gets a
-            // share of 0: its finite coefficient adds an exact zero).
-            const double s1 = current[p1], s2 = current[p2];
-            if (std::fabs(pass.level) < plainSize && std::fabs(pass.slope) < plainSize &&
-                std::fabs(s1) < plainSize) {
-                forecasts[i] = indexForecast(pass.level, pass.slope, d, v2, s1, s2);
-            } else {
-                forecasts = in.forecasts = nullptr;
+                return wide(std::integral_constant<int, 0>{});
             }
-        }
-        const double season = v1 * current[p1] + v2 * current[p2];
-        const auto [f, e] = advanceLevelAndSlope<Multiplicative>(pass, y[j], d, season, a, b * a,
-                                                                 [d](double x) { return x / d; });
-        if (stores) {
-            L[i] = pass.level;
-            T[i] = pass.slope;
-        }
-        if (!Backward) {
-            A[i] = a;
-            B[i] = b;
-        }
-
-        double N1, g1;
-        if (repeating) {
-            N1 = N.cycleSum(p1);
-            g1 = N.cycleGain(p1);
-            N.repeatedOnce();
-        } else {
-            double N2;
-            N.decayAndAdd(decay, p1, v1 * v1, p2, v2 * v2, N1, N2);
-            g1 = v1 * v1 / N1;
-            if (watch) N.record(decay, p1, v2, N1, g1, true);
-        }
-        const double prod = 1 - g1, sum = g1;
-        if (!repeating && (!std::isfinite(g1) || !std::isfinite(prod) || !std::isfinite(sum))) return i;
-        const double s1 = current[p1];
-        if (Multiplicative && !std::isfinite(e / f)) return i;
-        const double r = indexCorrection<Multiplicative>(1 - a, e, f, prod, sum);
-        if (!std::isfinite(r)) return i;
-        const double c1 = s1 + v1 * r / N1;
-        if (!std::isfinite(c1)) return i;
-        write(p1, i, c1);
-        tPrev = tj;
-        p = p1;
-        ++i;
+#endif
+            return settledUnitSteps<false, Multiplicative, Backward, R, F, Kept>(
+                walk, pass, at, N, current, write, levelWeight, trendWeight, levelDiscount);
+        };
+        auto keeping = [&](auto repeating, auto given) {
+            if (kept) return stretch(repeating, given, std::true_type{});
+            return stretch(repeating, given, std::false_type{});
+        };
+        auto giving = [&](auto repeating) {
+            if constexpr (!Backward && !Multiplicative)
+                if (forecasts) return keeping(repeating, std::true_type{});
+            return keeping(repeating, std::false_type{});
+        };
+        const int end = N.cycling() ? giving(std::true_type{}) : giving(std::false_type{});
+        if (end >= 0) return end;
+        i = at.i;
+        p = at.p;
+        tPrev = at.tPrev;
+        if (forecasts && !at.forecasts) forecasts = in.forecasts = nullptr;
+        if (end == walkLeft) break;
+        weightsSettled = weightsSettled || (pass.levelWeight.settledAt(levelDiscount) &&
+                                            pass.trendWeight.settledAt(pass.trendDiscount));
     }
     N.walkedTo(p);
     positions.walkedTo(tPrev, p);
