@@ -4,13 +4,16 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
-#include <mutex>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "core/CommandFrame.h"
 #include "core/FpGuard.h"
 #include "core/ParallelParts.h"
+#include "core/WorkerPool.h"
 #include "plot/PlotView.h"
 
 namespace karvo {
@@ -60,26 +63,69 @@ void trace(const Path& path, Canvas& canvas) {
 // At most this many steps of a loop have their items held at once.
 constexpr int stepsPerBlock = 1 << 18;
 
-// A loop over 1..count whose steps depend on nothing but their own index,
-// work(first, last, stretch) adding what steps first..last ask of the
-// canvas: the steps of a block are worked out in parts side by side, then
-// given to the canvas in order up to the first fault.
-template <class S, class Work, class Give>
-void inOrder(int count, Work&& work, Give&& giveItems) {
-    for (int block = 1; block <= count; block += stepsPerBlock) {
-        const int blockSteps = std::min(stepsPerBlock, count - block + 1);
-        std::mutex partsDone;
-        std::vector<std::pair<int, S>> parts;
-        forEachInParts(blockSteps, [&](int first, int last) {
-            S stretch = stretchOf<S>([&](S& part) { work(block - 1 + first, block - 1 + last, part); });
-            std::lock_guard lock(partsDone);
-            parts.emplace_back(first, std::move(stretch));
-        });
-        std::sort(parts.begin(), parts.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& part : parts) give(part.second, giveItems);
+// The steps first..last of a loop, worked out in parts side by side on the
+// helper threads from the moment it is made, work(from, to, stretch) adding
+// what steps from..to ask of the canvas.
+template <class S>
+class BlockInParts {
+public:
+    using Work = std::function<void(int, int, S&)>;
+    BlockInParts(int first, int last, const Work& work)
+        : stretches_(static_cast<std::size_t>(last - first + 1 < partedSteps ? 1 : helperThreads() + 1)),
+          shared_(static_cast<int>(stretches_.size()), [this, first, last, &work](int k) {
+              const long long steps = last - first + 1,
+                              parts = static_cast<long long>(stretches_.size());
+              const int from = first + static_cast<int>(steps * k / parts);
+              const int to = first + static_cast<int>(steps * (k + 1) / parts) - 1;
+              stretches_[static_cast<std::size_t>(k)] =
+                  stretchOf<S>([&](S& part) { work(from, to, part); });
+          }) {}
+
+    /// Waits for the parts and gives their items in order, up to the first fault.
+    template <class Give>
+    void giveInOrder(Give& giveItems) {
+        shared_.finish();
+        for (const S& stretch : stretches_) give(stretch, giveItems);
     }
-}
+
+private:
+    std::vector<S> stretches_;
+    SharedWork shared_;  // last: its running parts are waited for before the stretches go
+};
+
+// A loop over 1..count whose steps depend on nothing but their own index:
+// worked out a block at a time in parts side by side, the first block from
+// the moment the loop is made, each next one while the one before is given
+// to the canvas, in order up to the first fault.
+template <class S>
+class InOrder {
+public:
+    InOrder(int count, typename BlockInParts<S>::Work work)
+        : count_(count), work_(std::move(work)), current_(start(1)) {}
+    // The parts at work hold the work by reference.
+    InOrder(const InOrder&) = delete;
+    InOrder& operator=(const InOrder&) = delete;
+
+    template <class Give>
+    void give(Give&& giveItems) {
+        for (int block = 1; current_; block += stepsPerBlock) {
+            std::unique_ptr<BlockInParts<S>> next = start(block + stepsPerBlock);
+            current_->giveInOrder(giveItems);
+            current_ = std::move(next);
+        }
+    }
+
+private:
+    std::unique_ptr<BlockInParts<S>> start(int block) const {
+        if (block > count_) return nullptr;
+        return std::make_unique<BlockInParts<S>>(block, std::min(count_, block + stepsPerBlock - 1),
+                                                 work_);
+    }
+
+    int count_;
+    typename BlockInParts<S>::Work work_;
+    std::unique_ptr<BlockInParts<S>> current_;  // last: gone before the work it runs
+};
 
 // The smoothed values the line steps to: the margins' samples when given,
 // else from the curves, where the end of one gap is the start of the next,
@@ -117,7 +163,7 @@ struct Drawing {
     double leadAt(std::int64_t c, double t) const { return plotTime(state, static_cast<double>(c)) - t; }
 
     void actuals(const PlotStyle& style);
-    void gaps();
+    BlockInParts<Path>::Work gapSteps() const;
     void gap(int i, Path& path, SmoothedValues& smoothed) const;
     void actual(int i, Stretch<Spot>& spots) const;
     void futureLine(std::int32_t p, std::int32_t q, Path& path) const;
@@ -139,16 +185,13 @@ Columns futureColumns(const ComputationState& state) {
 void Drawing::actuals(const PlotStyle& style) {
     const int d = style.ActualSize;
     canvas.setPen(style.actualColor, actualsOutlineWidth(d));
-    inOrder<Stretch<Spot>>(
-        state.obsCount,
-        [&](int first, int last, Stretch<Spot>& spots) {
-            spots.items.reserve(static_cast<std::size_t>(last - first + 1));
-            for (int i = first; i <= last; ++i) actual(i, spots);
-        },
-        [&](const std::vector<Spot>& spots) {
-            for (const Spot& s : spots)
-                canvas.ellipse(s.x - d / 2, s.y - d / 2, s.x + (d + 1) / 2, s.y + (d + 1) / 2);
-        });
+    InOrder<Stretch<Spot>>(state.obsCount, [&](int first, int last, Stretch<Spot>& spots) {
+        spots.items.reserve(static_cast<std::size_t>(last - first + 1));
+        for (int i = first; i <= last; ++i) actual(i, spots);
+    }).give([&](const std::vector<Spot>& spots) {
+        for (const Spot& s : spots)
+            canvas.ellipse(s.x - d / 2, s.y - d / 2, s.x + (d + 1) / 2, s.y + (d + 1) / 2);
+    });
 }
 
 void Drawing::actual(int i, Stretch<Spot>& spots) const {
@@ -161,17 +204,14 @@ void Drawing::actual(int i, Stretch<Spot>& spots) const {
     spots.items.push_back({pixelColumn(state, t), pixelRow(state, y)});
 }
 
-// The line through every gap, in order.
-void Drawing::gaps() {
-    inOrder<Path>(
-        state.obsCount - 1,
-        [&](int first, int last, Path& path) {
-            // A dense curve has three or four steps a gap.
-            path.items.reserve(4 * static_cast<std::size_t>(last - first + 1));
-            SmoothedValues smoothed{curves, samples};
-            for (int i = first; i <= last; ++i) gap(i, path, smoothed);
-        },
-        [&](const std::vector<PenStep>& steps) { canvas.tracePath(steps); });
+// The line's steps through the gaps first..last.
+BlockInParts<Path>::Work Drawing::gapSteps() const {
+    return [this](int first, int last, Path& path) {
+        // A dense curve has three or four steps a gap.
+        path.items.reserve(4 * static_cast<std::size_t>(last - first + 1));
+        SmoothedValues smoothed{curves, samples};
+        for (int i = first; i <= last; ++i) gap(i, path, smoothed);
+    };
 }
 
 // From the smoothed value of observation i along its forecast function, one
@@ -219,7 +259,10 @@ void drawPlot(ComputationState& state, const PlotStyle& style, bool intervals, c
     checkFp();  // a window of no width or height
     Drawing drawing{state, curves, samples, canvas};
 
-    // Layers in this order, so lines cover circles.
+    // Layers in this order, so lines cover circles. The line's steps are
+    // worked out while the circles are drawn.
+    std::optional<InOrder<Path>> lineSteps;
+    if (style.PlotForecast) lineSteps.emplace(state.obsCount - 1, drawing.gapSteps());
     if (style.PlotActual) {
         drawing.actuals(style);
         checkFp();
@@ -227,7 +270,7 @@ void drawPlot(ComputationState& state, const PlotStyle& style, bool intervals, c
     }
     if (style.PlotForecast) {
         canvas.setPen(style.forecastColor, style.ForecastWidth);
-        drawing.gaps();
+        lineSteps->give([&](const std::vector<PenStep>& steps) { canvas.tracePath(steps); });
         Columns future = futureColumns(state);
         trace(stretchOf<Path>([&](Path& path) { drawing.futureLine(future.p, future.q, path); }),
               canvas);

@@ -176,8 +176,9 @@ void writeEfficiency(ReportWriter& out, const Numbers& num, Ahead<Efficiency>& e
 }
 
 void writeAdequacy(ReportWriter& out, const ComputationState& state, const Numbers& num,
-                   const Adequacy& a) {
+                   Ahead<Adequacy>& adequacy) {
     out.heading("Method adequacy", true, 1.1);
+    const Adequacy a = adequacy.get();
     out.line("Mean normalized forecasting error\t" + num.general(state.meanNormError));
     out.line("Mean square normalized forecasting error\t" + num.general(state.meanSqNormError));
     out.line("Forecasts unbiasedness test p-value\t" + num.f6(a.unbiasednessPValue) +
@@ -353,8 +354,8 @@ void ResultsResults(ComputationState& state, const Controls& controls, ReportDoc
     Ahead<std::optional<Normality>> normality(ahead, [&] { return normalityOf(state, errors.mean); });
     Ahead<IntervalPerformance> performance(ahead && withIntervals,
                                            [&] { return intervalPerformance(state); });
-    // The caller's share meanwhile: the adequacy sums, which only it writes to the record.
-    const Adequacy adequacy = methodAdequacy(state, errors.mean);
+    // The adequacy test writes the record's mean error, which no other reads.
+    Ahead<Adequacy> adequacy(ahead, [&] { return methodAdequacy(state, errors.mean); });
     out.empty();
     writeModelSelection(out, num, criteria);
     out.empty();

@@ -305,8 +305,9 @@ void ImageCanvas::holdCircle(const QRect& box) {
         // Numbers left from other grids are at most batchStart_: no circle.
         lastAsked_.resize(std::size_t(columns) * std::size_t(rows));
     }
-    const std::size_t cell = std::size_t(box.top() - grid_.top) * std::size_t(grid_.columns) +
-                             std::size_t(box.left() - grid_.left);
+    // Column by column: the circles of a dense plot go up and down a column.
+    const std::size_t cell = std::size_t(box.left() - grid_.left) * std::size_t(grid_.rows) +
+                             std::size_t(box.top() - grid_.top);
     if (lastAsked_[cell] <= batchStart_) heldCells_.push_back(static_cast<std::int32_t>(cell));
     lastAsked_[cell] = ++circlesAsked_;
     if (heldCells_.size() >= maxCirclesKept) drawCircles();
@@ -328,8 +329,8 @@ void ImageCanvas::drawCircles() const {
     FpScope keep;
     QPainter& p = const_cast<ImageCanvas*>(this)->painter();
     for (std::int32_t cell : cells)
-        p.drawEllipse(QRect(QPoint(grid_.left + cell % grid_.columns, grid_.top + cell / grid_.columns),
-                            grid_.box));
+        p.drawEllipse(
+            QRect(QPoint(grid_.left + cell / grid_.rows, grid_.top + cell % grid_.rows), grid_.box));
 }
 
 }  // namespace karvo
