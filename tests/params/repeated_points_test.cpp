@@ -99,28 +99,27 @@ TEST(repeated_points, the_flags_of_the_run_come_again_and_a_fault_is_run_again) 
     }
 }
 
-TEST(repeated_points, a_fault_already_raised_is_left_to_the_run) {
+/// A search on the line alpha = x that has run x = 0.25.
+struct AfterOnePoint : ::testing::Test {
     ComputationState state;
-    ScriptedCriterion criterion(state);
-    RepeatedPoints points(criterion, state);
-    alphaLine(state, 1, 0);
-    clearFp();
-    points.value(0.25);
+    ScriptedCriterion criterion{state};
+    RepeatedPoints points{criterion, state};
+    void SetUp() override {
+        alphaLine(state, 1, 0);
+        clearFp();
+        points.value(0.25);
+    }
+    void TearDown() override { clearFp(); }
+};
+
+TEST_F(AfterOnePoint, a_fault_already_raised_is_left_to_the_run) {
     std::feraiseexcept(FE_OVERFLOW);
     points.value(0.25);
     EXPECT_EQ(criterion.runs, 2);
     EXPECT_TRUE(std::fetestexcept(FE_OVERFLOW));
-    clearFp();
 }
 
-TEST(repeated_points, only_points_not_run_are_expected_of_the_source) {
-    ComputationState state;
-    ScriptedCriterion criterion(state);
-    RepeatedPoints points(criterion, state);
-    alphaLine(state, 1, 0);
-    clearFp();
-    points.value(0.25);
+TEST_F(AfterOnePoint, only_points_not_run_are_expected_of_the_source) {
     points.expect({0.5, 0.25, 0.75});
     EXPECT_EQ(criterion.expected, (std::vector<double>{0.5, 0.75}));
-    clearFp();
 }
