@@ -66,6 +66,10 @@ enum class Quick { value, unsure };
 
 constexpr std::uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
+/// The powers of ten a double holds exactly.
+constexpr double exactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 /// How many of the eight bytes of x (each byte ^ '0') are digits before the
 /// first that is not. A byte is a digit when byte ^ '0' is at most 9: its
 /// high nibble is zero before and after adding 6. A carry out of a byte
@@ -108,7 +112,6 @@ constexpr std::uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 100
 /// the same one division), from one word for each side. Where it ends, or
 /// nullptr for every other text.
 [[gnu::always_inline]] inline const char* shortReal(const char* p, char separator, double& value) {
-    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
     std::uint64_t word;
     std::memcpy(&word, p, 8);
     const std::uint64_t whole = word ^ 0x3030303030303030ULL;
@@ -128,7 +131,7 @@ constexpr std::uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 100
     }
     if (wholeDigits + fractionDigits == 0 || *q == 'e' || *q == 'E') return nullptr;
     const double m = static_cast<double>(mantissa);
-    value = fractionDigits ? m / powers[fractionDigits] : m * powers[0];
+    value = fractionDigits ? m / exactPowers[fractionDigits] : m * exactPowers[0];
     return q;
 }
 
@@ -139,9 +142,6 @@ constexpr std::uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 100
 /// refusals included, is left to the careful way.
 [[gnu::noinline]] const char* quickRealFrom(const char* begin, const char* p, const char* end,
                                             bool negative, char separator, double& result, bool whole) {
-    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     std::uint64_t mantissa = 0;
     int digits = 0;
     int exponent = 0;
@@ -165,7 +165,7 @@ constexpr std::uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 100
     if ((whole && p != end) || mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22)
         return nullptr;
     const double m = static_cast<double>(mantissa);
-    const double value = exponent >= 0 ? m * powers[exponent] : m / powers[-exponent];
+    const double value = exponent >= 0 ? m * exactPowers[exponent] : m / exactPowers[-exponent];
     result = negative ? -value : value;
     return p;
 }

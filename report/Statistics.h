@@ -4,13 +4,12 @@
 // included; sums run over i = 1..n and use population forms.
 
 #include <cstdint>
-#include <memory>
-#include <new>
 #include <optional>
 #include <vector>
 
 #include "core/ComputationState.h"
 #include "core/Controls.h"
+#include "core/UnfilledAllocator.h"
 
 namespace karvo {
 
@@ -44,18 +43,7 @@ Accuracy forecastingAccuracy(ComputationState& state, const OneStepForecasts& fo
 struct NormErrors {
     /// Made without zeros: the parts that write the factors side by side
     /// are the first to touch their pages.
-    template <class T>
-    struct Unfilled : std::allocator<T> {
-        template <class U>
-        struct rebind {
-            using other = Unfilled<U>;
-        };
-        template <class U>
-        void construct(U* at) noexcept {
-            ::new (static_cast<void*>(at)) U;
-        }
-    };
-    std::vector<double, Unfilled<double>> variances;
+    std::vector<double, UnfilledAllocator<double>> variances;
     double mean = 0;
 };
 
